@@ -1,0 +1,42 @@
+#include "foundation/util/FileName.h"
+
+#include "foundation/util/ShiftJis.h"
+
+namespace tarn {
+
+namespace {
+const char* escape_for(char c) {
+    switch (c) {
+    case '\\': return "%5C";
+    case '/': return "%2F";
+    case ':': return "%3A";
+    case '?': return "%3F";
+    case '*': return "%2A";
+    case '<': return "%3C";
+    case '>': return "%3E";
+    case '|': return "%7C";
+    default: return nullptr;
+    }
+}
+}  // namespace
+
+std::string file_name_for_address(std::string_view address) {
+    std::string name;
+    name.reserve(address.size() + 16);
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        char c = address[i];
+        if (is_sjis_lead_byte(static_cast<unsigned char>(c)) && i + 1 < address.size()) {
+            name += c;
+            name += address[++i];
+            continue;
+        }
+        if (const char* escaped = escape_for(c))
+            name += escaped;
+        else
+            name += c;
+    }
+    name += ".pmo";
+    return name;
+}
+
+}  // namespace tarn
