@@ -1,5 +1,9 @@
 #include "foundation/util/FileName.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include "foundation/util/ShiftJis.h"
 
 namespace tarn {
@@ -37,6 +41,35 @@ std::string file_name_for_address(std::string_view address) {
     }
     name += ".pmo";
     return name;
+}
+
+}  // namespace tarn
+
+namespace tarn {
+
+namespace {
+constexpr std::size_t kMaxNameBytes = 255;
+
+// FNV-1a, 64 bits: stable across runs and builds, which std::hash is not.
+std::uint64_t stable_hash(std::string_view bytes) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+}  // namespace
+
+std::string package_file_name(std::string_view address) {
+    std::string name = to_utf8(file_name_for_address(address));
+    if (name.size() <= kMaxNameBytes) return name;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "~%016llx.pmo", static_cast<unsigned long long>(stable_hash(name)));
+    std::size_t keep = kMaxNameBytes - std::strlen(tail);
+    // Do not cut a UTF-8 sequence in half.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return name.substr(0, keep) + tail;
 }
 
 }  // namespace tarn

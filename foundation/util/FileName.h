@@ -12,3 +12,12 @@ namespace tarn {
 std::string file_name_for_address(std::string_view address);
 
 }  // namespace tarn
+
+namespace tarn {
+
+// The name under which a package file is kept on Linux: `file_name_for_address` converted
+// to UTF-8. A name longer than the file system takes (255 bytes) keeps its start and ends
+// in a hash of the whole name, so that long addresses still get a file of their own.
+std::string package_file_name(std::string_view address);
+
+}  // namespace tarn

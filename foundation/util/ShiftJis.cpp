@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <utility>
+#include <deque>
 
 namespace tarn {
 
@@ -101,6 +103,15 @@ std::string to_sjis(std::string_view utf8) {
     if (all_ascii(utf8)) return std::string(utf8);
     auto text = to_sjis_converter().run(utf8, "?");
     return text ? *text : std::string();
+}
+
+const std::string& sjis_literal(const char* utf8) {
+    // A deque keeps earlier references valid as texts are added.
+    thread_local std::deque<std::pair<const char*, std::string>> converted;
+    for (auto& [key, text] : converted)
+        if (key == utf8) return text;
+    converted.emplace_back(utf8, to_sjis(utf8));
+    return converted.back().second;
 }
 
 }  // namespace tarn

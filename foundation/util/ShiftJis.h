@@ -24,4 +24,8 @@ std::optional<std::string> try_to_sjis(std::string_view utf8);
 std::string to_utf8(std::string_view sjis);
 std::string to_sjis(std::string_view utf8);
 
+// A fixed text of the program (a UTF-8 literal) in Shift_JIS, converted once per thread:
+// for Japanese log lines and messages that join Shift_JIS data. `utf8` must be a literal.
+const std::string& sjis_literal(const char* utf8);
+
 }  // namespace tarn

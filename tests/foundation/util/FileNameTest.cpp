@@ -20,3 +20,14 @@ TEST(FileNameForAddress, EscapesTheTableAndKeepsTheRest) {
     };
     for (const Case& c : cases) EXPECT_EQ(tarn::file_name_for_address(c.address), c.expected) << c.address;
 }
+
+TEST(PackageFileName, IsUtf8AndFitsTheFileSystem) {
+    EXPECT_EQ(tarn::package_file_name("http://h/\x83\x81\x83\x82"), "http%3A%2F%2Fh%2Fメモ.pmo");
+    std::string long_a = "http://h/?" + std::string(400, 'a');
+    std::string long_b = long_a + "b";
+    std::string a = tarn::package_file_name(long_a), b = tarn::package_file_name(long_b);
+    EXPECT_LE(a.size(), 255u);
+    EXPECT_NE(a, b) << "long addresses that differ only at the end keep separate files";
+    EXPECT_EQ(a, tarn::package_file_name(long_a)) << "stable";
+    EXPECT_EQ(a.substr(a.size() - 4), ".pmo");
+}

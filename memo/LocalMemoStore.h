@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "memo/MemoPackage.h"
+#include "memo/StoreHost.h"
+
+namespace memo {
+
+// The browser's memos: one package file per page in the memo folder, and the packages in
+// use in a memory cache. A whole memo that is deleted leaves a deletion record (a package
+// without objects, dated at the deletion) for one day. UI thread only.
+class LocalMemoStore {
+public:
+    static constexpr Time kCacheLifetime = 2 * 60;
+    static constexpr Time kDeletionLifetime = 24 * 60 * 60;
+
+    LocalMemoStore(std::string folder, StoreHost& host);
+    ~LocalMemoStore();
+    LocalMemoStore(const LocalMemoStore&) = delete;
+    LocalMemoStore& operator=(const LocalMemoStore&) = delete;
+
+    // An address ending in "index…" within its last 10 characters is cut before "index",
+    // so a folder address and its index page share one memo.
+    static std::string store_address(std::string_view address);
+    // The file of a store address in the memo folder (a UTF-8 path).
+    std::string package_path(std::string_view store_address) const;
+
+    // The package of a page: from the cache, else from its file, else (with `create`) a
+    // new one. Null for an empty address, or when there is none and `create` is false.
+    MemoPackage* package_for(std::string_view address, bool create);
+    // Deletes the memo of a page: empties the package, dates it now, writes the deletion
+    // record and, outside the private area, queues the deletion on the server.
+    void drop_package(MemoPackage& package);
+    // Writes every cached package with an address; failures are logged, the rest go on.
+    void save_all();
+    // Merges packages delivered by the share client.
+    void apply_received(const std::vector<const MemoPackage*>& received);
+
+    const std::vector<std::unique_ptr<MemoPackage>>& cached() const { return cache_; }
+    const std::string& folder() const { return folder_; }
+
+private:
+    MemoPackage* find_cached(const std::string& store_address) const;
+    bool load_file(const std::string& store_address);
+    void expire_cache();
+    bool write_package(const MemoPackage& package, const std::string& path);
+
+    std::string folder_;
+    StoreHost& host_;
+    std::vector<std::unique_ptr<MemoPackage>> cache_;
+};
+
+}  // namespace memo

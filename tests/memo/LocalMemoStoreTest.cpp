@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ChunkBytes.h"
+#include "foundation/stream/AtomicFileStream.h"
+#include "foundation/stream/DebugLog.h"
+#include "foundation/util/ShiftJis.h"
+#include "memo/LocalMemoStore.h"
+#include "memo/StampObject.h"
+#include "support/TempDir.h"
+
+using namespace memo;
+
+namespace {
+
+class FakeHost : public StoreHost {
+public:
+    std::optional<ViewMetrics> view;
+    std::vector<std::string> deletes;
+    bool follow = false;
+    int redraws = 0;
+
+    std::optional<ViewMetrics> active_view() const override { return view; }
+    std::int32_t default_page_width() const override { return 777; }
+    bool is_private(const std::string& address) const override { return address.rfind("http://private/", 0) == 0; }
+    void queue_server_delete(const std::string& address) override { deletes.push_back(address); }
+    bool positions_follow_server() const override { return follow; }
+    void redraw_active_view() override { ++redraws; }
+};
+
+// A clock the test moves by hand.
+struct TestClock {
+    Time current = 1'800'000'000;
+    ScopedClock scope{[this] { return current; }};
+};
+
+struct Fixture {
+    testing_support::TempDir dir;
+    FakeHost host;
+    TestClock clock;
+    LocalMemoStore store{dir.path(), host};
+    std::vector<std::string> log;
+    Fixture() {
+        tarn::dlog().set_capture([this](const std::string& line) { log.push_back(line); });
+    }
+    ~Fixture() { tarn::dlog().set_capture({}); }
+
+    void write_file(const std::string& address, Time time, int objects) {
+        MemoPackage package;
+        package.address = address;
+        package.time = time;
+        for (int i = 0; i < objects; ++i) package.add_object(std::make_unique<StampObject>());
+        tarn::AtomicFileStream file(store.package_path(LocalMemoStore::store_address(address)));
+        package.write(file);
+        ASSERT_TRUE(file.commit());
+    }
+    bool file_exists(const std::string& address) const {
+        return std::filesystem::exists(store.package_path(LocalMemoStore::store_address(address)));
+    }
+};
+
+}  // namespace
+
+TEST(LocalMemoStore, StoreAddressSharesIndexPagesOnly) {
+    struct Case {
+        const char* address;
+        const char* expected;
+    } cases[] = {
+        {"http://a/dir/index.html", "http://a/dir/"},
+        {"http://a/dir/index.htm", "http://a/dir/"},
+        {"http://a/dir/", "http://a/dir/"},
+        {"http://a/index.html?long=query", "http://a/index.html?long=query"},  // more than 10 from the end
+        {"http://a/indexes", "http://a/"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LocalMemoStore::store_address(c.address), c.expected) << c.address;
+}
+
+TEST(LocalMemoStore, CreatesWithTheActiveViewOrTheDefaults) {
+    Fixture f;
+    EXPECT_EQ(f.store.package_for("http://x/", false), nullptr);
+    EXPECT_EQ(f.store.package_for("", true), nullptr);
+    MemoPackage* fresh = f.store.package_for("http://x/index.html", true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->address, "http://x/");
+    EXPECT_EQ(fresh->page_width, 777);
+    EXPECT_EQ(fresh->text_size, 2u);
+    EXPECT_TRUE(fresh->modified);
+    EXPECT_EQ(fresh->time, f.clock.current);
+    EXPECT_EQ(f.store.package_for("http://x/", false), fresh) << "folder and index page share one memo";
+    f.host.view = StoreHost::ViewMetrics{1280, 4};
+    MemoPackage* other = f.store.package_for("http://y/", true);
+    EXPECT_EQ(other->page_width, 1280);
+    EXPECT_EQ(other->text_size, 4u);
+}
+
+TEST(LocalMemoStore, DeletionRecordsLiveForOneDay) {
+    for (Time age : {Time{60}, Time{86400}, Time{86401}}) {
+        Fixture f;
+        MemoPackage* package = f.store.package_for("http://d/", true);
+        package->add_object(std::make_unique<StampObject>());
+        f.store.drop_package(*package);
+        EXPECT_EQ(package->object_count(), 0u);
+        EXPECT_EQ(package->address, "http://d/");
+        EXPECT_EQ(f.host.deletes, std::vector<std::string>{"http://d/"});
+        ASSERT_TRUE(f.file_exists("http://d/"));
+
+        // A later run finds the record on disk.
+        FakeHost host;
+        LocalMemoStore later(f.dir.path(), host);
+        f.clock.current += age;
+        MemoPackage* found = later.package_for("http://d/", false);
+        if (age <= 86400) {
+            ASSERT_NE(found, nullptr) << age;
+            EXPECT_EQ(found->object_count(), 0u);
+        } else {
+            EXPECT_EQ(found, nullptr) << age;
+            EXPECT_FALSE(f.file_exists("http://d/")) << "an expired record is removed";
+        }
+    }
+}
+
+TEST(LocalMemoStore, PrivatePagesAreNotDeletedOnTheServer) {
+    Fixture f;
+    f.store.drop_package(*f.store.package_for("http://private/page", true));
+    EXPECT_TRUE(f.host.deletes.empty());
+}
+
+TEST(LocalMemoStore, LoadExpiresPackagesUnusedForTwoMinutes) {
+    Fixture f;
+    const Time start = f.clock.current;
+    for (const char* address : {"http://m90/", "http://m3/", "http://m1/"}) f.store.package_for(address, true);
+    f.store.package_for("http://m90/", false)->cache_time = start - 90 * 60;
+    f.store.package_for("http://m3/", false)->cache_time = start - 3 * 60;
+    f.store.package_for("http://m1/", false)->cache_time = start - 60;
+    // Touching them above refreshed their cache times; set them again.
+    for (auto& p : f.store.cached()) {
+        if (p->address == "http://m90/") p->cache_time = start - 90 * 60;
+        if (p->address == "http://m3/") p->cache_time = start - 3 * 60;
+        if (p->address == "http://m1/") p->cache_time = start - 60;
+    }
+    f.write_file("http://loaded/", start, 1);
+    ASSERT_NE(f.store.package_for("http://loaded/", false), nullptr);
+    std::vector<std::string> cached;
+    for (auto& p : f.store.cached()) cached.push_back(p->address);
+    EXPECT_EQ(cached, (std::vector<std::string>{"http://m1/", "http://loaded/"}));
+    EXPECT_TRUE(f.file_exists("http://m90/")) << "evicted packages are written back";
+    EXPECT_TRUE(f.file_exists("http://m3/"));
+}
+
+TEST(LocalMemoStore, BrokenFilesAreReportedAndDamagedOnesDeleted) {
+    Fixture f;
+    std::string wrong = f.store.package_path("http://wrong/");
+    testing_support::write_file_bytes(wrong, fixture::chunk("NOPE", ""));
+    EXPECT_EQ(f.store.package_for("http://wrong/", false), nullptr);
+    EXPECT_NE(std::find(f.log.begin(), f.log.end(), "Load Failed\n"), f.log.end());
+    EXPECT_TRUE(std::filesystem::exists(wrong));
+
+    std::string cut = f.store.package_path("http://cut/");
+    testing_support::write_file_bytes(cut, fixture::chunk("PACK", "SURL") + "trailing");
+    std::string partial = fixture::chunk("PACK", fixture::chunk("SURL", fixture::str("http://cut/")));
+    testing_support::write_file_bytes(cut, partial.substr(0, partial.size() - 3));
+    EXPECT_EQ(f.store.package_for("http://cut/", false), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(cut)) << "a file that throws while reading is deleted";
+    EXPECT_EQ(f.log.back(), "Failed to load " + cut + "\n");
+}
+
+TEST(LocalMemoStore, ApplyReceivedTakesOnlyNewerPackages) {
+    struct Case {
+        Time local;  // 0: no local package
+        Time received;
+        bool taken;
+    } cases[] = {{0, 100, true}, {100, 50, false}, {100, 100, false}, {100, 150, true}};
+    for (const Case& c : cases) {
+        Fixture f;
+        if (c.local != 0) {
+            MemoPackage* local = f.store.package_for("http://r/", true);
+            local->time = c.local;
+            local->modified = false;
+        }
+        MemoPackage theirs;
+        theirs.address = "http://r/";
+        theirs.time = c.received;
+        theirs.last_receive = 4242;
+        theirs.add_object(std::make_unique<StampObject>());
+        f.store.apply_received({&theirs});
+        MemoPackage* now_local = f.store.package_for("http://r/", false);
+        ASSERT_NE(now_local, nullptr);
+        EXPECT_EQ(now_local->object_count(), c.taken ? 1u : 0u) << c.local << " vs " << c.received;
+        EXPECT_FALSE(now_local->modified) << "a received package is no local change";
+        EXPECT_EQ(f.host.redraws, 1);
+    }
+}
+
+TEST(LocalMemoStore, SaveAllWritesEveryCachedPackage) {
+    Fixture f;
+    f.store.package_for("http://a/", true)->add_object(std::make_unique<StampObject>());
+    f.store.package_for("http://b/", true);
+    f.store.save_all();
+    FakeHost host;
+    LocalMemoStore again(f.dir.path(), host);
+    ASSERT_NE(again.package_for("http://a/", false), nullptr);
+    EXPECT_EQ(again.package_for("http://a/", false)->object_count(), 1u);
+}
