@@ -17,7 +17,9 @@
 #include "foundation/stream/IOException.h"
 
 // Every decode and encode owns its error manager and jump buffer, so any number of them may
-// run on different threads. libjpeg reports errors by calling error_exit, which jumps back
+// run on different threads. A file that ends early gets libjpeg's usual end-of-image marker
+// in place of the missing data, and the decode then answers false unless only that final
+// marker was missing. libjpeg reports errors by calling error_exit, which jumps back
 // to the setjmp in decode_body / encode_body; those functions hold no objects with
 // destructors (everything to clean up lives in the Decoder / Encoder of the caller), and
 // the stream callbacks catch every C++ exception before raising a libjpeg error.
@@ -33,6 +35,7 @@ constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool data_missing;  // the entropy decoder ran out of data inside a scan
 };
 
 [[noreturn]] void on_error_exit(j_common_ptr info) {
@@ -41,10 +44,17 @@ struct ErrorManager {
 
 void on_output_message(j_common_ptr) {}
 
+void on_emit_message(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && errors->pub.msg_code == JWRN_HIT_MARKER) errors->data_missing = true;
+}
+
 void install_error_manager(ErrorManager& errors) {
     jpeg_std_error(&errors.pub);
     errors.pub.error_exit = on_error_exit;
     errors.pub.output_message = on_output_message;
+    errors.pub.emit_message = on_emit_message;
+    errors.data_missing = false;
 }
 
 struct Source {
@@ -186,6 +196,8 @@ bool decode_body(Decoder& d, BaseIStream& in, RasterImage& image) {
     const bool direct = info->out_color_space == JCS_RGB;
     if (direct) info->out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(info);
+    // Progressive pictures read all their scans here: ending early means scans are lost.
+    if (d.source.ran_dry || d.errors.data_missing) return false;
 
     const int components = info->output_components;
     if ((direct && components != 4) || (!direct && components != 1 && components != 4)) return false;
@@ -199,7 +211,7 @@ bool decode_body(Decoder& d, BaseIStream& in, RasterImage& image) {
         std::uint8_t* target = image.pixel(0, y);
         JSAMPROW row = direct ? target : d.row.data();
         if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
-        if (d.source.ran_dry) return false;  // the rest of the picture is missing
+        if (d.errors.data_missing) return false;  // the rest of the picture is missing
         if (direct) continue;
         const std::uint8_t* s = d.row.data();
         for (std::int32_t x = 0; x < width; ++x, target += 4) {
