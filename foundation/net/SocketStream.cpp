@@ -69,6 +69,11 @@ bool SocketStream::bind_any() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     SocketHandle socket(fd);
+    // The port is then chosen at connect time, when the destination is known: a client that
+    // opens a connection per exchange leaves many ports in TIME_WAIT, and picking a free
+    // port at bind time would have to scan past all of them.
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
