@@ -21,8 +21,7 @@ constexpr std::size_t kScratch = 1024;
 
 BaseIStream::BaseIStream(bool text) : text_(text) {
     set_delimiters(" \t\n");
-    buffer_[0] = '\0';
-    current_ = end_ = buffer_;
+    current_ = end_ = empty_;
 }
 
 bool BaseIStream::eof() const { return current_ == end_ && end_of_data_; }
@@ -37,8 +36,7 @@ void BaseIStream::error(const char* message) {
 void BaseIStream::reset() {
     fail_ = false;
     end_of_data_ = false;
-    buffer_[0] = '\0';
-    current_ = end_ = buffer_;
+    current_ = end_ = empty_;
 }
 
 void BaseIStream::set_delimiters(const char* delimiters) {
@@ -48,16 +46,17 @@ void BaseIStream::set_delimiters(const char* delimiters) {
 }
 
 void BaseIStream::refill(const char* message) {
-    current_ = end_ = buffer_;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize + 1);
+    current_ = end_ = buffer_.get();
     buffer_[0] = '\0';
-    char* last = read_raw(buffer_, kBufferSize);
+    char* last = read_raw(buffer_.get(), kBufferSize);
     if (last == nullptr) {
         reset();
         error(message);
     }
     end_ = last;
     *end_ = '\0';  // a NUL always follows the data, so scanning stops at the end
-    if (static_cast<std::size_t>(end_ - buffer_) < kBufferSize) set_end_of_data();
+    if (static_cast<std::size_t>(end_ - buffer_.get()) < kBufferSize) set_end_of_data();
 }
 
 bool BaseIStream::get_token(char* buffer, std::size_t capacity) {

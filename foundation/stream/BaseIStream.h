@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -75,6 +76,8 @@ protected:
     // The source: fills up to `capacity` bytes and answers the pointer just past the last
     // one, or null on failure. Fewer than `capacity` bytes means the source is exhausted.
     virtual char* read_raw(char* buffer, std::size_t capacity) = 0;
+    // Sets the end-of-data flag for sources that deliver without the read buffer.
+    void note_end_of_data() { end_of_data_ = true; }
     // Bytes the source itself still holds beyond the read buffer, when known.
     virtual std::optional<std::uint64_t> source_remaining() const { return std::nullopt; }
 
@@ -91,7 +94,10 @@ private:
     bool text_;
     char delimiters_[kMaxDelimiters + 1];
     std::uint64_t length_limit_ = 0;
-    char buffer_[kBufferSize + 1];
+    // Allocated by the first refill: streams that are only written, or read in large
+    // pieces, never need it (every chunk payload is a stream).
+    std::unique_ptr<char[]> buffer_;
+    char empty_[1] = {'\0'};
     char* current_;
     char* end_;
 };

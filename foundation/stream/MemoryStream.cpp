@@ -6,12 +6,11 @@
 namespace tarn {
 
 namespace {
-constexpr std::size_t kInitialCapacity = 4096;
 // Growth step while the source cannot say how much follows.
 constexpr std::size_t kStep = 64 * 1024;
 }  // namespace
 
-MemoryStream::MemoryStream() : BaseIOStream(false, false) { data_.reserve(kInitialCapacity); }
+MemoryStream::MemoryStream() : BaseIOStream(false, false) {}
 
 MemoryStream::MemoryStream(std::string_view bytes) : MemoryStream() {
     data_.assign(bytes.begin(), bytes.end());
@@ -27,6 +26,15 @@ char* MemoryStream::read_raw(char* buffer, std::size_t capacity) {
     if (n != 0) std::memcpy(buffer, data_.data() + position_, n);
     position_ += n;
     return buffer + n;
+}
+
+std::size_t MemoryStream::read(void* buffer, std::size_t count) {
+    if (!buffer_empty()) return BaseIStream::read(buffer, count);
+    std::size_t n = std::min(count, unread());
+    if (n != 0) std::memcpy(buffer, data_.data() + position_, n);
+    position_ += n;
+    if (position_ == data_.size()) note_end_of_data();
+    return n;
 }
 
 std::size_t MemoryStream::append_from(BaseIStream& input, std::size_t count) {

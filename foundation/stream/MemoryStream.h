@@ -13,6 +13,10 @@ public:
     MemoryStream();
     explicit MemoryStream(std::string_view bytes);
 
+    // Copies straight from the vector: chunk payloads are read in small typed pieces, and
+    // the detour through the read buffer would double the work.
+    std::size_t read(void* buffer, std::size_t count) override;
+
     // Bytes of the vector not yet taken by the input side (its read buffer not counted).
     std::size_t unread() const { return data_.size() - position_; }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/stream/BaseIStream.h"
+#include "foundation/stream/BaseOStream.h"
+#include "memo/MemoPackage.h"
+
+namespace memo {
+
+// A memo file (.pmo) that users save, mail and open: one package chunk per document of a
+// page (the top document first), nothing between them. A store file is the one-package case.
+
+// Reads package chunks until the end of the data. Throws IOException when a chunk is cut
+// or a picture does not decode; a chunk that is no package ends the list.
+std::vector<std::unique_ptr<MemoPackage>> read_memo_file(tarn::BaseIStream& in);
+
+void write_memo_file(tarn::BaseOStream& out, const std::vector<const MemoPackage*>& packages);
+
+}  // namespace memo

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/stream/BaseIStream.h"
+#include "foundation/stream/BaseOStream.h"
+#include "foundation/stream/Chunk.h"
+#include "memo/Clock.h"
+#include "memo/Geometry.h"
+#include "memo/ObjectId.h"
+
+namespace memo {
+
+class MemoPackage;
+class ObjectVisitor;
+
+// Type ids as written before each object in a package.
+enum ObjectType : std::uint32_t {
+    kStroke = 1,
+    kTextBox = 2,
+    kStamp = 3,
+    kPhoto = 4,
+    kPrimitive = 5,
+    kEffect = 6,
+};
+
+// One annotation object over a page. The model holds data, the chunk form and geometry only;
+// drawing, link following and text editing live in the annotation layer, which reaches the
+// concrete kinds through `accept`. Not thread-safe: one thread owns an object at a time.
+class MemoObject {
+public:
+    virtual ~MemoObject() = default;
+
+    virtual std::uint32_t TypeId() const = 0;
+    // Writes the object as one chunk (header sub-chunks, then the kind's own).
+    bool write(tarn::BaseOStream& out) const;
+    // Reads one chunk. False when its tag is not this kind's (the chunk is consumed all the
+    // same) or when its data is inconsistent (a count larger than its payload).
+    bool read(tarn::BaseIStream& in);
+    virtual std::unique_ptr<MemoObject> Clone() const = 0;
+    // Takes every attribute of a source of the same kind, header included; the own rectangle
+    // is kept unless `include_rect`. False, and nothing changed, for another kind.
+    virtual bool CopyFrom(const MemoObject& source, bool include_rect) = 0;
+    // Option panel of the draw bar that edits this kind, -1 for none.
+    virtual int PanelId() const = 0;
+
+    virtual bool HitTest(Point p) const;
+    virtual void MoveBy(std::int32_t dx, std::int32_t dy) = 0;
+    virtual void ResizeBy(std::int32_t dx, std::int32_t dy) = 0;
+    virtual bool IsResizable() const { return true; }
+    virtual Rect GetBounds() const = 0;
+
+    virtual void accept(ObjectVisitor& visitor) const = 0;
+
+    const ObjectId& id() const { return id_; }
+    void set_id(const ObjectId& id) { id_ = id; }
+    Time time() const { return time_; }
+    void set_time(Time time) { time_ = time; }
+    const std::string& owner() const { return owner_; }
+    void set_owner(std::string owner) { owner_ = std::move(owner); }
+    bool locked() const { return locked_; }
+    void set_locked(bool locked) { locked_ = locked; }
+    // The owning package (not owned); null outside a package.
+    MemoPackage* package() const { return package_; }
+    void set_package(MemoPackage* package) { package_ = package; }
+
+protected:
+    MemoObject() = default;
+    MemoObject(const MemoObject&) = default;
+    MemoObject& operator=(const MemoObject&) = default;
+
+    virtual std::uint32_t chunk_tag() const = 0;
+    virtual void write_body(tarn::BaseOStream& payload) const = 0;
+    // Takes one sub-chunk of the kind. Unknown tags are ignored (true); false when the data
+    // cannot be right.
+    virtual bool read_body(tarn::Chunk& sub) = 0;
+
+    // Copy-assigns a source of the same kind, keeping the package link and, unless asked,
+    // the rectangle of a boxed kind (see BoxObject).
+    template <typename Kind>
+    static bool copy_same_kind(Kind& self, const MemoObject& source) {
+        const Kind* from = dynamic_cast<const Kind*>(&source);
+        if (from == nullptr) return false;
+        MemoPackage* owner_package = self.package_;
+        self = *from;
+        self.package_ = owner_package;
+        return true;
+    }
+
+    template <typename Kind>
+    static std::unique_ptr<MemoObject> clone_kind(const Kind& self) {
+        auto copy = std::make_unique<Kind>(self);
+        copy->package_ = nullptr;
+        return copy;
+    }
+
+private:
+    bool read_header(tarn::Chunk& sub);
+
+    ObjectId id_;
+    MemoPackage* package_ = nullptr;
+    Time time_ = unset_time();
+    std::string owner_;
+    bool locked_ = false;
+};
+
+}  // namespace memo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/image/RasterImage.h"
+#include "foundation/stream/BaseIStream.h"
+#include "foundation/stream/BaseOStream.h"
+#include "memo/Clock.h"
+#include "memo/MemoObject.h"
+
+namespace memo {
+
+// All memo objects of one page address, with the page width and text size they were made
+// at, a thumbnail and the times that drive sharing. Owns its objects; list order is drawing
+// order. Not thread-safe: a package belongs to one thread at a time (copies cross threads).
+class MemoPackage {
+public:
+    MemoPackage();
+    ~MemoPackage();
+    MemoPackage(const MemoPackage&) = delete;
+    MemoPackage& operator=(const MemoPackage&) = delete;
+
+    // Gives a null-id object a new id, links it to this package and appends it.
+    MemoObject* add_object(std::unique_ptr<MemoObject> object);
+    // Removes and deletes the first entry that is this very object.
+    void remove_object(const MemoObject* object);
+    MemoObject* find_by_id(const ObjectId& id) const;
+    std::size_t object_count() const { return objects_.size(); }
+    MemoObject* object_at(std::size_t index) const { return objects_[index].get(); }
+    // Deletes every object and empties the address.
+    void clear();
+    // Copies every field and clones of the other package's objects, in order.
+    void assign(const MemoPackage& other);
+
+    // Writes the "PACK" chunk.
+    bool write(tarn::BaseOStream& out) const;
+    // Reads one chunk into this package, appending its objects. False when no chunk could be
+    // read or its tag is not "PACK". Throws IOException for a length past the data and
+    // "Invalid Image File" for a picture that does not decode.
+    bool read(tarn::BaseIStream& in);
+    static std::unique_ptr<MemoObject> create_object(std::uint32_t type_id);
+
+    // Three-way merge of the server's copy into this local package, with the last-receive
+    // time as the common point: local changes since then win, the rest follows the server.
+    void merge_server_copy(const MemoPackage& server);
+    // Makes this package's objects equal to a received package's (positions only when
+    // `include_rect`), and takes its last-receive time.
+    void take_received(const MemoPackage& received, bool include_rect);
+
+    std::string address;
+    Time time = 0;
+    Time last_receive = unset_time();
+    std::int32_t page_width = 0;
+    std::uint32_t text_size = 0;
+    tarn::RasterImage thumbnail;
+    bool modified = false;
+    Time cache_time = unset_time();
+
+private:
+    void read_objects(tarn::Chunk& objs);
+    void relink();
+
+    std::vector<std::unique_ptr<MemoObject>> objects_;
+};
+
+}  // namespace memo

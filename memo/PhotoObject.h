@@ -1,0 +1,28 @@
+#pragma once
+
+#include "memo/BoxObject.h"
+#include "foundation/image/RasterImage.h"
+#include "memo/ChunkValues.h"
+
+namespace memo {
+
+// A pasted or inserted picture.
+class PhotoObject : public BoxObject {
+public:
+    std::uint32_t TypeId() const override { return kPhoto; }
+    std::unique_ptr<MemoObject> Clone() const override { return clone_kind(*this); }
+    bool CopyFrom(const MemoObject& source, bool include_rect) override {
+        return copy_box(*this, source, include_rect);
+    }
+    int PanelId() const override { return -1; }
+    void accept(ObjectVisitor& visitor) const override;
+
+    tarn::RasterImage picture;
+
+protected:
+    std::uint32_t chunk_tag() const override { return tags::PHOT; }
+    void write_body(tarn::BaseOStream& payload) const override;
+    bool read_body(tarn::Chunk& sub) override;
+};
+
+}  // namespace memo

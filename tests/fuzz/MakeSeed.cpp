@@ -1,0 +1,37 @@
+// Writes a valid memo file with one object of every kind, as a starting point for the fuzzer.
+#include <cstdio>
+#include <memory>
+
+#include "foundation/stream/FileStream.h"
+#include "memo/EffectObject.h"
+#include "memo/MemoFile.h"
+#include "memo/PhotoObject.h"
+#include "memo/PrimitiveObject.h"
+#include "memo/StampObject.h"
+#include "memo/StrokeObject.h"
+#include "memo/TextBoxObject.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_package_seed FILE\n");
+        return 2;
+    }
+    memo::MemoPackage package;
+    package.address = "http://seed.test/";
+    package.thumbnail.create(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) package.thumbnail.pixel(x, y)[3] = 255;
+    auto stroke = std::make_unique<memo::StrokeObject>();
+    stroke->points = {{1, 1}, {5, 5}};
+    package.add_object(std::move(stroke));
+    package.add_object(std::make_unique<memo::TextBoxObject>());
+    package.add_object(std::make_unique<memo::StampObject>());
+    auto photo = std::make_unique<memo::PhotoObject>();
+    photo->picture = package.thumbnail;
+    package.add_object(std::move(photo));
+    package.add_object(std::make_unique<memo::PrimitiveObject>());
+    package.add_object(std::make_unique<memo::EffectObject>());
+    tarn::FileStream out(argv[1], tarn::Write | tarn::Binary);
+    memo::write_memo_file(out, {&package});
+    return 0;
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ChunkBytes.h"
+#include "foundation/stream/DebugLog.h"
+#include "foundation/stream/IOException.h"
+#include "memo/EffectObject.h"
+#include "memo/MemoFile.h"
+#include "memo/PhotoObject.h"
+#include "memo/PrimitiveObject.h"
+#include "memo/StampObject.h"
+#include "memo/StrokeObject.h"
+#include "memo/TextBoxObject.h"
+
+using namespace memo;
+using namespace fixture;
+
+namespace {
+
+tarn::RasterImage gradient(int w, int h) {
+    tarn::RasterImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 7);
+            p[1] = static_cast<std::uint8_t>(y * 11);
+            p[2] = static_cast<std::uint8_t>(x + y);
+            p[3] = static_cast<std::uint8_t>(255 - x);
+        }
+    return image;
+}
+
+// One object of every kind, in a known order.
+void fill(MemoPackage& package) {
+    package.address = "http://example.test/\x83\x81\x83\x82";
+    package.time = 1700000100;
+    package.last_receive = 1700000000;
+    package.page_width = 1024;
+    package.text_size = 3;
+    package.thumbnail = gradient(32, 32);
+    auto stroke = std::make_unique<StrokeObject>();
+    stroke->points = {{1, 2}, {3, 4}, {5, 6}};
+    package.add_object(std::move(stroke));
+    auto text = std::make_unique<TextBoxObject>();
+    text->text = "line\nhttp://x";
+    package.add_object(std::move(text));
+    auto stamp = std::make_unique<StampObject>();
+    stamp->name = "good.tga";
+    package.add_object(std::move(stamp));
+    auto photo = std::make_unique<PhotoObject>();
+    photo->picture = gradient(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) photo->picture.pixel(x, y)[3] = 255;  // stored without alpha
+    photo->set_rect({0, 0, 5, 3});
+    package.add_object(std::move(photo));
+    package.add_object(std::make_unique<PrimitiveObject>());
+    auto effect = std::make_unique<EffectObject>();
+    effect->operation = EffectObject::kNegative;
+    package.add_object(std::move(effect));
+}
+
+std::string bytes_of(const MemoPackage& package) {
+    tarn::MemoryStream out;
+    package.write(out);
+    return std::string(out.bytes());
+}
+
+bool same_pixels(const tarn::RasterImage& a, const tarn::RasterImage& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 4) != 0) return false;
+    return true;
+}
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    LogCapture() {
+        tarn::dlog().set_capture([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { tarn::dlog().set_capture({}); }
+};
+
+}  // namespace
+
+TEST(MemoPackageFormat, EmptyPackageWritesTheFixedSubchunks) {
+    MemoPackage package;
+    package.address = "http://a/";
+    package.page_width = 800;
+    package.text_size = 2;
+    package.time = 5;
+    package.last_receive = 6;
+    EXPECT_EQ(bytes_of(package), chunk("PACK", chunk("SURL", str("http://a/")) + chunk("SIZE", le32(800) + le32(800)) +
+                                                   chunk("FONT", le32(2)) + chunk("TIME", le64(5)) + chunk("GFST", le64(6)) +
+                                                   chunk("OBJS", le32(0))));
+}
+
+TEST(MemoPackageFormat, RoundTripKeepsEverythingInOrder) {
+    MemoPackage original;
+    fill(original);
+    tarn::MemoryStream wire(bytes_of(original));
+    MemoPackage back;
+    ASSERT_TRUE(back.read(wire));
+    EXPECT_EQ(back.address, original.address);
+    EXPECT_EQ(back.time, original.time);
+    EXPECT_EQ(back.last_receive, original.last_receive);
+    EXPECT_EQ(back.page_width, 1024);
+    EXPECT_EQ(back.text_size, 3u);
+    EXPECT_TRUE(same_pixels(back.thumbnail, original.thumbnail)) << "thumbnail pixels survive exactly";
+    ASSERT_EQ(back.object_count(), original.object_count());
+    for (std::size_t i = 0; i < back.object_count(); ++i) {
+        EXPECT_EQ(back.object_at(i)->TypeId(), original.object_at(i)->TypeId()) << i;
+        EXPECT_EQ(back.object_at(i)->id(), original.object_at(i)->id()) << i;
+        EXPECT_EQ(back.object_at(i)->package(), &back);
+    }
+    auto* photo = dynamic_cast<PhotoObject*>(back.object_at(3));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_TRUE(same_pixels(photo->picture, dynamic_cast<PhotoObject*>(original.object_at(3))->picture));
+    EXPECT_EQ(bytes_of(back), bytes_of(original)) << "a second write gives the same bytes";
+}
+
+TEST(MemoPackageFormat, UnknownTagsAndKindsAreSkipped) {
+    LogCapture log;
+    StrokeObject stroke;
+    stroke.set_id(ObjectId(9, 9, 9, 9));
+    tarn::MemoryStream one;
+    stroke.write(one);
+    std::string stroke_bytes(one.bytes());
+    std::string objs = le32(4) + le32(77) + chunk("ALIE", "anything") + le32(1) + stroke_bytes +
+                       le32(2) + stroke_bytes /* a stroke where a text box is announced */ + le32(1) + stroke_bytes;
+    tarn::MemoryStream in(chunk("PACK", chunk("NEWS", "future") + chunk("SURL", str("u")) + chunk("OBJS", objs)));
+    MemoPackage package;
+    ASSERT_TRUE(package.read(in));
+    EXPECT_EQ(package.address, "u");
+    EXPECT_EQ(package.object_count(), 2u) << "the entries after an unknown kind stay readable";
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"UnknownObject\n", "Fail load object\n"}));
+}
+
+TEST(MemoPackageFormat, NotAPackageOrBrokenDataGivesAClearResult) {
+    MemoPackage package;
+    tarn::MemoryStream other(chunk("PAC_", ""));
+    EXPECT_FALSE(package.read(other));
+    tarn::MemoryStream empty("");
+    EXPECT_FALSE(package.read(empty));
+    // A huge object count with no entries behind it reads as an empty list.
+    tarn::MemoryStream count(chunk("PACK", chunk("OBJS", le32(0xFFFFFFFF))));
+    EXPECT_TRUE(package.read(count));
+    EXPECT_EQ(package.object_count(), 0u);
+    tarn::MemoryStream bad_thumb(chunk("PACK", chunk("THUM", "not a png")));
+    EXPECT_THROW(package.read(bad_thumb), tarn::IOException);
+}
+
+TEST(MemoPackageFormat, EveryTruncationIsHandled) {
+    MemoPackage original;
+    fill(original);
+    std::string bytes = bytes_of(original);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        tarn::MemoryStream in(bytes.substr(0, cut));
+        MemoPackage package;
+        try {
+            EXPECT_FALSE(package.read(in)) << cut;  // only a cut header reads as "nothing"
+        } catch (const tarn::IOException&) {
+        }
+    }
+}
+
+TEST(MemoFile, ReadsEveryPackageOfAFile) {
+    MemoPackage top, frame;
+    top.address = "http://top/";
+    frame.address = "http://frame/";
+    frame.add_object(std::make_unique<StampObject>());
+    tarn::MemoryStream file;
+    write_memo_file(file, {&top, &frame});
+    auto packages = read_memo_file(file);
+    ASSERT_EQ(packages.size(), 2u);
+    EXPECT_EQ(packages[0]->address, "http://top/");
+    EXPECT_EQ(packages[1]->address, "http://frame/");
+    EXPECT_EQ(packages[1]->object_count(), 1u);
+}
+
+TEST(MemoPackage, AddFindRemoveAssign) {
+    MemoPackage package;
+    MemoObject* fresh = package.add_object(std::make_unique<StampObject>());
+    EXPECT_FALSE(fresh->id().is_null());
+    auto known = std::make_unique<StampObject>();
+    known->set_id(ObjectId(1, 2, 3, 4));
+    MemoObject* kept = package.add_object(std::move(known));
+    EXPECT_EQ(kept->id(), ObjectId(1, 2, 3, 4));
+    EXPECT_EQ(package.find_by_id(ObjectId(1, 2, 3, 4)), kept);
+
+    MemoPackage copy;
+    copy.assign(package);
+    ASSERT_EQ(copy.object_count(), 2u);
+    EXPECT_NE(copy.object_at(1), kept);
+    EXPECT_EQ(copy.object_at(1)->package(), &copy);
+
+    package.remove_object(kept);
+    EXPECT_EQ(package.object_count(), 1u);
+    EXPECT_EQ(package.find_by_id(ObjectId(1, 2, 3, 4)), nullptr);
+    package.clear();
+    EXPECT_EQ(package.object_count(), 0u);
+}
