@@ -163,6 +163,8 @@ void BM_ProtocolExchangeConnect(benchmark::State& state) {
 
 BENCHMARK(BM_RawEcho)->UseRealTime();
 BENCHMARK(BM_ProtocolExchange)->UseRealTime();
-BENCHMARK(BM_RawEchoConnect)->UseRealTime();
-BENCHMARK(BM_ProtocolExchangeConnect)->UseRealTime();
+// Every connection leaves a port in TIME_WAIT for a minute; a fixed, small count keeps the
+// machine's ephemeral ports (shared with tests running beside us) far from exhaustion.
+BENCHMARK(BM_RawEchoConnect)->UseRealTime()->Iterations(1000)->Repetitions(3);
+BENCHMARK(BM_ProtocolExchangeConnect)->UseRealTime()->Iterations(1000)->Repetitions(3);
 BENCHMARK_MAIN();
