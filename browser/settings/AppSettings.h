@@ -87,6 +87,8 @@ struct AppSettings {
 
     void rebuild_gesture_index() { gesture_index.rebuild(gestures); }
 
+    bool operator==(const AppSettings&) const = default;
+
 private:
     static GestureIndex index_of(const std::vector<GestureAssignment>& list);
 };

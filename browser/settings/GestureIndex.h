@@ -19,6 +19,7 @@ public:
     int find(const std::string& gesture) const;
 
     std::size_t size() const { return positions_.size(); }
+    bool operator==(const GestureIndex&) const = default;
 
 private:
     std::unordered_map<std::string, int> positions_;
