@@ -9,8 +9,9 @@ namespace tarn {
 
 // A reference to one node of an XmlDocument, or null. It owns nothing: it stays valid while
 // its document lives and is not loaded again. Texts are the file's bytes as they are
-// (Shift_JIS stays Shift_JIS); only the XML escapes are undone. Like its document, use it
-// from one thread at a time.
+// (Shift_JIS stays Shift_JIS); only the XML escapes are undone. A character reference
+// above 0x7F (&#12354;) comes out as UTF-8: our writers use references only for tab and line
+// ends. Like its document, use it from one thread at a time.
 class XmlNode {
 public:
     XmlNode() = default;
