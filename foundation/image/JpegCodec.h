@@ -8,7 +8,8 @@ namespace tarn {
 
 // JPEG through libjpeg. Each decode and encode has its own error manager, so codecs may
 // run on several threads at once. Input is read in 8192-byte blocks, output written in
-// 4096-byte blocks. A file that ends before its last scan line is rejected.
+// 4096-byte blocks. A file whose data ends before the picture is complete is rejected (a
+// missing final end-of-image marker alone is tolerated).
 //
 // Decoding: 1 component -> grey, 3 -> RGB, 4 -> B = third, G = second, R = first,
 // A = fourth channel. Encoding with `components`: 3 writes RGB, 1 the grey average

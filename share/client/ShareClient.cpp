@@ -1,0 +1,217 @@
+#include "share/client/ShareClient.h"
+
+#include "foundation/stream/DebugLog.h"
+#include "foundation/stream/IOException.h"
+#include "foundation/util/ShiftJis.h"
+#include "memo/Clock.h"
+#include "memo/MemoPackage.h"
+#include "share/protocol/Exchange.h"
+#include "share/protocol/Replies.h"
+#include "share/protocol/Requests.h"
+#include "share/protocol/Tags.h"
+
+namespace share {
+
+namespace {
+
+
+// Log lines are Shift_JIS like every text of the system.
+struct LogLines {
+    std::string received = tarn::to_sjis("\t受信成功\n");
+    std::string no_file = tarn::to_sjis("\tファイルがなかったようです。\n");
+    std::string deleted = tarn::to_sjis("削除に成功しました\n");
+};
+
+const LogLines& lines() {
+    static const LogLines instance;
+    return instance;
+}
+
+// Reads the package chunk of an AMEM reply into a fresh package; null when unreadable.
+std::unique_ptr<memo::MemoPackage> read_package(tarn::Chunk& reply) {
+    auto package = std::make_unique<memo::MemoPackage>();
+    try {
+        if (!package->read(reply.payload())) return nullptr;
+    } catch (const tarn::IOException&) {
+        return nullptr;
+    }
+    return package;
+}
+
+}  // namespace
+
+ShareClient::ShareClient(std::string host, int port) : host_(std::move(host)), port_(port) {}
+
+ShareClient::~ShareClient() = default;
+
+void ShareClient::cancel() {
+    cancelled_ = true;
+    stream_.shutdown();
+}
+
+bool ShareClient::connect() {
+    if (cancelled_) return false;
+    try {
+        if (!stream_.bind_any()) return false;
+    } catch (const tarn::IOException&) {
+        return false;
+    }
+    if (!stream_.connect_timed(host_, port_, kConnectTimeout) || cancelled_) {
+        stream_.close();
+        return false;
+    }
+    return true;
+}
+
+void ShareClient::disconnect() { stream_.close(); }
+
+ShareClient::QueryResult ShareClient::query(const AddressQuery& query) {
+    QueryResult result;
+    if (!connect()) return result;
+    try {
+        send_request(stream_, address_query_request(query));
+        tarn::Chunk reply;
+        if (receive_reply(stream_, kShortReplyWait, reply) && reply_is(reply, {tag::RURL})) {
+            result.found = read_query_reply(reply);
+            result.success = true;
+        }
+    } catch (const tarn::IOException& e) {
+        tarn::dlog() << e.what() << "\n";
+        result = {};
+    }
+    disconnect();
+    return result;
+}
+
+std::unique_ptr<memo::MemoPackage> ShareClient::fetch(std::string_view address) {
+    std::unique_ptr<memo::MemoPackage> package;
+    if (!connect()) return package;
+    try {
+        send_request(stream_, package_fetch_request(address));
+        tarn::Chunk reply;
+        if (receive_reply(stream_, kShortReplyWait, reply)) {
+            if (reply.tag() == tag::AMEM) {
+                package = read_package(reply);
+                if (package) {
+                    package->last_receive = memo::now();
+                    tarn::dlog() << lines().received;
+                }
+            } else if (reply.tag() == tag::ERRO) {
+                tarn::dlog() << lines().no_file;
+            }
+        }
+    } catch (const tarn::IOException&) {
+        package.reset();
+    }
+    disconnect();
+    return package;
+}
+
+ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
+    CommitResult result;
+    if (!connect()) return result;
+    tarn::dlog() << "Commit Start\n";
+    try {
+        send_request(stream_, package_fetch_request(package.address));
+        tarn::Chunk reply;
+        if (receive_reply(stream_, kShortReplyWait, reply)) {
+            if (reply.tag() == tag::AMEM) {
+                if (auto server = read_package(reply)) {
+                    package.merge_server_copy(*server);
+                    result.merged = true;
+                }
+            }
+            tarn::Chunk request(tag::CMEM);
+            package.write(request.payload());
+            send_request(stream_, request);
+            if (receive_reply(stream_, kShortReplyWait, reply) && reply_is(reply, {tag::ACKM})) {
+                tarn::dlog() << "Commit Success\n";
+                result.success = true;
+            }
+        }
+    } catch (const tarn::IOException&) {
+        result.success = false;
+    }
+    disconnect();
+    return result;
+}
+
+bool ShareClient::delete_package(std::string_view address) {
+    bool success = false;
+    if (!connect()) return false;
+    try {
+        send_request(stream_, package_delete_request(address));
+        tarn::Chunk reply;
+        if (receive_reply(stream_, kShortReplyWait, reply) && reply_is(reply, {tag::ACKM})) {
+            tarn::dlog() << lines().deleted;
+            success = true;
+        }
+    } catch (const tarn::IOException&) {
+        success = false;
+    }
+    disconnect();
+    return success;
+}
+
+bool ShareClient::poll(std::string_view user_name, std::vector<InstantMessage>& messages) {
+    bool success = false;
+    if (!connect()) return false;
+    try {
+        send_request(stream_, message_poll_request(user_name));
+        tarn::Chunk reply;
+        if (receive_reply(stream_, kLongReplyWait, reply) && reply_is(reply, {tag::RMSG})) {
+            messages = read_message_list_reply(reply);
+            success = true;
+        }
+    } catch (const tarn::IOException&) {
+        success = false;
+    }
+    disconnect();
+    return success;
+}
+
+std::vector<std::string> ShareClient::user_list() {
+    std::vector<std::string> names;
+    if (!connect()) return names;
+    try {
+        send_request(stream_, user_list_request());
+        tarn::Chunk reply;
+        if (receive_reply(stream_, kLongReplyWait, reply) && reply_is(reply, {tag::USRL}))
+            names = read_user_list_reply(reply);
+    } catch (const tarn::IOException&) {
+        names.clear();
+    }
+    disconnect();
+    return names;
+}
+
+bool ShareClient::send_message(const InstantMessage& message) {
+    bool success = false;
+    if (!connect()) return false;
+    try {
+        send_request(stream_, message_send_request(message));
+        tarn::Chunk reply;
+        success = receive_reply(stream_, kLongReplyWait, reply) && reply_is(reply, {tag::ACKM});
+    } catch (const tarn::IOException&) {
+        success = false;
+    }
+    disconnect();
+    return success;
+}
+
+std::vector<SearchEntry> ShareClient::search(const SearchQuery& query) {
+    std::vector<SearchEntry> entries;
+    if (!connect()) return entries;
+    try {
+        send_request(stream_, search_request(query));
+        tarn::Chunk reply;
+        if (receive_reply(stream_, kLongReplyWait, reply) && reply_is(reply, {tag::RESL}))
+            entries = read_search_reply(reply);
+    } catch (const tarn::IOException&) {
+        entries.clear();
+    }
+    disconnect();
+    return entries;
+}
+
+}  // namespace share

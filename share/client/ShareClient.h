@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/net/SocketStream.h"
+#include "share/protocol/Records.h"
+
+namespace memo {
+class MemoPackage;
+}
+
+namespace share {
+
+// The browser's side of each share exchange. Every exchange opens its own connection to
+// the server (connect time-out 0.5 s), sends its request, waits for the reply (2 s or
+// 10 s, see `Exchange.h`) and closes the connection whatever the outcome. Any stream error
+// makes the exchange fail; only the address query writes the error's text to the debug log.
+//
+// Threads: one thread runs the exchanges of a client (the share worker, or the user-interface
+// thread for search, user list and message send). `cancel` may be called from any other
+// thread; it makes the running exchange and every later one fail at once.
+class ShareClient {
+public:
+    static constexpr double kConnectTimeout = 0.5;
+
+    ShareClient(std::string host, int port);
+    ~ShareClient();
+    ShareClient(const ShareClient&) = delete;
+    ShareClient& operator=(const ShareClient&) = delete;
+
+    struct QueryResult {
+        bool success = false;
+        bool found = false;  // the server holds a newer package: fetch it
+    };
+    // QURL -> RURL.
+    QueryResult query(const AddressQuery& query);
+
+    // GMEM -> AMEM | ERRO. The server's package, its last-receive time set to now; null when
+    // the server has none (ERRO, logged), the reply is missing or the package is unreadable.
+    std::unique_ptr<memo::MemoPackage> fetch(std::string_view address);
+
+    struct CommitResult {
+        bool success = false;  // the server stored the package (ACKM)
+        bool merged = false;   // the server's copy was merged into the package
+    };
+    // GMEM, then CMEM on the same connection: the server's current copy (when it sends one
+    // that can be read) is merged into `package` with `merge_server_copy`, then `package`
+    // is sent. Without any reply to GMEM the commit ends before CMEM. `merged` can be true
+    // for a failed commit; a caller hands the merged package on only after a success.
+    CommitResult commit(memo::MemoPackage& package);
+
+    // DMEM -> ACKM.
+    bool delete_package(std::string_view address);
+
+    // QMSG -> RMSG | EMSG. Only RMSG is a success; `messages` receives its records.
+    bool poll(std::string_view user_name, std::vector<InstantMessage>& messages);
+
+    // QUSR -> USRL. Empty when the exchange fails.
+    std::vector<std::string> user_list();
+
+    // IMSG -> ACKM. The sender is the user's own name.
+    bool send_message(const InstantMessage& message);
+
+    // SURL -> RESL. Empty when the exchange fails.
+    std::vector<SearchEntry> search(const SearchQuery& query);
+
+    // Any thread: ends a running exchange (its socket is shut down) and fails later ones.
+    void cancel();
+
+private:
+    bool connect();
+    void disconnect();
+
+    std::string host_;
+    int port_;
+    std::atomic<bool> cancelled_{false};
+    tarn::SocketStream stream_{true};
+};
+
+}  // namespace share

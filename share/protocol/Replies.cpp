@@ -1,0 +1,131 @@
+#include "share/protocol/Replies.h"
+
+#include <limits>
+
+#include "foundation/stream/IOException.h"
+#include "foundation/stream/StringValue.h"
+#include "share/protocol/PayloadReader.h"
+#include "share/protocol/Tags.h"
+
+namespace share {
+
+namespace {
+
+// Smallest encodings of one item, used to reject counts that cannot fit in a payload.
+constexpr std::size_t kMinString = 4;
+constexpr std::size_t kMinSearchEntry = kMinString + 8;
+constexpr std::size_t kMinChunk = 8;
+
+void write_count(tarn::MemoryStream& out, std::size_t n) {
+    if (n > std::numeric_limits<std::uint32_t>::max()) out.error("write error(write)");
+    out << static_cast<std::uint32_t>(n);
+}
+
+}  // namespace
+
+tarn::Chunk query_reply(bool found) {
+    tarn::Chunk reply(tag::RURL);
+    reply.payload() << static_cast<unsigned char>(found ? 1 : 0);
+    return reply;
+}
+
+bool read_query_reply(tarn::Chunk& reply) { return PayloadReader(reply).u8() != 0; }
+
+tarn::Chunk package_reply(const tarn::Chunk& package) {
+    tarn::Chunk reply(tag::AMEM);
+    tarn::write_chunk(reply.payload(), package);
+    return reply;
+}
+
+bool read_package_chunk(tarn::Chunk& carrier, tarn::Chunk& package) {
+    try {
+        package = PayloadReader(carrier).chunk();
+    } catch (const tarn::IOException&) {
+        return false;
+    }
+    return package.tag() == tag::PACK;
+}
+
+tarn::Chunk error_reply() { return tarn::Chunk(tag::ERRO); }
+
+tarn::Chunk ack_reply() { return tarn::Chunk(tag::ACKM); }
+
+tarn::Chunk no_messages_reply() { return tarn::Chunk(tag::EMSG); }
+
+tarn::Chunk search_reply(const std::vector<SearchEntry>& entries) {
+    tarn::Chunk reply(tag::RESL);
+    tarn::MemoryStream& out = reply.payload();
+    write_count(out, entries.size());
+    for (const SearchEntry& entry : entries) {
+        tarn::write_string(out, entry.address);
+        out << entry.time;
+    }
+    return reply;
+}
+
+std::vector<SearchEntry> read_search_reply(tarn::Chunk& reply) {
+    PayloadReader in(reply);
+    std::uint32_t n = in.count(kMinSearchEntry);
+    std::vector<SearchEntry> entries;
+    entries.reserve(n);  // bounded by the payload through `count`
+    for (std::uint32_t i = 0; i < n; ++i) {
+        SearchEntry entry;
+        entry.address = in.string();
+        entry.time = in.time();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+tarn::Chunk user_list_reply(const std::vector<std::string>& names) {
+    tarn::Chunk reply(tag::USRL);
+    tarn::MemoryStream& out = reply.payload();
+    write_count(out, names.size());
+    for (const std::string& name : names) tarn::write_string(out, name);
+    return reply;
+}
+
+std::vector<std::string> read_user_list_reply(tarn::Chunk& reply) {
+    PayloadReader in(reply);
+    std::uint32_t n = in.count(kMinString);
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) names.push_back(in.string());
+    return names;
+}
+
+tarn::Chunk message_record(const InstantMessage& message) {
+    tarn::Chunk record(tag::MSGN);
+    tarn::MemoryStream& out = record.payload();
+    tarn::write_string(out, message.sender);
+    tarn::write_string(out, message.recipient);
+    tarn::write_string(out, message.text);
+    return record;
+}
+
+tarn::Chunk message_list_reply(const std::vector<InstantMessage>& messages) {
+    tarn::Chunk reply(tag::RMSG);
+    tarn::MemoryStream& out = reply.payload();
+    write_count(out, messages.size());
+    for (const InstantMessage& message : messages) tarn::write_chunk(out, message_record(message));
+    return reply;
+}
+
+std::vector<InstantMessage> read_message_list_reply(tarn::Chunk& reply) {
+    PayloadReader in(reply);
+    std::uint32_t n = in.count(kMinChunk);
+    std::vector<InstantMessage> messages;
+    messages.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        tarn::Chunk record = in.chunk();
+        PayloadReader fields(record);
+        InstantMessage message;
+        message.sender = fields.string();
+        message.recipient = fields.string();
+        message.text = fields.string();
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+}  // namespace share

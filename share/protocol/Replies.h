@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/stream/Chunk.h"
+#include "share/protocol/Records.h"
+
+// Builders and readers of the replies of the share protocol. A reader takes the fields out
+// of a reply whose tag the caller has checked (`Exchange.h`) and raises IOException
+// "malformed payload" when a count, string or record runs past the end of the payload.
+namespace share {
+
+// RURL: u8 found (1: the client should fetch the package).
+tarn::Chunk query_reply(bool found);
+bool read_query_reply(tarn::Chunk& reply);
+
+// AMEM: one complete package chunk ("PACK").
+tarn::Chunk package_reply(const tarn::Chunk& package);
+
+// The package chunk carried by an AMEM reply or a CMEM request. False, raising nothing,
+// when the payload does not start with a complete "PACK" chunk.
+bool read_package_chunk(tarn::Chunk& carrier, tarn::Chunk& package);
+
+// ERRO, ACKM, EMSG: empty payloads.
+tarn::Chunk error_reply();
+tarn::Chunk ack_reply();
+tarn::Chunk no_messages_reply();
+
+// RESL: u32 n; n times string address, time.
+tarn::Chunk search_reply(const std::vector<SearchEntry>& entries);
+std::vector<SearchEntry> read_search_reply(tarn::Chunk& reply);
+
+// USRL: u32 n; n strings.
+tarn::Chunk user_list_reply(const std::vector<std::string>& names);
+std::vector<std::string> read_user_list_reply(tarn::Chunk& reply);
+
+// MSGN: string sender; string recipient; string text.
+tarn::Chunk message_record(const InstantMessage& message);
+// RMSG: u32 n; n MSGN chunks. The reader takes the three strings of each record without
+// looking at the record's tag; a string running past its record is malformed.
+tarn::Chunk message_list_reply(const std::vector<InstantMessage>& messages);
+std::vector<InstantMessage> read_message_list_reply(tarn::Chunk& reply);
+
+}  // namespace share

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/stream/Chunk.h"
+#include "share/protocol/Records.h"
+
+// Builders and readers of the eight requests of the share protocol. A builder answers the
+// complete request chunk, ready for `send_request`; a reader takes the fields out of a
+// request whose tag the caller has already matched (the server dispatches on the tag) and
+// raises IOException "malformed payload" when a field runs past the end of the payload.
+namespace share {
+
+// QURL: string address; time reference; u8 flag (1 when the client's package has objects).
+tarn::Chunk address_query_request(const AddressQuery& query);
+AddressQuery read_address_query(tarn::Chunk& request);
+
+// GMEM: string address.
+tarn::Chunk package_fetch_request(std::string_view address);
+// DMEM: string address.
+tarn::Chunk package_delete_request(std::string_view address);
+// QMSG: string user name.
+tarn::Chunk message_poll_request(std::string_view user_name);
+// The single string of GMEM, DMEM and QMSG.
+std::string read_text_request(tarn::Chunk& request);
+
+// CMEM: one complete package chunk ("PACK").
+tarn::Chunk package_commit_request(const tarn::Chunk& package);
+
+// SURL: u32 mode; modes 0 to 2: time, u32 day count, newline byte; mode 3: string text;
+// any other mode: nothing more.
+tarn::Chunk search_request(const SearchQuery& query);
+// Reads the mode and the fields of that mode (not the trailing newline); an unknown mode
+// reads nothing more and yields no results on the server.
+SearchQuery read_search(tarn::Chunk& request);
+
+// QUSR: empty payload.
+tarn::Chunk user_list_request();
+
+// IMSG: string sender; string recipient; string text.
+tarn::Chunk message_send_request(const InstantMessage& message);
+InstantMessage read_message_send(tarn::Chunk& request);
+
+}  // namespace share

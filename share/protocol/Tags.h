@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/stream/Chunk.h"
+
+// The chunk tags of the share protocol: the eight requests, their replies, the message
+// record inside a message list and the package chunk carried by commits and fetches.
+namespace share::tag {
+
+// Requests (client to server).
+inline constexpr std::uint32_t QURL = tarn::make_tag("QURL");  // newer package for a page?
+inline constexpr std::uint32_t GMEM = tarn::make_tag("GMEM");  // send the package of a page
+inline constexpr std::uint32_t CMEM = tarn::make_tag("CMEM");  // store this package
+inline constexpr std::uint32_t DMEM = tarn::make_tag("DMEM");  // the memos of a page were deleted
+inline constexpr std::uint32_t SURL = tarn::make_tag("SURL");  // search pages with memos
+inline constexpr std::uint32_t QUSR = tarn::make_tag("QUSR");  // known user names
+inline constexpr std::uint32_t IMSG = tarn::make_tag("IMSG");  // deliver an instant message
+inline constexpr std::uint32_t QMSG = tarn::make_tag("QMSG");  // my waiting messages
+
+// Replies (server to client).
+inline constexpr std::uint32_t RURL = tarn::make_tag("RURL");
+inline constexpr std::uint32_t AMEM = tarn::make_tag("AMEM");
+inline constexpr std::uint32_t ERRO = tarn::make_tag("ERRO");
+inline constexpr std::uint32_t ACKM = tarn::make_tag("ACKM");
+inline constexpr std::uint32_t RESL = tarn::make_tag("RESL");
+inline constexpr std::uint32_t USRL = tarn::make_tag("USRL");
+inline constexpr std::uint32_t RMSG = tarn::make_tag("RMSG");
+inline constexpr std::uint32_t EMSG = tarn::make_tag("EMSG");
+
+// Records inside payloads.
+inline constexpr std::uint32_t MSGN = tarn::make_tag("MSGN");
+inline constexpr std::uint32_t PACK = tarn::make_tag("PACK");
+
+}  // namespace share::tag

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/net/ListenSocket.h"
+#include "foundation/net/SocketStream.h"
+
+namespace testing_support {
+
+// A listener on 127.0.0.1 (port picked by the system) and helpers to connect a client
+// stream to it and to take the accepted end as a raw socket, so that a test controls
+// exactly which bytes arrive and when.
+class LoopbackPeer {
+public:
+    LoopbackPeer() { EXPECT_TRUE(listener_.listen(0, tarn::ListenSocket::Scope::Loopback)); }
+
+    int port() const { return listener_.port(); }
+    tarn::ListenSocket& listener() { return listener_; }
+
+    // Connects `client` and accepts the other end.
+    tarn::SocketHandle connect(tarn::SocketStream& client) {
+        EXPECT_TRUE(client.bind_any());
+        EXPECT_TRUE(client.connect_timed("127.0.0.1", port(), 2.0));
+        return accept();
+    }
+
+    tarn::SocketHandle accept() {
+        tarn::SocketHandle socket;
+        sockaddr_in peer{};
+        EXPECT_TRUE(listener_.accept(socket, peer));
+        return socket;
+    }
+
+private:
+    tarn::ListenSocket listener_;
+};
+
+inline void send_all(const tarn::SocketHandle& socket, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t sent = ::send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ASSERT_GT(sent, 0);
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+// Receives until `count` bytes have arrived or the peer closes.
+inline std::string receive_exactly(const tarn::SocketHandle& socket, std::size_t count) {
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < count) {
+        std::size_t want = std::min(sizeof buffer, count - bytes.size());
+        ssize_t got = ::recv(socket.get(), buffer, want, 0);
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/stream/Chunk.h"
+#include "foundation/stream/IOException.h"
+#include "foundation/stream/StringValue.h"
+#include "share/protocol/Replies.h"
+#include "share/protocol/Requests.h"
+#include "share/protocol/Tags.h"
+
+using tarn::Chunk;
+using namespace std::string_literals;
+
+namespace {
+
+std::string wire(const Chunk& chunk) {
+    tarn::MemoryStream out;
+    tarn::write_chunk(out, chunk);
+    return std::string(out.bytes());
+}
+
+Chunk parse(const std::string& bytes) {
+    tarn::MemoryStream in(bytes);
+    Chunk chunk;
+    EXPECT_TRUE(tarn::read_chunk(in, chunk));
+    return chunk;
+}
+
+// A chunk with the given tag and payload bytes.
+Chunk raw(std::uint32_t tag, const std::string& payload) {
+    Chunk chunk(tag);
+    chunk.payload().write(payload.data(), payload.size());
+    return chunk;
+}
+
+std::string payload_of(const Chunk& chunk) { return wire(chunk).substr(8); }
+
+std::string u32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+std::string i64(std::int64_t v) {
+    std::string s(8, '\0');
+    for (int i = 0; i < 8; ++i) s[i] = static_cast<char>(static_cast<std::uint64_t>(v) >> (8 * i));
+    return s;
+}
+
+std::string str(const std::string& text) { return u32(static_cast<std::uint32_t>(text.size())) + text; }
+
+const std::string kAddress = "http://example.test/\x83\x81\x83\x82";  // Shift_JIS stays bytes
+
+}  // namespace
+
+TEST(Protocol, RequestAndReplyBytesAreFixed) {
+    share::SearchQuery day;
+    day.mode = share::kSearchOneDay;
+    day.time = 0x0102030405060708;
+    day.days = 1;
+    share::SearchQuery text;
+    text.mode = share::kSearchText;
+    text.text = "memo";
+    struct Case {
+        const char* name;
+        Chunk chunk;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"QUSR", share::user_list_request(), "QUSR\0\0\0\0"s});
+    cases.push_back({"SURL mode 0", share::search_request(day),
+                     "SURL"s + u32(17) + u32(0) + "\x08\x07\x06\x05\x04\x03\x02\x01"s + u32(1) + "\n"});
+    cases.push_back({"SURL mode 3", share::search_request(text), "SURL"s + u32(12) + u32(3) + str("memo")});
+    cases.push_back({"GMEM empty address", share::package_fetch_request(""), "GMEM"s + u32(4) + u32(0)});
+    cases.push_back({"QURL", share::address_query_request({"a", -1, true}),
+                     "QURL"s + u32(14) + str("a") + i64(-1) + "\x01"});
+    cases.push_back({"IMSG", share::message_send_request({"me", "you", "hi"}),
+                     "IMSG"s + u32(19) + str("me") + str("you") + str("hi")});
+    cases.push_back({"RMSG empty", share::message_list_reply({}), "RMSG"s + u32(4) + u32(0)});
+    cases.push_back({"RURL", share::query_reply(true), "RURL"s + u32(1) + "\x01"});
+    cases.push_back({"ACKM", share::ack_reply(), "ACKM\0\0\0\0"s});
+    cases.push_back({"RESL", share::search_reply({{"p", 5}}), "RESL"s + u32(17) + u32(1) + str("p") + i64(5)});
+    cases.push_back({"RMSG", share::message_list_reply({{"a", "b", "c"}}),
+                     "RMSG"s + u32(27) + u32(1) + "MSGN" + u32(15) + str("a") + str("b") + str("c")});
+    for (const Case& c : cases) EXPECT_EQ(wire(c.chunk), c.bytes) << c.name;
+}
+
+TEST(Protocol, RequestsReadBackTheirFields) {
+    Chunk query = parse(wire(share::address_query_request({kAddress, 1700000000, true})));
+    EXPECT_EQ(query.tag(), share::tag::QURL);
+    share::AddressQuery q = share::read_address_query(query);
+    EXPECT_EQ(q.address, kAddress);
+    EXPECT_EQ(q.reference_time, 1700000000);
+    EXPECT_TRUE(q.has_objects);
+
+    for (auto build : {share::package_fetch_request, share::package_delete_request, share::message_poll_request}) {
+        Chunk request = parse(wire(build(kAddress)));
+        EXPECT_EQ(share::read_text_request(request), kAddress);
+    }
+
+    Chunk send = parse(wire(share::message_send_request({"\x82\xa0", "bob", "hello"})));
+    share::InstantMessage m = share::read_message_send(send);
+    EXPECT_EQ(m, (share::InstantMessage{"\x82\xa0", "bob", "hello"}));
+
+    share::SearchQuery days{share::kSearchDays, 1699999200, 30, ""};
+    Chunk search = parse(wire(share::search_request(days)));
+    share::SearchQuery back = share::read_search(search);
+    EXPECT_EQ(back.mode, share::kSearchDays);
+    EXPECT_EQ(back.time, 1699999200);
+    EXPECT_EQ(back.days, 30u);
+    EXPECT_EQ(search.payload().remaining(), 1u) << "the newline is left unread";
+
+    share::SearchQuery text{share::kSearchText, 0, 0, "Example"};
+    search = parse(wire(share::search_request(text)));
+    EXPECT_EQ(share::read_search(search).text, "Example");
+
+    // An unknown mode carries nothing more and reads nothing more.
+    Chunk unknown = raw(share::tag::SURL, u32(9) + "junk");
+    EXPECT_EQ(share::read_search(unknown).mode, 9u);
+}
+
+TEST(Protocol, RepliesReadBackTheirFields) {
+    Chunk found = parse(wire(share::query_reply(true)));
+    EXPECT_TRUE(share::read_query_reply(found));
+    Chunk not_found = parse(wire(share::query_reply(false)));
+    EXPECT_FALSE(share::read_query_reply(not_found));
+
+    std::vector<share::SearchEntry> entries = {{kAddress, 1700000000}, {"", -5}};
+    Chunk resl = parse(wire(share::search_reply(entries)));
+    EXPECT_EQ(share::read_search_reply(resl), entries);
+
+    std::vector<std::string> names = {"alice", "", "\x83\x81"};
+    Chunk usrl = parse(wire(share::user_list_reply(names)));
+    EXPECT_EQ(share::read_user_list_reply(usrl), names);
+
+    std::vector<share::InstantMessage> messages = {{"a", "b", "first"}, {"c", "b", "second"}};
+    Chunk rmsg = parse(wire(share::message_list_reply(messages)));
+    EXPECT_EQ(share::read_message_list_reply(rmsg), messages);
+
+    // Records are read by position, whatever their tag says.
+    Chunk other(tarn::make_tag("XXXX"));
+    for (const char* s : {"x", "y", "z"}) tarn::write_string(other.payload(), s);
+    Chunk odd = raw(share::tag::RMSG, u32(1) + wire(other));
+    EXPECT_EQ(share::read_message_list_reply(odd), (std::vector<share::InstantMessage>{{"x", "y", "z"}}));
+}
+
+TEST(Protocol, PackageChunkTravelsWhole) {
+    Chunk pack(share::tag::PACK);
+    Chunk inner(tarn::make_tag("SURL"));
+    tarn::write_string(inner.payload(), kAddress);
+    tarn::write_chunk(pack.payload(), inner);
+    std::string pack_bytes = wire(pack);
+
+    for (auto build : {share::package_reply, share::package_commit_request}) {
+        Chunk carrier = parse(wire(build(pack)));
+        EXPECT_EQ(payload_of(carrier), pack_bytes);
+        Chunk got;
+        ASSERT_TRUE(share::read_package_chunk(carrier, got));
+        EXPECT_EQ(wire(got), pack_bytes);
+    }
+
+    struct Bad {
+        const char* name;
+        std::string payload;
+    };
+    for (const Bad& bad : std::vector<Bad>{{"empty", ""},
+                                           {"cut header", pack_bytes.substr(0, 6)},
+                                           {"cut payload", pack_bytes.substr(0, pack_bytes.size() - 1)},
+                                           {"lying length", "PACK"s + u32(1000) + "abc"},
+                                           {"not a package", "THUM"s + u32(0)}}) {
+        Chunk carrier = raw(share::tag::AMEM, bad.payload);
+        Chunk got;
+        EXPECT_FALSE(share::read_package_chunk(carrier, got)) << bad.name;
+    }
+}
+
+// Every payload cut short of its last field is rejected, never read past its end.
+TEST(Protocol, EveryTruncatedPayloadIsMalformed) {
+    struct Case {
+        const char* name;
+        Chunk whole;
+        std::size_t needed;  // payload bytes the reader takes
+        std::function<void(Chunk&)> read;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"QURL", share::address_query_request({"addr", 7, true}), 17,
+                     [](Chunk& c) { share::read_address_query(c); }});
+    cases.push_back({"GMEM", share::package_fetch_request("addr"), 8,
+                     [](Chunk& c) { share::read_text_request(c); }});
+    // The trailing newline of a day search is not needed by the reader.
+    cases.push_back({"SURL days", share::search_request({share::kSearchDays, 1, 3, ""}), 16,
+                     [](Chunk& c) { share::read_search(c); }});
+    cases.push_back({"SURL text", share::search_request({share::kSearchText, 0, 0, "abc"}), 11,
+                     [](Chunk& c) { share::read_search(c); }});
+    cases.push_back({"IMSG", share::message_send_request({"a", "bb", "ccc"}), 18,
+                     [](Chunk& c) { share::read_message_send(c); }});
+    cases.push_back({"RURL", share::query_reply(true), 1, [](Chunk& c) { share::read_query_reply(c); }});
+    cases.push_back({"RESL", share::search_reply({{"p", 1}, {"q", 2}}), 30,
+                     [](Chunk& c) { share::read_search_reply(c); }});
+    cases.push_back({"USRL", share::user_list_reply({"ann", "bo"}), 17,
+                     [](Chunk& c) { share::read_user_list_reply(c); }});
+    cases.push_back({"RMSG", share::message_list_reply({{"a", "b", "c"}, {"d", "e", "f"}}), 50,
+                     [](Chunk& c) { share::read_message_list_reply(c); }});
+    for (Case& c : cases) {
+        std::string payload = payload_of(c.whole);
+        ASSERT_GE(payload.size(), c.needed) << c.name;
+        Chunk enough = raw(c.whole.tag(), payload.substr(0, c.needed));
+        EXPECT_NO_THROW(c.read(enough)) << c.name;
+        for (std::size_t cut = 0; cut < c.needed; ++cut) {
+            Chunk truncated = raw(c.whole.tag(), payload.substr(0, cut));
+            try {
+                c.read(truncated);
+                ADD_FAILURE() << c.name << " cut to " << cut << " bytes was accepted";
+            } catch (const tarn::IOException& e) {
+                EXPECT_STREQ(e.what(), "malformed payload") << c.name << " cut to " << cut;
+            }
+        }
+    }
+}
+
+TEST(Protocol, CountsAndLengthsBeyondThePayloadAreRejected) {
+    struct Case {
+        const char* name;
+        std::uint32_t tag;
+        std::string payload;
+        std::function<void(Chunk&)> read;
+    };
+    auto users = [](Chunk& c) { share::read_user_list_reply(c); };
+    auto results = [](Chunk& c) { share::read_search_reply(c); };
+    auto messages = [](Chunk& c) { share::read_message_list_reply(c); };
+    std::vector<Case> cases = {
+        {"huge user count", share::tag::USRL, u32(0xFFFFFFFF) + str("a"), users},
+        {"huge result count", share::tag::RESL, u32(0x40000000), results},
+        {"huge message count", share::tag::RMSG, u32(0x7FFFFFFF) + "MSGN" + u32(0), messages},
+        {"string longer than payload", share::tag::USRL, u32(1) + u32(0xFFFFFFF0) + "abc", users},
+        {"record longer than payload", share::tag::RMSG, u32(1) + "MSGN" + u32(500) + str("a"), messages},
+        // The third string would run past its own record into the next one.
+        {"string past its record", share::tag::RMSG,
+         u32(2) + "MSGN" + u32(10) + str("a") + str("b") + u32(9) + "MSGN" + u32(12) + str("x") + str("y") + str("z"),
+         messages},
+    };
+    for (Case& c : cases) {
+        Chunk chunk = raw(c.tag, c.payload);
+        EXPECT_THROW(c.read(chunk), tarn::IOException) << c.name;
+    }
+}
