@@ -115,11 +115,19 @@ TEST(PngCodecTest, DecodesEveryColourTypeToBgra) {
     rgba16.bit_depth = 16;
     rgba16.rows = {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00, 0x80, 0x01};
 
+    PngSpec interlaced;
+    interlaced.width = 9;
+    interlaced.interlaced = true;
+    for (std::uint8_t x = 0; x < 9; ++x) interlaced.rows.insert(interlaced.rows.end(), {x, static_cast<std::uint8_t>(x * 2), 7});
+    std::vector<Pixel> interlaced_pixels;
+    for (std::uint8_t x = 0; x < 9; ++x) interlaced_pixels.push_back({7, static_cast<std::uint8_t>(x * 2), x, 255});
+
     const LayoutCase cases[] = {
         {"palette with transparency", palette, {{60, 50, 40, 0}, {90, 80, 70, 255}, {30, 20, 10, 255}}},
         {"two-bit grey", grey2, {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
         {"grey with alpha", grey_alpha, {{100, 100, 100, 50}, {200, 200, 200, 255}}},
         {"sixteen-bit RGBA", rgba16, {{0xFF, 0xAB, 0x12, 0x80}}},
+        {"interlaced RGB", interlaced, interlaced_pixels},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);

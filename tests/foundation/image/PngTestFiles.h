@@ -17,6 +17,7 @@ struct PngSpec {
     std::vector<std::uint8_t> rows;  // height rows of packed samples
     std::vector<png_color> palette;
     std::vector<png_byte> palette_alpha;
+    bool interlaced = false;
     double gamma = 0;  // written as a gAMA chunk when > 0
     const char* text_key = nullptr;
     const char* text = nullptr;
@@ -33,7 +34,8 @@ inline bool write_png(const PngSpec& spec, std::string* out, png_structp png, pn
                       std::vector<png_bytep>* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, append, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.color_type, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
     if (!spec.palette_alpha.empty()) {
@@ -49,6 +51,7 @@ inline bool write_png(const PngSpec& spec, std::string* out, png_structp png, pn
     }
     png_write_info(png, info);
     if (spec.header_only) return true;
+    if (spec.interlaced) png_set_interlace_handling(png);
     png_write_image(png, rows->data());
     png_write_end(png, info);
     return true;
