@@ -41,14 +41,18 @@ public:
     // Address of pixel (x, y): data() + (y * width + x) * 4. No bounds check.
     std::uint8_t* pixel(std::int32_t x, std::int32_t y) {
         return data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                         static_cast<std::size_t>(x)) * 4;
+                         static_cast<std::size_t>(x)) *
+                            4;
     }
     const std::uint8_t* pixel(std::int32_t x, std::int32_t y) const {
         return data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                         static_cast<std::size_t>(x)) * 4;
+                         static_cast<std::size_t>(x)) *
+                            4;
     }
     // The first byte of the top row; null for an empty image.
-    std::uint8_t* data() { return pixels_.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(pixels_.data()); }
+    std::uint8_t* data() {
+        return pixels_.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(pixels_.data());
+    }
     const std::uint8_t* data() const {
         return pixels_.empty() ? nullptr : reinterpret_cast<const std::uint8_t*>(pixels_.data());
     }

@@ -28,7 +28,8 @@ void put32(std::string& s, std::size_t at, std::uint32_t v) {
     put16(s, at + 2, v >> 16);
 }
 std::uint32_t get32(const std::string& s, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8 |
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at]) |
+                                      static_cast<unsigned char>(s[at + 1]) << 8 |
                                       static_cast<unsigned char>(s[at + 2]) << 16) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
 }
@@ -41,7 +42,7 @@ struct BmpFile {
     std::uint32_t bits = 24;
     std::uint32_t compression = 0;
     std::uint32_t colors_used = 0;
-    std::vector<Pixel> palette;       // B, G, R entries
+    std::vector<Pixel> palette;        // B, G, R entries
     std::vector<std::uint32_t> masks;  // written after the 40-byte header
     std::string pixels;
 
@@ -60,7 +61,9 @@ struct BmpFile {
             s.resize(s.size() + 4);
             put32(s, s.size() - 4, mask);
         }
-        for (const Pixel& entry : palette) s += std::string{static_cast<char>(entry[0]), static_cast<char>(entry[1]), static_cast<char>(entry[2]), '\0'};
+        for (const Pixel& entry : palette)
+            s += std::string{static_cast<char>(entry[0]), static_cast<char>(entry[1]),
+                             static_cast<char>(entry[2]), '\0'};
         put32(s, 10, static_cast<std::uint32_t>(s.size()));
         s += pixels;
         put32(s, 2, static_cast<std::uint32_t>(s.size()));
@@ -85,7 +88,8 @@ std::string encode_bmp(const RasterImage& image, int bits) {
 std::vector<Pixel> sixteen_colours() {
     std::vector<Pixel> palette;
     for (int i = 0; i < 16; ++i) {
-        palette.push_back({static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 8), static_cast<std::uint8_t>(i * 3), 0});
+        palette.push_back({static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 8),
+                           static_cast<std::uint8_t>(i * 3), 0});
     }
     return palette;
 }
@@ -188,7 +192,10 @@ TEST(BmpCodecTest, ReadsBitFieldsTopDownRowsAndUnusedAlpha) {
     fields.bits = 16;
     fields.compression = 3;
     fields.masks = {0xF800, 0x07E0, 0x001F};
-    fields.pixels = std::string("\x00\xF8\x1F\x00" "\xE0\x07\x00\x00", 8);  // red, blue | green, black
+    fields.pixels = std::string(
+        "\x00\xF8\x1F\x00"
+        "\xE0\x07\x00\x00",
+        8);  // red, blue | green, black
     RasterImage decoded;
     ASSERT_TRUE(decode_bmp(fields.bytes(), decoded));
     EXPECT_EQ(pixel_of(decoded, 0, 0), (Pixel{0, 0, 255, 255}));
@@ -253,7 +260,8 @@ TEST(BmpCodecTest, RejectsForeignAndLyingFiles) {
     put32(early, 10, 20);
     cases.push_back({"pixel offset inside the headers", early});
     const std::string good = base.bytes();
-    for (std::size_t length = 0; length < good.size(); ++length) cases.push_back({"truncated", good.substr(0, length)});
+    for (std::size_t length = 0; length < good.size(); ++length)
+        cases.push_back({"truncated", good.substr(0, length)});
 
     for (const Case& c : cases) {
         EXPECT_FALSE(decode_bmp(c.bytes, decoded)) << c.name << " " << c.bytes.size();

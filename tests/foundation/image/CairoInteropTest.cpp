@@ -17,7 +17,8 @@ using Pixel = std::vector<std::uint8_t>;
 
 Pixel surface_pixel(cairo_surface_t* surface, int x, int y) {
     cairo_surface_flush(surface);
-    const std::uint8_t* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
+    const std::uint8_t* p =
+        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 

@@ -29,7 +29,8 @@ struct FormatCase {
 };
 
 const FormatCase kFormats[] = {
-    {"png", [](RasterImage& i) -> std::unique_ptr<ImageCodec> { return std::make_unique<PngCodec>(i, true); }},
+    {"png",
+     [](RasterImage& i) -> std::unique_ptr<ImageCodec> { return std::make_unique<PngCodec>(i, true); }},
     {"jpg", [](RasterImage& i) -> std::unique_ptr<ImageCodec> { return std::make_unique<JpegCodec>(i); }},
     {"bmp", [](RasterImage& i) -> std::unique_ptr<ImageCodec> { return std::make_unique<BmpCodec>(i); }},
     {"ppm", [](RasterImage& i) -> std::unique_ptr<ImageCodec> { return std::make_unique<PpmCodec>(i); }},

@@ -118,13 +118,17 @@ TEST(PngCodecTest, DecodesEveryColourTypeToBgra) {
     PngSpec interlaced;
     interlaced.width = 9;
     interlaced.interlaced = true;
-    for (std::uint8_t x = 0; x < 9; ++x) interlaced.rows.insert(interlaced.rows.end(), {x, static_cast<std::uint8_t>(x * 2), 7});
+    for (std::uint8_t x = 0; x < 9; ++x)
+        interlaced.rows.insert(interlaced.rows.end(), {x, static_cast<std::uint8_t>(x * 2), 7});
     std::vector<Pixel> interlaced_pixels;
-    for (std::uint8_t x = 0; x < 9; ++x) interlaced_pixels.push_back({7, static_cast<std::uint8_t>(x * 2), x, 255});
+    for (std::uint8_t x = 0; x < 9; ++x)
+        interlaced_pixels.push_back({7, static_cast<std::uint8_t>(x * 2), x, 255});
 
     const LayoutCase cases[] = {
         {"palette with transparency", palette, {{60, 50, 40, 0}, {90, 80, 70, 255}, {30, 20, 10, 255}}},
-        {"two-bit grey", grey2, {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
+        {"two-bit grey",
+         grey2,
+         {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
         {"grey with alpha", grey_alpha, {{100, 100, 100, 50}, {200, 200, 200, 255}}},
         {"sixteen-bit RGBA", rgba16, {{0xFF, 0xAB, 0x12, 0x80}}},
         {"interlaced RGB", interlaced, interlaced_pixels},

@@ -47,7 +47,8 @@ TEST(PpmCodecTest, WritesP6AndReadsItBack) {
 
 TEST(PpmCodecTest, ReadsCommentsTextGreyAndOtherMaximumValues) {
     RasterImage decoded;
-    ASSERT_TRUE(decode_ppm(literal("P6\n# made by hand\n2 1 # width, height\n255\n\x0A\x14\x1E\x28\x32\x3C"), decoded));
+    ASSERT_TRUE(decode_ppm(literal("P6\n# made by hand\n2 1 # width, height\n255\n\x0A\x14\x1E\x28\x32\x3C"),
+                           decoded));
     EXPECT_EQ(pixel_of(decoded, 0, 0), (Pixel{30, 20, 10, 255}));
     EXPECT_EQ(pixel_of(decoded, 1, 0), (Pixel{60, 50, 40, 255}));
 
@@ -63,18 +64,18 @@ TEST(PpmCodecTest, ReadsCommentsTextGreyAndOtherMaximumValues) {
 
 TEST(PpmCodecTest, RejectsOtherVariantsAndBrokenHeaders) {
     const char* bad[] = {
-        "P5 2 2 255\n\x01\x02\x03\x04",       // binary grey is not read
-        "P3 1 1 255\n1 2 3",                  // text RGB is not read
+        "P5 2 2 255\n\x01\x02\x03\x04",  // binary grey is not read
+        "P3 1 1 255\n1 2 3",             // text RGB is not read
         "Q6 1 1 255\n\x01\x02\x03",
         "P6 1 x 255\n\x01\x02\x03",
         "P6 0 1 255\n",
         "P6 1 1 0\n\x01\x02\x03",
         "P6 1 1 70000\n\x01\x02\x03\x04\x05\x06",
         "P6 99999999999 1 255\n",
-        "P6 40000 40000 255\n\x01\x02\x03",   // claims far more than follows
-        "P6 2 2 255\n\x01\x02\x03\x04\x05",   // truncated
-        "P2 2 2 255\n1 2 3",                  // a sample missing
-        "P2 2 1 7\n1 9",                      // a sample above the maximum
+        "P6 40000 40000 255\n\x01\x02\x03",  // claims far more than follows
+        "P6 2 2 255\n\x01\x02\x03\x04\x05",  // truncated
+        "P2 2 2 255\n1 2 3",                 // a sample missing
+        "P2 2 1 7\n1 9",                     // a sample above the maximum
         "P6",
         "",
     };
