@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "foundation/image/BmpCodec.h"
 #include "foundation/image/ImageIO.h"
+#include "foundation/image/ImageLimits.h"
 #include "foundation/image/JpegCodec.h"
 #include "foundation/image/PngCodec.h"
 #include "foundation/image/PpmCodec.h"
@@ -13,6 +15,7 @@
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/stream/IOException.h"
+#include "foundation/stream/MemoryStream.h"
 #include "image/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -70,6 +73,43 @@ TEST(ImageIOTest, FilesRoundTripAndForeignFilesRaiseInvalidImageFile) {
                 ADD_FAILURE() << other.name << " accepted " << foreign;
             } catch (const IOException& e) {
                 EXPECT_STREQ(e.what(), "Invalid Image File") << other.name;
+            }
+        }
+    }
+}
+
+// Damaged files: each decode answers true or false and the image stays usable; under the
+// sanitizers this also shows that nothing is read or written out of bounds.
+TEST(ImageIOTest, RandomlyDamagedFilesNeverCrash) {
+    std::uint32_t seed = 2024;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int rounds =
+        std::getenv("IMAGE_FUZZ_ROUNDS") != nullptr ? std::atoi(std::getenv("IMAGE_FUZZ_ROUNDS")) : 150;
+    for (const FormatCase& format : kFormats) {
+        SCOPED_TRACE(format.name);
+        RasterImage picture = gradient(24, 16);
+        MemoryStream encoded;
+        auto writer = format.make(picture);
+        write_image(encoded, *writer);
+        const std::string good(encoded.bytes());
+        for (int round = 0; round < rounds; ++round) {
+            std::string damaged = good;
+            const std::uint32_t changes = 1 + next() % 4;
+            for (std::uint32_t i = 0; i < changes; ++i) {
+                // Bias towards the headers, where lengths and sizes live.
+                const std::size_t at = (next() % 2 == 0 ? next() % 64 : next()) % damaged.size();
+                damaged[at] = static_cast<char>(next());
+            }
+            if (next() % 4 == 0) damaged.resize(next() % damaged.size());
+            RasterImage decoded;
+            MemoryStream in(damaged);
+            auto reader = format.make(decoded);
+            if (reader->decode(in)) {
+                EXPECT_FALSE(decoded.empty());
+                EXPECT_LE(static_cast<std::int64_t>(decoded.width()) * decoded.height(), kMaxImagePixels);
             }
         }
     }
