@@ -45,9 +45,7 @@ CairoSurfacePtr wrap_pixels(RasterImage& image) {
 }
 
 CairoSurfacePtr create_drawing_surface(RasterImage& image, std::int32_t width, std::int32_t height) {
-    image.create(width, height);
-    if (image.empty()) return nullptr;
-    std::memset(image.data(), 0, image.byte_size());
+    image.create(width, height);  // cleared to transparent black
     return wrap_pixels(image);
 }
 

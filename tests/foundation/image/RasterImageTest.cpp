@@ -23,6 +23,8 @@ TEST(RasterImageTest, SizesCopiesAndMoves) {
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(empty.data(), nullptr);
 
+    EXPECT_EQ(pixel_of(RasterImage(3, 2), 2, 1), (Pixel{0, 0, 0, 0}));  // created transparent black
+
     RasterImage image = gradient(5, 3);
     EXPECT_EQ(image.pixel(2, 1), image.data() + (1 * 5 + 2) * 4);
 
