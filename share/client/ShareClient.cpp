@@ -49,13 +49,16 @@ void ShareClient::cancel() {
     stream_.shutdown();
 }
 
-bool ShareClient::connect() {
+bool ShareClient::connect(int reply_wait) {
     if (cancelled_) return false;
     try {
         if (!stream_.bind_any()) return false;
     } catch (const tarn::IOException&) {
         return false;
     }
+    // A server that stops in the middle of a reply fails the exchange after the reply wait
+    // instead of holding this thread (the worker or the user-interface thread) forever.
+    stream_.set_receive_timeout(reply_wait);
     if (!stream_.connect_timed(host_, port_, kConnectTimeout) || cancelled_) {
         stream_.close();
         return false;
@@ -67,7 +70,7 @@ void ShareClient::disconnect() { stream_.close(); }
 
 ShareClient::QueryResult ShareClient::query(const AddressQuery& query) {
     QueryResult result;
-    if (!connect()) return result;
+    if (!connect(kShortReplyWait)) return result;
     try {
         send_request(stream_, address_query_request(query));
         tarn::Chunk reply;
@@ -85,7 +88,7 @@ ShareClient::QueryResult ShareClient::query(const AddressQuery& query) {
 
 std::unique_ptr<memo::MemoPackage> ShareClient::fetch(std::string_view address) {
     std::unique_ptr<memo::MemoPackage> package;
-    if (!connect()) return package;
+    if (!connect(kShortReplyWait)) return package;
     try {
         send_request(stream_, package_fetch_request(address));
         tarn::Chunk reply;
@@ -109,7 +112,7 @@ std::unique_ptr<memo::MemoPackage> ShareClient::fetch(std::string_view address) 
 
 ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
     CommitResult result;
-    if (!connect()) return result;
+    if (!connect(kShortReplyWait)) return result;
     tarn::dlog() << "Commit Start\n";
     try {
         send_request(stream_, package_fetch_request(package.address));
@@ -138,7 +141,7 @@ ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
 
 bool ShareClient::delete_package(std::string_view address) {
     bool success = false;
-    if (!connect()) return false;
+    if (!connect(kShortReplyWait)) return false;
     try {
         send_request(stream_, package_delete_request(address));
         tarn::Chunk reply;
@@ -155,7 +158,7 @@ bool ShareClient::delete_package(std::string_view address) {
 
 bool ShareClient::poll(std::string_view user_name, std::vector<InstantMessage>& messages) {
     bool success = false;
-    if (!connect()) return false;
+    if (!connect(kLongReplyWait)) return false;
     try {
         send_request(stream_, message_poll_request(user_name));
         tarn::Chunk reply;
@@ -172,7 +175,7 @@ bool ShareClient::poll(std::string_view user_name, std::vector<InstantMessage>& 
 
 std::vector<std::string> ShareClient::user_list() {
     std::vector<std::string> names;
-    if (!connect()) return names;
+    if (!connect(kLongReplyWait)) return names;
     try {
         send_request(stream_, user_list_request());
         tarn::Chunk reply;
@@ -187,7 +190,7 @@ std::vector<std::string> ShareClient::user_list() {
 
 bool ShareClient::send_message(const InstantMessage& message) {
     bool success = false;
-    if (!connect()) return false;
+    if (!connect(kLongReplyWait)) return false;
     try {
         send_request(stream_, message_send_request(message));
         tarn::Chunk reply;
@@ -201,7 +204,7 @@ bool ShareClient::send_message(const InstantMessage& message) {
 
 std::vector<SearchEntry> ShareClient::search(const SearchQuery& query) {
     std::vector<SearchEntry> entries;
-    if (!connect()) return entries;
+    if (!connect(kLongReplyWait)) return entries;
     try {
         send_request(stream_, search_request(query));
         tarn::Chunk reply;

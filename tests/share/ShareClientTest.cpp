@@ -126,7 +126,7 @@ TEST_F(ShareClientTest, WrongOrMalformedRepliesFail) {
     };
     std::vector<Case> cases = {
         {"query answered ERRO", bytes_of(share::error_reply()), [](ShareClient& c) { return c.query({"a", 0, false}).success; }},
-        {"query with empty RURL", "RURL\0\0\0\0", [](ShareClient& c) { return c.query({"a", 0, false}).success; }},
+        {"query with empty RURL", std::string("RURL\0\0\0\0", 8), [](ShareClient& c) { return c.query({"a", 0, false}).success; }},
         {"poll answered EMSG", bytes_of(share::no_messages_reply()),
          [](ShareClient& c) {
              std::vector<share::InstantMessage> got;
@@ -153,6 +153,17 @@ TEST_F(ShareClientTest, OnlyTheAddressQueryLogsAStreamError) {
     EXPECT_FALSE(client.delete_package(kAddress));
     EXPECT_TRUE(client.user_list().empty());
     EXPECT_EQ(log(), std::vector<std::string>{"receive error, socket is closed\n"});
+}
+
+TEST_F(ShareClientTest, AReplyThatStopsHalfwayFailsAfterTheWait) {
+    std::string reply = bytes_of(share::query_reply(true));
+    FakeShareServer server(always(reply.substr(0, 6)));  // and the connection stays open
+    ShareClient client("127.0.0.1", server.port());
+    tarn::Stopwatch watch;
+    EXPECT_FALSE(client.query({kAddress, 0, false}).success);
+    watch.stop();
+    EXPECT_LT(watch.elapsed(), 5.0);
+    EXPECT_EQ(log(), std::vector<std::string>{"receive error\n"});
 }
 
 TEST_F(ShareClientTest, FetchTakesTheServersPackageAndStampsItsReceiveTime) {

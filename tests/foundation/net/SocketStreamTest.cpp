@@ -150,6 +150,16 @@ TEST(SocketStream, WaitReadableSeesBytesAlreadyBuffered) {
     EXPECT_FALSE(client.wait_readable(0));
 }
 
+TEST(SocketStream, ReceiveTimeoutEndsAReadThePeerStopsFeeding) {
+    LoopbackPeer peer;
+    SocketStream client;
+    SocketHandle other = peer.connect(client);
+    ASSERT_TRUE(client.set_receive_timeout(0.2));
+    send_all(other, "ACKM");  // half a header, and the peer keeps the connection open
+    Chunk got;
+    EXPECT_EQ(thrown_text([&] { tarn::read_chunk(client, got); }), "receive error");
+}
+
 TEST(SocketStream, LengthAboveTheLimitIsRejectedBeforeReceiving) {
     LoopbackPeer peer;
     SocketStream client;
