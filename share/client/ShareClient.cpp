@@ -27,14 +27,10 @@ const LogLines& lines() {
     return instance;
 }
 
-// Reads the package chunk of an AMEM reply into a fresh package; null when unreadable.
-std::unique_ptr<memo::MemoPackage> read_package(tarn::Chunk& reply) {
+// The package of an AMEM reply in a fresh package; null when unreadable.
+std::unique_ptr<memo::MemoPackage> received_package(tarn::Chunk& reply) {
     auto package = std::make_unique<memo::MemoPackage>();
-    try {
-        if (!package->read(reply.payload())) return nullptr;
-    } catch (const tarn::IOException&) {
-        return nullptr;
-    }
+    if (!read_package(reply, *package)) return nullptr;
     return package;
 }
 
@@ -94,7 +90,7 @@ std::unique_ptr<memo::MemoPackage> ShareClient::fetch(std::string_view address) 
         tarn::Chunk reply;
         if (receive_reply(stream_, kShortReplyWait, reply)) {
             if (reply.tag() == tag::AMEM) {
-                package = read_package(reply);
+                package = received_package(reply);
                 if (package) {
                     package->last_receive = memo::now();
                     tarn::dlog() << lines().received;
@@ -119,14 +115,12 @@ ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
         tarn::Chunk reply;
         if (receive_reply(stream_, kShortReplyWait, reply)) {
             if (reply.tag() == tag::AMEM) {
-                if (auto server = read_package(reply)) {
+                if (auto server = received_package(reply)) {
                     package.merge_server_copy(*server);
                     result.merged = true;
                 }
             }
-            tarn::Chunk request(tag::CMEM);
-            package.write(request.payload());
-            send_request(stream_, request);
+            send_request(stream_, package_commit_request(package));
             if (receive_reply(stream_, kShortReplyWait, reply) && reply_is(reply, {tag::ACKM})) {
                 tarn::dlog() << "Commit Success\n";
                 result.success = true;

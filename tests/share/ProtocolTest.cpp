@@ -7,6 +7,8 @@
 #include "foundation/stream/Chunk.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/StringValue.h"
+#include "memo/MemoObject.h"
+#include "memo/MemoPackage.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
@@ -147,21 +149,36 @@ TEST(Protocol, RepliesReadBackTheirFields) {
     EXPECT_EQ(share::read_message_list_reply(odd), (std::vector<share::InstantMessage>{{"x", "y", "z"}}));
 }
 
-TEST(Protocol, PackageChunkTravelsWhole) {
-    Chunk pack(share::tag::PACK);
-    Chunk inner(tarn::make_tag("SURL"));
-    tarn::write_string(inner.payload(), kAddress);
-    tarn::write_chunk(pack.payload(), inner);
-    std::string pack_bytes = wire(pack);
+TEST(Protocol, PackageTravelsAsItsPackChunk) {
+    memo::MemoPackage package;
+    package.address = kAddress;
+    package.time = 1700000000;
+    package.add_object(memo::MemoPackage::create_object(memo::kStroke));
+    tarn::MemoryStream written;
+    package.write(written);
+    std::string pack_bytes(written.bytes());
 
-    for (auto build : {share::package_reply, share::package_commit_request}) {
-        Chunk carrier = parse(wire(build(pack)));
+    std::vector<Chunk> carriers;
+    carriers.push_back(share::package_reply(package));
+    carriers.push_back(share::package_commit_request(package));
+    carriers.push_back(share::package_reply(parse(pack_bytes)));
+    carriers.push_back(share::package_commit_request(parse(pack_bytes)));
+    for (Chunk& built : carriers) {
+        Chunk carrier = parse(wire(built));
         EXPECT_EQ(payload_of(carrier), pack_bytes);
-        Chunk got;
-        ASSERT_TRUE(share::read_package_chunk(carrier, got));
-        EXPECT_EQ(wire(got), pack_bytes);
+        memo::MemoPackage got;
+        ASSERT_TRUE(share::read_package(carrier, got));
+        EXPECT_EQ(got.address, kAddress);
+        EXPECT_EQ(got.time, 1700000000);
+        EXPECT_EQ(got.object_count(), 1u);
+        Chunk again = parse(wire(built));
+        Chunk chunk;
+        ASSERT_TRUE(share::read_package_chunk(again, chunk));
+        EXPECT_EQ(wire(chunk), pack_bytes);
     }
 
+    Chunk bad_picture(share::tag::PACK);
+    tarn::write_chunk(bad_picture.payload(), raw(tarn::make_tag("THUM"), "not a PNG"));
     struct Bad {
         const char* name;
         std::string payload;
@@ -172,9 +189,15 @@ TEST(Protocol, PackageChunkTravelsWhole) {
                                            {"lying length", "PACK"s + u32(1000) + "abc"},
                                            {"not a package", "THUM"s + u32(0)}}) {
         Chunk carrier = raw(share::tag::AMEM, bad.payload);
-        Chunk got;
-        EXPECT_FALSE(share::read_package_chunk(carrier, got)) << bad.name;
+        memo::MemoPackage got;
+        EXPECT_FALSE(share::read_package(carrier, got)) << bad.name;
+        Chunk again = raw(share::tag::AMEM, bad.payload);
+        Chunk chunk;
+        EXPECT_FALSE(share::read_package_chunk(again, chunk)) << bad.name;
     }
+    Chunk carrier = raw(share::tag::CMEM, wire(bad_picture));
+    memo::MemoPackage got;
+    EXPECT_FALSE(share::read_package(carrier, got)) << "a thumbnail that does not decode";
 }
 
 // Every payload cut short of its last field is rejected, never read past its end.
