@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "foundation/net/SocketStream.h"
-#include "share/protocol/Records.h"
+#include "share/protocol/AddressQuery.h"
+#include "share/protocol/InstantMessage.h"
+#include "share/protocol/SearchEntry.h"
+#include "share/protocol/SearchQuery.h"
 
 namespace memo {
 class MemoPackage;

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "foundation/stream/Chunk.h"
-#include "share/protocol/Records.h"
+#include "share/protocol/InstantMessage.h"
+#include "share/protocol/SearchEntry.h"
 
 // Builders and readers of the replies of the share protocol. A reader takes the fields out
 // of a reply whose tag the caller has checked (`Exchange.h`) and raises IOException

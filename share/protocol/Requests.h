@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "foundation/stream/Chunk.h"
-#include "share/protocol/Records.h"
+#include "share/protocol/AddressQuery.h"
+#include "share/protocol/InstantMessage.h"
+#include "share/protocol/SearchQuery.h"
 
 // Builders and readers of the eight requests of the share protocol. A builder answers the
 // complete request chunk, ready for `send_request`; a reader takes the fields out of a
