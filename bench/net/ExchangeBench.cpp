@@ -116,7 +116,8 @@ void BM_RawEcho(benchmark::State& state) {
     client.connect_timed("127.0.0.1", server.port(), 1.0);
     std::string got(reply.size(), '\0');
     for (auto _ : state) {
-        if (!send_all(client.native_handle(), request) || !recv_all(client.native_handle(), got.data(), got.size()))
+        if (!send_all(client.native_handle(), request) ||
+            !recv_all(client.native_handle(), got.data(), got.size()))
             state.SkipWithError("raw echo failed");
         benchmark::DoNotOptimize(got.data());
     }
@@ -144,7 +145,8 @@ void BM_RawEchoConnect(benchmark::State& state) {
         tarn::SocketStream client;
         client.bind_any();
         if (!client.connect_timed("127.0.0.1", server.port(), 1.0) ||
-            !send_all(client.native_handle(), request) || !recv_all(client.native_handle(), got.data(), got.size()))
+            !send_all(client.native_handle(), request) ||
+            !recv_all(client.native_handle(), got.data(), got.size()))
             state.SkipWithError("raw echo failed");
     }
 }

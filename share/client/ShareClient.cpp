@@ -14,7 +14,6 @@ namespace share {
 
 namespace {
 
-
 // Log lines are Shift_JIS like every text of the system.
 struct LogLines {
     std::string received = tarn::to_sjis("\t受信成功\n");

@@ -84,7 +84,8 @@ TEST(Protocol, RequestAndReplyBytesAreFixed) {
     cases.push_back({"RMSG empty", share::message_list_reply({}), "RMSG"s + u32(4) + u32(0)});
     cases.push_back({"RURL", share::query_reply(true), "RURL"s + u32(1) + "\x01"});
     cases.push_back({"ACKM", share::ack_reply(), "ACKM\0\0\0\0"s});
-    cases.push_back({"RESL", share::search_reply({{"p", 5}}), "RESL"s + u32(17) + u32(1) + str("p") + i64(5)});
+    cases.push_back(
+        {"RESL", share::search_reply({{"p", 5}}), "RESL"s + u32(17) + u32(1) + str("p") + i64(5)});
     cases.push_back({"RMSG", share::message_list_reply({{"a", "b", "c"}}),
                      "RMSG"s + u32(27) + u32(1) + "MSGN" + u32(15) + str("a") + str("b") + str("c")});
     for (const Case& c : cases) EXPECT_EQ(wire(c.chunk), c.bytes) << c.name;
@@ -98,7 +99,8 @@ TEST(Protocol, RequestsReadBackTheirFields) {
     EXPECT_EQ(q.reference_time, 1700000000);
     EXPECT_TRUE(q.has_objects);
 
-    for (auto build : {share::package_fetch_request, share::package_delete_request, share::message_poll_request}) {
+    for (auto build :
+         {share::package_fetch_request, share::package_delete_request, share::message_poll_request}) {
         Chunk request = parse(wire(build(kAddress)));
         EXPECT_EQ(share::read_text_request(request), kAddress);
     }
@@ -211,8 +213,8 @@ TEST(Protocol, EveryTruncatedPayloadIsMalformed) {
     std::vector<Case> cases;
     cases.push_back({"QURL", share::address_query_request({"addr", 7, true}), 17,
                      [](Chunk& c) { share::read_address_query(c); }});
-    cases.push_back({"GMEM", share::package_fetch_request("addr"), 8,
-                     [](Chunk& c) { share::read_text_request(c); }});
+    cases.push_back(
+        {"GMEM", share::package_fetch_request("addr"), 8, [](Chunk& c) { share::read_text_request(c); }});
     // The trailing newline of a day search is not needed by the reader.
     cases.push_back({"SURL days", share::search_request({share::kSearchDays, 1, 3, ""}), 16,
                      [](Chunk& c) { share::read_search(c); }});
@@ -262,7 +264,8 @@ TEST(Protocol, CountsAndLengthsBeyondThePayloadAreRejected) {
         {"record longer than payload", share::tag::RMSG, u32(1) + "MSGN" + u32(500) + str("a"), messages},
         // The third string would run past its own record into the next one.
         {"string past its record", share::tag::RMSG,
-         u32(2) + "MSGN" + u32(10) + str("a") + str("b") + u32(9) + "MSGN" + u32(12) + str("x") + str("y") + str("z"),
+         u32(2) + "MSGN" + u32(10) + str("a") + str("b") + u32(9) + "MSGN" + u32(12) + str("x") + str("y") +
+             str("z"),
          messages},
     };
     for (Case& c : cases) {

@@ -85,8 +85,8 @@ TEST_F(ShareClientTest, EachExchangeSendsItsRequestAndReadsItsReply) {
                          auto r = c.query({kAddress, 100, true});
                          return r.success && r.found;
                      }});
-    cases.push_back({"query not found", share::query_reply(false), share::address_query_request({kAddress, 5, false}),
-                     [&](ShareClient& c) {
+    cases.push_back({"query not found", share::query_reply(false),
+                     share::address_query_request({kAddress, 5, false}), [&](ShareClient& c) {
                          auto r = c.query({kAddress, 5, false});
                          return r.success && !r.found;
                      }});
@@ -98,7 +98,9 @@ TEST_F(ShareClientTest, EachExchangeSendsItsRequestAndReadsItsReply) {
                          return c.poll("bob", got) && got == std::vector<share::InstantMessage>{message};
                      }});
     cases.push_back({"user list", share::user_list_reply({"alice", "bob"}), share::user_list_request(),
-                     [&](ShareClient& c) { return c.user_list() == std::vector<std::string>{"alice", "bob"}; }});
+                     [&](ShareClient& c) {
+                         return c.user_list() == std::vector<std::string>{"alice", "bob"};
+                     }});
     cases.push_back({"send message", share::ack_reply(), share::message_send_request(message),
                      [&](ShareClient& c) { return c.send_message(message); }});
     cases.push_back({"search", share::search_reply(entries), share::search_request(query),
@@ -125,19 +127,32 @@ TEST_F(ShareClientTest, WrongOrMalformedRepliesFail) {
         std::function<bool(ShareClient&)> run;  // true when the client reported success
     };
     std::vector<Case> cases = {
-        {"query answered ERRO", bytes_of(share::error_reply()), [](ShareClient& c) { return c.query({"a", 0, false}).success; }},
-        {"query with empty RURL", std::string("RURL\0\0\0\0", 8), [](ShareClient& c) { return c.query({"a", 0, false}).success; }},
+        {"query answered ERRO", bytes_of(share::error_reply()),
+         [](ShareClient& c) {
+             return c.query({"a", 0, false}).success;
+         }},
+        {"query with empty RURL", std::string("RURL\0\0\0\0", 8),
+         [](ShareClient& c) {
+             return c.query({"a", 0, false}).success;
+         }},
         {"poll answered EMSG", bytes_of(share::no_messages_reply()),
          [](ShareClient& c) {
              std::vector<share::InstantMessage> got;
              return c.poll("", got);
          }},
-        {"delete answered RURL", bytes_of(share::query_reply(true)), [](ShareClient& c) { return c.delete_package("a"); }},
-        {"send answered ERRO", bytes_of(share::error_reply()), [](ShareClient& c) { return c.send_message({"a", "b", "c"}); }},
+        {"delete answered RURL", bytes_of(share::query_reply(true)),
+         [](ShareClient& c) { return c.delete_package("a"); }},
+        {"send answered ERRO", bytes_of(share::error_reply()),
+         [](ShareClient& c) {
+             return c.send_message({"a", "b", "c"});
+         }},
         {"user list with a lying count", lying_count, [](ShareClient& c) { return !c.user_list().empty(); }},
         {"search answered USRL", bytes_of(share::user_list_reply({"x"})),
-         [](ShareClient& c) { return !c.search({share::kSearchText, 0, 0, "x"}).empty(); }},
-        {"fetch answered ACKM", bytes_of(share::ack_reply()), [](ShareClient& c) { return c.fetch("a") != nullptr; }},
+         [](ShareClient& c) {
+             return !c.search({share::kSearchText, 0, 0, "x"}).empty();
+         }},
+        {"fetch answered ACKM", bytes_of(share::ack_reply()),
+         [](ShareClient& c) { return c.fetch("a") != nullptr; }},
     };
     for (Case& c : cases) {
         FakeShareServer server(always(c.reply));

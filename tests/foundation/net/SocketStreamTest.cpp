@@ -17,13 +17,13 @@
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/StringValue.h"
 
-using testing_support::LoopbackPeer;
-using testing_support::receive_exactly;
-using testing_support::send_all;
 using tarn::Chunk;
 using tarn::make_tag;
 using tarn::SocketHandle;
 using tarn::SocketStream;
+using testing_support::LoopbackPeer;
+using testing_support::receive_exactly;
+using testing_support::send_all;
 
 namespace {
 
