@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeShareServer.h"
+#include "foundation/net/LoopbackPeer.h"
 #include "foundation/net/Stopwatch.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/StringValue.h"
@@ -284,16 +285,8 @@ TEST_F(ShareClientTest, CommitEndsBeforeCMEMWhenGMEMIsNotAnswered) {
 }
 
 TEST_F(ShareClientTest, UnreachableServerFailsEveryExchangeAtOnce) {
-    // Bound but not listening: connections are refused.
-    tarn::SocketHandle closed(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(closed.get(), reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    socklen_t size = sizeof local;
-    ::getsockname(closed.get(), reinterpret_cast<sockaddr*>(&local), &size);
-
-    ShareClient client("127.0.0.1", ntohs(local.sin_port));
+    testing_support::ClosedPort closed;
+    ShareClient client("127.0.0.1", closed.port());
     memo::MemoPackage package;
     std::vector<share::InstantMessage> messages;
     EXPECT_FALSE(client.query({kAddress, 0, false}).success);
@@ -305,6 +298,34 @@ TEST_F(ShareClientTest, UnreachableServerFailsEveryExchangeAtOnce) {
     EXPECT_FALSE(client.send_message({"a", "b", "c"}));
     EXPECT_TRUE(client.search({}).empty());
     EXPECT_TRUE(log().empty()) << "no connection, no \"Commit Start\"";
+}
+
+TEST_F(ShareClientTest, ExchangesLeaveNoDescriptorBehind) {
+    std::size_t descriptors = testing_support::open_descriptor_count();
+    {
+        FakeShareServer server([](tarn::Chunk& request) {
+            // Alternate good replies, wrong tags and dropped connections.
+            static int turn = 0;
+            switch (turn++ % 3) {
+                case 0:
+                    return Answer{bytes_of(share::ack_reply())};
+                case 1:
+                    return Answer{bytes_of(share::error_reply())};
+                default:
+                    (void)request;
+                    return Answer{"", true};
+            }
+        });
+        ShareClient client("127.0.0.1", server.port());
+        testing_support::ClosedPort closed;
+        ShareClient nowhere("127.0.0.1", closed.port());
+        for (int i = 0; i < 12; ++i) {
+            client.delete_package(kAddress);
+            nowhere.delete_package(kAddress);
+        }
+        EXPECT_EQ(server.requests().size(), 12u);
+    }
+    EXPECT_EQ(testing_support::open_descriptor_count(), descriptors);
 }
 
 TEST_F(ShareClientTest, CancelEndsAnExchangeWaitingForItsReply) {
