@@ -2,7 +2,9 @@
 // read, reply parsed) against a raw send/recv echo of the very same bytes, in one run.
 // Both keep one connection open, so the ratio shows what the stream layer and the reply
 // wait add; the per-exchange connect is measured the same way in both *Connect variants.
-// Run: build/bin/bench_net
+// Run: build/bin/bench_net --benchmark_report_aggregates_only=true
+// Measured (2 shared cores, loopback): exchange 31.5 us vs raw echo 30.6 us on an open
+// connection; with a connection per exchange 79 us (ShareClient query 78 us) vs 76 us.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 
@@ -12,6 +14,7 @@
 #include "foundation/net/ListenSocket.h"
 #include "foundation/net/SocketStream.h"
 #include "foundation/stream/IOException.h"
+#include "share/client/ShareClient.h"
 #include "share/protocol/Exchange.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
@@ -113,7 +116,8 @@ void BM_RawEcho(benchmark::State& state) {
     client.connect_timed("127.0.0.1", server.port(), 1.0);
     std::string got(reply.size(), '\0');
     for (auto _ : state) {
-        if (!send_all(client.native_handle(), request) || !recv_all(client.native_handle(), got.data(), got.size()))
+        if (!send_all(client.native_handle(), request) ||
+            !recv_all(client.native_handle(), got.data(), got.size()))
             state.SkipWithError("raw echo failed");
         benchmark::DoNotOptimize(got.data());
     }
@@ -141,7 +145,8 @@ void BM_RawEchoConnect(benchmark::State& state) {
         tarn::SocketStream client;
         client.bind_any();
         if (!client.connect_timed("127.0.0.1", server.port(), 1.0) ||
-            !send_all(client.native_handle(), request) || !recv_all(client.native_handle(), got.data(), got.size()))
+            !send_all(client.native_handle(), request) ||
+            !recv_all(client.native_handle(), got.data(), got.size()))
             state.SkipWithError("raw echo failed");
     }
 }
@@ -159,6 +164,15 @@ void BM_ProtocolExchangeConnect(benchmark::State& state) {
     }
 }
 
+// The whole client path of an address query: bind, connect, request, reply, close.
+void BM_ShareClientQuery(benchmark::State& state) {
+    EchoServer server(bytes_of(share::query_reply(true)), false);
+    share::ShareClient client("127.0.0.1", server.port());
+    for (auto _ : state) {
+        if (!client.query(kQuery).found) state.SkipWithError("query failed");
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawEcho)->UseRealTime();
@@ -167,4 +181,5 @@ BENCHMARK(BM_ProtocolExchange)->UseRealTime();
 // machine's ephemeral ports (shared with tests running beside us) far from exhaustion.
 BENCHMARK(BM_RawEchoConnect)->UseRealTime()->Iterations(1000)->Repetitions(3);
 BENCHMARK(BM_ProtocolExchangeConnect)->UseRealTime()->Iterations(1000)->Repetitions(3);
+BENCHMARK(BM_ShareClientQuery)->UseRealTime()->Iterations(1000)->Repetitions(3);
 BENCHMARK_MAIN();

@@ -1,10 +1,10 @@
 #include "browser/settings/PasswordProtector.h"
 
+#include <sodium.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include <sodium.h>
 
 #include "browser/settings/KeyFileStore.h"
 #include "browser/settings/SecretServiceKeyStore.h"
@@ -79,8 +79,9 @@ std::string PasswordProtector::protect(std::string_view password) {
     std::memcpy(sealed.data(), kMagic, kMagicSize);
     std::uint8_t* nonce = sealed.data() + kMagicSize;
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(sealed.data() + kHeaderSize, reinterpret_cast<const unsigned char*>(password.data()),
-                          password.size(), nonce, k->data());
+    crypto_secretbox_easy(sealed.data() + kHeaderSize,
+                          reinterpret_cast<const unsigned char*>(password.data()), password.size(), nonce,
+                          k->data());
     std::string hex(sealed.size() * 2 + 1, '\0');
     sodium_bin2hex(hex.data(), hex.size(), sealed.data(), sealed.size());
     hex.pop_back();

@@ -1,11 +1,11 @@
 #include "browser/settings/SecretServiceKeyStore.h"
 
-#include <memory>
-#include <string>
-
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 #include <sodium.h>
+
+#include <memory>
+#include <string>
 
 #include "foundation/stream/DebugLog.h"
 
@@ -39,8 +39,8 @@ using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 using SchemaPtr = std::unique_ptr<SecretSchema, SchemaUnref>;
 
 SchemaPtr make_schema() {
-    return SchemaPtr(secret_schema_new(kSchemaName, SECRET_SCHEMA_NONE, kPurpose, SECRET_SCHEMA_ATTRIBUTE_STRING,
-                                       static_cast<const char*>(nullptr)));
+    return SchemaPtr(secret_schema_new(kSchemaName, SECRET_SCHEMA_NONE, kPurpose,
+                                       SECRET_SCHEMA_ATTRIBUTE_STRING, static_cast<const char*>(nullptr)));
 }
 
 void log_error(const char* what, GError* error) {
@@ -54,7 +54,8 @@ bool SecretServiceKeyStore::available() {
     const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!address || !*address) return false;
     GError* raw_error = nullptr;
-    std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+    std::unique_ptr<GDBusConnection, ObjectUnref> bus(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
     ErrorPtr error(raw_error);
     if (!bus) return false;
     std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(
@@ -78,8 +79,9 @@ std::optional<SecretKey> SecretServiceKeyStore::load() {
     SecretKey key;
     std::size_t length = 0;
     const std::string_view text(hex.get());
-    if (sodium_hex2bin(key.data(), SecretKey::kSize, text.data(), text.size(), nullptr, &length, nullptr) != 0 ||
-        length != SecretKey::kSize) {
+    const bool decoded = sodium_hex2bin(key.data(), SecretKey::kSize, text.data(), text.size(), nullptr,
+                                        &length, nullptr) == 0;
+    if (!decoded || length != SecretKey::kSize) {
         tarn::dlog() << "Damaged key in the Secret Service\n";
         return std::nullopt;
     }
@@ -91,9 +93,9 @@ bool SecretServiceKeyStore::save(const SecretKey& key) {
     sodium_bin2hex(hex, sizeof hex, key.data(), SecretKey::kSize);
     SchemaPtr schema = make_schema();
     GError* raw_error = nullptr;
-    gboolean stored = secret_password_store_sync(schema.get(), SECRET_COLLECTION_DEFAULT, kLabel, hex, nullptr,
-                                                 &raw_error, kPurpose, kPurposeValue,
-                                                 static_cast<const char*>(nullptr));
+    gboolean stored =
+        secret_password_store_sync(schema.get(), SECRET_COLLECTION_DEFAULT, kLabel, hex, nullptr, &raw_error,
+                                   kPurpose, kPurposeValue, static_cast<const char*>(nullptr));
     sodium_memzero(hex, sizeof hex);
     ErrorPtr error(raw_error);
     if (!stored) log_error("Secret Service store failed: ", error.get());

@@ -13,7 +13,7 @@ struct Token {
 
 // The order matters: the ampersand goes first both ways.
 constexpr Token kTokens[] = {
-    {"&", "%AND%"}, {"<", "%L%"},  {">", "%G%"}, {"\"", "%DQ%"}, {"'", "%SQ%"},
+    {"&", "%AND%"}, {"<", "%L%"}, {">", "%G%"}, {"\"", "%DQ%"}, {"'", "%SQ%"},
     {" ", "%SP%"},  {"-", "%H%"}, {"_", "%U%"}, {".", "%D%"},
 };
 

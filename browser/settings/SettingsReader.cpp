@@ -68,10 +68,10 @@ void read_window(XmlNode group, AppSettings& s) {
         bool AppSettings::*field;
     };
     static constexpr BarField kBars[] = {
-        {"toolbar", &AppSettings::tool_bar},     {"addrbar", &AppSettings::address_bar},
-        {"linkbar", &AppSettings::link_bar},     {"drawbar", &AppSettings::draw_bar},
-        {"statbar", &AppSettings::status_bar},   {"favobar", &AppSettings::favorites_bar},
-        {"histbar", &AppSettings::history_bar},  {"memobar", &AppSettings::memo_bar},
+        {"toolbar", &AppSettings::tool_bar},    {"addrbar", &AppSettings::address_bar},
+        {"linkbar", &AppSettings::link_bar},    {"drawbar", &AppSettings::draw_bar},
+        {"statbar", &AppSettings::status_bar},  {"favobar", &AppSettings::favorites_bar},
+        {"histbar", &AppSettings::history_bar}, {"memobar", &AppSettings::memo_bar},
     };
     for (XmlNode n = group.first_child(); n; n = n.next_sibling()) {
         if (n.name_is("width")) {
@@ -87,7 +87,8 @@ void read_window(XmlNode group, AppSettings& s) {
         } else if (n.name_is("bandinfo")) {
             for (XmlNode band = n.first_child(); band; band = band.next_sibling()) {
                 if (band.name_is("band"))
-                    s.band_layout.push_back({text_of(band, "name"), int_of(band, "cx"), flag_of(band, "break")});
+                    s.band_layout.push_back(
+                        {text_of(band, "name"), int_of(band, "cx"), flag_of(band, "break")});
             }
         } else {
             for (const BarField& bar : kBars)

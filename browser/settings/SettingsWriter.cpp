@@ -13,156 +13,136 @@ namespace pelko {
 
 namespace {
 
-constexpr const char kEnd[] = "\r\n";
+// Every element line is fixed text; values go in only through these helpers, so that no
+// value can break the markup.
+std::string num(std::int32_t v) { return std::to_string(v); }
+std::string num(std::uint32_t v) { return std::to_string(v); }
+std::string flag(bool v) { return v ? "1" : "0"; }
+// A text the file keeps in its own token escaping (tokens, then XML for tab and line ends).
+std::string tokens(std::string_view s) { return tarn::xml_escape_attribute(EscapeSettingText(s)); }
+// A text the file keeps as it is, XML-escaped.
+std::string verbatim(std::string_view s) { return tarn::xml_escape_attribute(s); }
 
-// Builds the file text. Every element line is fixed text; values go in through one of the
-// quoting helpers, so that no value can break the markup.
-class Lines {
-public:
-    std::string text;
-
-    Lines& put(std::string_view s) {
-        text.append(s);
-        return *this;
-    }
-    Lines& num(std::int32_t v) { return put(std::to_string(v)); }
-    Lines& num(std::uint32_t v) { return put(std::to_string(v)); }
-    Lines& flag(bool v) { return put(v ? "1" : "0"); }
-    // A text the file keeps in its own token escaping (tokens, then XML for line ends).
-    Lines& tokens(std::string_view s) { return put(tarn::xml_escape_attribute(EscapeSettingText(s))); }
-    // A text the file keeps as it is, XML-escaped.
-    Lines& verbatim(std::string_view s) { return put(tarn::xml_escape_attribute(s)); }
-
-    Lines& value_line(std::string_view open, std::int32_t v) {
-        return put(open).put("value=\"").num(v).put("\"/>").put(kEnd);
-    }
-    Lines& value_line(std::string_view open, bool v) {
-        return put(open).put("value=\"").flag(v).put("\"/>").put(kEnd);
-    }
-    Lines& rect_line(std::string_view open, const ScreenRect& r) {
-        return put(open).put("left=\"").num(r.left).put("\" top=\"").num(r.top).put("\" right=\"").num(r.right)
-            .put("\" bottom=\"").num(r.bottom).put("\"/>").put(kEnd);
-    }
-};
-
-void write_window(Lines& out, const AppSettings& s) {
-    out.put("\t<window>").put(kEnd);
-    out.value_line("\t\t<width ", s.page_width);
-    out.rect_line("\t\t<rect ", s.window_rect);
-    out.value_line("\t\t<maximized ", s.maximized);
-    out.value_line("\t\t<fontsize  ", s.font_size);
-    out.value_line("\t\t<toolbar ", s.tool_bar);
-    out.value_line("\t\t<addrbar ", s.address_bar);
-    out.value_line("\t\t<linkbar ", s.link_bar);
-    out.value_line("\t\t<drawbar ", s.draw_bar);
-    out.value_line("\t\t<statbar ", s.status_bar);
-    out.value_line("\t\t<favobar ", s.favorites_bar);
-    out.value_line("\t\t<histbar ", s.history_bar);
-    out.value_line("\t\t<memobar ", s.memo_bar);
-    out.rect_line("\t\t<exprect ", s.explorer_rect);
-    out.put("\t\t<bandinfo>").put(kEnd);
-    for (const BandInfo& band : s.band_layout) {
-        out.put("\t\t\t<band name=\"").tokens(band.name).put("\" cx=\"").num(band.cx).put("\" break=\"")
-            .flag(band.line_break).put("\" />").put(kEnd);
-    }
-    out.put("\t\t</bandinfo>").put(kEnd);
-    out.put("\t</window>").put(kEnd);
+// "<open>value="<value>"/>" and CR LF; `open` holds the indent, the name and its blanks.
+void value_line(std::string& out, std::string_view open, const std::string& value) {
+    out.append(open).append("value=\"").append(value).append("\"/>\r\n");
 }
 
-void write_restore(Lines& out, const AppSettings& s) {
-    out.put("\t<lastopen>").put(kEnd);
-    for (const TabSession& tab : s.open_tabs) {
-        out.put("\t\t<site value=\"").tokens(tab.address).put("\" lock=\"").flag(tab.navigation_lock)
-            .put("\" reload=\"").num(tab.reload_seconds).put("\">").put(kEnd);
-        if (!s.clear_history_at_exit) {
-            for (const TravelLogEntry& entry : tab.travel_log) {
-                out.put("\t\t\t<log url=\"").tokens(entry.url).put("\" title=\"").tokens(entry.title)
-                    .put("\" />").put(kEnd);
-            }
-        }
-        out.put("\t\t</site>").put(kEnd);
+void rect_line(std::string& out, std::string_view open, const ScreenRect& r) {
+    out.append(open);
+    out += "left=\"" + num(r.left) + "\" top=\"" + num(r.top) + "\" right=\"" + num(r.right) +
+           "\" bottom=\"" + num(r.bottom) + "\"/>\r\n";
+}
+
+void write_window(std::string& out, const AppSettings& s) {
+    out += "\t<window>\r\n";
+    value_line(out, "\t\t<width ", num(s.page_width));
+    rect_line(out, "\t\t<rect ", s.window_rect);
+    value_line(out, "\t\t<maximized ", flag(s.maximized));
+    value_line(out, "\t\t<fontsize  ", num(s.font_size));
+    value_line(out, "\t\t<toolbar ", flag(s.tool_bar));
+    value_line(out, "\t\t<addrbar ", flag(s.address_bar));
+    value_line(out, "\t\t<linkbar ", flag(s.link_bar));
+    value_line(out, "\t\t<drawbar ", flag(s.draw_bar));
+    value_line(out, "\t\t<statbar ", flag(s.status_bar));
+    value_line(out, "\t\t<favobar ", flag(s.favorites_bar));
+    value_line(out, "\t\t<histbar ", flag(s.history_bar));
+    value_line(out, "\t\t<memobar ", flag(s.memo_bar));
+    rect_line(out, "\t\t<exprect ", s.explorer_rect);
+    out += "\t\t<bandinfo>\r\n";
+    for (const BandInfo& band : s.band_layout) {
+        out += "\t\t\t<band name=\"" + tokens(band.name) + "\" cx=\"" + num(band.cx) + "\" break=\"" +
+               flag(band.line_break) + "\" />\r\n";
     }
-    out.put("\t</lastopen>").put(kEnd);
+    out += "\t\t</bandinfo>\r\n";
+    out += "\t</window>\r\n";
+}
+
+void write_restore(std::string& out, const AppSettings& s) {
+    out += "\t<lastopen>\r\n";
+    for (const TabSession& tab : s.open_tabs) {
+        out += "\t\t<site value=\"" + tokens(tab.address) + "\" lock=\"" + flag(tab.navigation_lock) +
+               "\" reload=\"" + num(tab.reload_seconds) + "\">\r\n";
+        if (!s.clear_history_at_exit) {
+            for (const TravelLogEntry& entry : tab.travel_log)
+                out += "\t\t\t<log url=\"" + tokens(entry.url) + "\" title=\"" + tokens(entry.title) +
+                       "\" />\r\n";
+        }
+        out += "\t\t</site>\r\n";
+    }
+    out += "\t</lastopen>\r\n";
 
     if (!s.clear_closed_tabs_at_exit) {
-        out.put("\t<lastclose>").put(kEnd);
+        out += "\t<lastclose>\r\n";
         for (const ClosedTabEntry& tab : s.closed_tabs)
-            out.put("\t\t<tab title=\"").tokens(tab.title).put("\" url=\"").tokens(tab.url).put("\"/>").put(kEnd);
-        out.put("\t</lastclose>").put(kEnd);
+            out += "\t\t<tab title=\"" + tokens(tab.title) + "\" url=\"" + tokens(tab.url) + "\"/>\r\n";
+        out += "\t</lastclose>\r\n";
     }
 
-    out.put("\t<private>").put(kEnd);
-    for (const std::string& url : s.private_area) out.put("\t\t<url value=\"").tokens(url).put("\"/>").put(kEnd);
-    out.put("\t</private>").put(kEnd);
+    out += "\t<private>\r\n";
+    for (const std::string& url : s.private_area) value_line(out, "\t\t<url ", tokens(url));
+    out += "\t</private>\r\n";
 
-    out.put("\t<proxy>").put(kEnd);
-    for (const std::string& server : s.proxy_list)
-        out.put("\t\t<server value=\"").tokens(server).put("\"/>").put(kEnd);
-    out.put("\t</proxy>").put(kEnd);
+    out += "\t<proxy>\r\n";
+    for (const std::string& server : s.proxy_list) value_line(out, "\t\t<server ", tokens(server));
+    out += "\t</proxy>\r\n";
 }
 
-void write_option(Lines& out, const AppSettings& s, PasswordProtector& protector) {
-    auto text_line = [&out](std::string_view open, std::string_view escaped) {
-        out.put(open).put("value=\"").put(escaped).put("\"/>").put(kEnd);
-    };
-    out.put("\t<option>").put(kEnd);
-    text_line("\t\t<searchstring ", tarn::xml_escape_attribute(EscapeSettingText(s.search_template)));
-    text_line("\t\t<savefolder   ", tarn::xml_escape_attribute(EscapeSettingText(s.memo_folder)));
-    out.value_line("\t\t<doublebuffer ", s.double_buffer);
-    out.put("\t\t<securityflag value=\"").num(s.security_flags).put("\"/>").put(kEnd);
-    out.value_line("\t\t<favorder ", s.favorites_order);
-    out.value_line("\t\t<blockpopup   ", s.block_popups);
-    out.value_line("\t\t<blockscripterror   ", s.block_script_errors);
-    out.value_line("\t\t<openlast     ", s.open_last);
-    text_line("\t\t<server_addr  ", tarn::xml_escape_attribute(s.server_address));
-    out.value_line("\t\t<server_port  ", s.server_port);
-    out.value_line("\t\t<share_position  ", s.share_position);
-    text_line("\t\t<user_name  ", tarn::xml_escape_attribute(EscapeSettingText(s.user_name)));
-    out.value_line("\t\t<check_time ", s.message_check_seconds);
-    out.value_line("\t\t<del_cookie ", s.clear_cookies_at_exit);
-    out.value_line("\t\t<del_hist ", s.clear_history_at_exit);
-    out.value_line("\t\t<del_temp ", s.clear_temporary_files_at_exit);
-    out.value_line("\t\t<del_tabhist ", s.clear_closed_tabs_at_exit);
-    out.value_line("\t\t<proxy_setting ", s.proxy_mode);
-    out.value_line("\t\t<proxy_index ", s.proxy_index);
-    text_line("\t\t<proxy_login ", tarn::xml_escape_attribute(EscapeSettingText(s.proxy_login)));
-    text_line("\t\t<proxy_pw ", protector.protect(s.proxy_password));  // hexadecimal digits only
-    text_line("\t\t<useragent ", tarn::xml_escape_attribute(s.user_agent));
-    out.put("\t</option>").put(kEnd);
+void write_option(std::string& out, const AppSettings& s, PasswordProtector& protector) {
+    out += "\t<option>\r\n";
+    value_line(out, "\t\t<searchstring ", tokens(s.search_template));
+    value_line(out, "\t\t<savefolder   ", tokens(s.memo_folder));
+    value_line(out, "\t\t<doublebuffer ", flag(s.double_buffer));
+    value_line(out, "\t\t<securityflag ", num(s.security_flags));
+    value_line(out, "\t\t<favorder ", flag(s.favorites_order));
+    value_line(out, "\t\t<blockpopup   ", flag(s.block_popups));
+    value_line(out, "\t\t<blockscripterror   ", flag(s.block_script_errors));
+    value_line(out, "\t\t<openlast     ", flag(s.open_last));
+    value_line(out, "\t\t<server_addr  ", verbatim(s.server_address));
+    value_line(out, "\t\t<server_port  ", num(s.server_port));
+    value_line(out, "\t\t<share_position  ", flag(s.share_position));
+    value_line(out, "\t\t<user_name  ", tokens(s.user_name));
+    value_line(out, "\t\t<check_time ", num(s.message_check_seconds));
+    value_line(out, "\t\t<del_cookie ", flag(s.clear_cookies_at_exit));
+    value_line(out, "\t\t<del_hist ", flag(s.clear_history_at_exit));
+    value_line(out, "\t\t<del_temp ", flag(s.clear_temporary_files_at_exit));
+    value_line(out, "\t\t<del_tabhist ", flag(s.clear_closed_tabs_at_exit));
+    value_line(out, "\t\t<proxy_setting ", num(s.proxy_mode));
+    value_line(out, "\t\t<proxy_index ", num(s.proxy_index));
+    value_line(out, "\t\t<proxy_login ", tokens(s.proxy_login));
+    value_line(out, "\t\t<proxy_pw ", protector.protect(s.proxy_password));  // hexadecimal digits only
+    value_line(out, "\t\t<useragent ", verbatim(s.user_agent));
+    out += "\t</option>\r\n";
 }
 
-void write_mouse_and_keys(Lines& out, const AppSettings& s) {
-    out.put("\t<mouse>").put(kEnd);
-    // These two lines end in LF alone, as the file always had them.
-    out.put("\t\t<command_lr func=\"").num(s.rocker_left_right).put("\"/>\n");
-    out.put("\t\t<command_rl func=\"").num(s.rocker_right_left).put("\"/>\n");
-    for (const GestureAssignment& g : s.gestures) {
-        out.put("\t\t<command gesture=\"").verbatim(g.gesture).put("\" func=\"").num(g.function).put("\"/>")
-            .put(kEnd);
-    }
-    out.put("\t</mouse>").put(kEnd);
-    out.put("\t<key>").put(kEnd);
+void write_mouse_and_keys(std::string& out, const AppSettings& s) {
+    out += "\t<mouse>\r\n";
+    // These two lines end in LF alone, as they always have in this file.
+    out += "\t\t<command_lr func=\"" + num(s.rocker_left_right) + "\"/>\n";
+    out += "\t\t<command_rl func=\"" + num(s.rocker_right_left) + "\"/>\n";
+    for (const GestureAssignment& g : s.gestures)
+        out += "\t\t<command gesture=\"" + verbatim(g.gesture) + "\" func=\"" + num(g.function) + "\"/>\r\n";
+    out += "\t</mouse>\r\n";
+    out += "\t<key>\r\n";
     for (const KeyAssignment& k : s.key_assignments)
-        out.put("\t\t<command key=\"").verbatim(k.key).put("\" func=\"").num(k.function).put("\"/>").put(kEnd);
-    out.put("\t</key>").put(kEnd);
+        out += "\t\t<command key=\"" + verbatim(k.key) + "\" func=\"" + num(k.function) + "\"/>\r\n";
+    out += "\t</key>\r\n";
 }
 
 }  // namespace
 
 bool SaveSettings(const std::string& path, const AppSettings& settings, PasswordProtector& protector) {
-    Lines out;
-    out.put("<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>").put(kEnd);
-    out.put("<pelko>").put(kEnd);
-    write_window(out, settings);
-    write_restore(out, settings);
-    write_option(out, settings, protector);
-    write_mouse_and_keys(out, settings);
-    out.put("</pelko>").put(kEnd);
+    std::string text = "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\r\n<pelko>\r\n";
+    write_window(text, settings);
+    write_restore(text, settings);
+    write_option(text, settings, protector);
+    write_mouse_and_keys(text, settings);
+    text += "</pelko>\r\n";
     try {
         // Private: it holds the user's open pages and history.
         tarn::AtomicFileStream file(path, 0600);
         file.set_output_text_mode(true);
-        file << out.text;
+        file << text;
         if (file.commit()) return true;
     } catch (const tarn::IOException&) {
     }

@@ -41,7 +41,9 @@ struct Channel {
     }
 };
 
-std::uint64_t row_size(std::int64_t width, std::uint32_t bits) { return ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4; }
+std::uint64_t row_size(std::int64_t width, std::uint32_t bits) {
+    return ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
+}
 
 bool decode_bmp(BaseIStream& in, RasterImage& image) {
     std::uint8_t header[kFileHeaderSize + kLargestInfoHeader] = {};
@@ -180,7 +182,8 @@ bool encode_bmp(BaseOStream& out, const RasterImage& source, std::uint32_t bits)
     std::uint8_t header[kFileHeaderSize + kInfoHeaderSize] = {};
     header[0] = 'B';
     header[1] = 'M';
-    put_u32(header + 2, static_cast<std::uint32_t>(pixel_offset + stride * static_cast<std::uint64_t>(source.height())));
+    put_u32(header + 2,
+            static_cast<std::uint32_t>(pixel_offset + stride * static_cast<std::uint64_t>(source.height())));
     put_u32(header + 10, pixel_offset);
     std::uint8_t* info = header + kFileHeaderSize;
     put_u32(info, kInfoHeaderSize);
@@ -199,21 +202,24 @@ bool encode_bmp(BaseOStream& out, const RasterImage& source, std::uint32_t bits)
         std::uint8_t* d = row.data();
         for (std::int32_t x = 0; x < source.width(); ++x, s += 4) {
             switch (bits) {
-            case 8: *d++ = index[get_u32(s) & 0x00FFFFFF]; break;
-            case 16:
-                put_u16(d, static_cast<std::uint32_t>(((s[2] >> 3) << 10) | ((s[1] >> 3) << 5) | (s[0] >> 3)));
-                d += 2;
-                break;
-            case 24:
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                d += 3;
-                break;
-            default:
-                std::copy(s, s + 4, d);
-                d += 4;
-                break;
+                case 8:
+                    *d++ = index[get_u32(s) & 0x00FFFFFF];
+                    break;
+                case 16:
+                    put_u16(d, static_cast<std::uint32_t>(((s[2] >> 3) << 10) | ((s[1] >> 3) << 5) |
+                                                          (s[0] >> 3)));
+                    d += 2;
+                    break;
+                case 24:
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                    d += 3;
+                    break;
+                default:
+                    std::copy(s, s + 4, d);
+                    d += 4;
+                    break;
             }
         }
         if (!out.write(row.data(), row.size())) return false;

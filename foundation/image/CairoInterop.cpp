@@ -23,7 +23,8 @@ void unpremultiply_row(std::uint8_t* p, std::int32_t count) {
             p[0] = p[1] = p[2] = 0;
             continue;
         }
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255 + a / 2) / a));
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255 + a / 2) / a));
     }
 }
 
@@ -37,15 +38,14 @@ bool surface_ok(cairo_surface_t* surface) {
 
 CairoSurfacePtr wrap_pixels(RasterImage& image) {
     if (image.empty()) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        image.data(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), static_cast<int>(image.row_bytes()));
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(image.data(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
+                                            static_cast<int>(image.row_bytes()));
     return surface_ok(surface) ? CairoSurfacePtr(surface) : nullptr;
 }
 
 CairoSurfacePtr create_drawing_surface(RasterImage& image, std::int32_t width, std::int32_t height) {
-    image.create(width, height);
-    if (image.empty()) return nullptr;
-    std::memset(image.data(), 0, image.byte_size());
+    image.create(width, height);  // cleared to transparent black
     return wrap_pixels(image);
 }
 
@@ -69,7 +69,8 @@ bool read_from_surface(RasterImage& image, cairo_surface_t* surface) {
     if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
     const cairo_format_t format = cairo_image_surface_get_format(surface);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
-    if (cairo_image_surface_get_width(surface) < image.width() || cairo_image_surface_get_height(surface) < image.height()) {
+    if (cairo_image_surface_get_width(surface) < image.width() ||
+        cairo_image_surface_get_height(surface) < image.height()) {
         return false;
     }
     cairo_surface_flush(surface);

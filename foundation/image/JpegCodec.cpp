@@ -1,14 +1,15 @@
 #include "foundation/image/JpegCodec.h"
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
-#include <jerror.h>
-
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <new>
 #include <vector>
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include "foundation/image/ImageLimits.h"
 #include "foundation/image/RasterImage.h"
@@ -202,8 +203,10 @@ bool decode_body(Decoder& d, BaseIStream& in, RasterImage& image) {
     const int components = info->output_components;
     if ((direct && components != 4) || (!direct && components != 1 && components != 4)) return false;
     if (!image_size_acceptable(info->output_width, info->output_height)) return false;
-    image.create(static_cast<std::int32_t>(info->output_width), static_cast<std::int32_t>(info->output_height));
-    if (!direct) d.row.resize(static_cast<std::size_t>(info->output_width) * static_cast<std::size_t>(components));
+    image.create(static_cast<std::int32_t>(info->output_width),
+                 static_cast<std::int32_t>(info->output_height));
+    if (!direct)
+        d.row.resize(static_cast<std::size_t>(info->output_width) * static_cast<std::size_t>(components));
 
     const auto width = static_cast<std::int32_t>(info->output_width);
     while (info->output_scanline < info->output_height) {

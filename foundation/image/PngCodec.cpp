@@ -133,7 +133,8 @@ bool decode_body(png_structp png, png_infop info, ReadContext& context) {
 
     // Let libpng produce B, G, R, A directly: grey is spread to three channels and a
     // missing alpha becomes 255.
-    if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
     png_set_bgr(png);
     png_set_filler(png, 0xff, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
@@ -141,7 +142,8 @@ bool decode_body(png_structp png, png_infop info, ReadContext& context) {
 
     const int out_type = png_get_color_type(png, info);
     if (out_type != PNG_COLOR_TYPE_RGB && out_type != PNG_COLOR_TYPE_RGB_ALPHA) return false;
-    if (png_get_bit_depth(png, info) != 8 || png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) {
+    if (png_get_bit_depth(png, info) != 8 ||
+        png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) {
         return false;
     }
 
@@ -175,8 +177,8 @@ bool encode_body(png_structp png, png_infop info, WriteContext& context, const R
 
     png_set_write_fn(png, &context, write_bytes, flush_bytes);
     const bool rgba = settings.alpha && !settings.has_transparent;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
-                 rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
+                 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);

@@ -91,7 +91,8 @@ bool decode_ppm(BaseIStream& in, RasterImage& image) {
             for (std::uint32_t x = 0; x < width; ++x, d += 4) {
                 for (int c = 0; c < 3; ++c) {
                     const std::size_t at = (x * 3 + static_cast<std::uint32_t>(c)) * sample_bytes;
-                    std::uint32_t sample = sample_bytes == 1 ? row[at] : (std::uint32_t{row[at]} << 8) | row[at + 1];
+                    std::uint32_t sample =
+                        sample_bytes == 1 ? row[at] : (std::uint32_t{row[at]} << 8) | row[at + 1];
                     if (sample > max_value) sample = max_value;
                     d[2 - c] = rescale(sample, max_value);
                 }
@@ -118,7 +119,8 @@ bool decode_ppm(BaseIStream& in, RasterImage& image) {
 bool encode_ppm(BaseOStream& out, const RasterImage& source) {
     if (source.empty()) return false;
     char header[64];
-    std::snprintf(header, sizeof header, "P6 %d %d 255\n", static_cast<int>(source.width()), static_cast<int>(source.height()));
+    std::snprintf(header, sizeof header, "P6 %d %d 255\n", static_cast<int>(source.width()),
+                  static_cast<int>(source.height()));
     if (!out.write(header, std::strlen(header))) return false;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(source.width()) * 3);
     for (std::int32_t y = 0; y < source.height(); ++y) {

@@ -22,14 +22,30 @@ struct Span {
 bool clip(Span& span, const RasterImage& destination, const RasterImage& source) {
     std::int64_t x = span.x, y = span.y, w = span.width, h = span.height;
     std::int64_t sx = span.source_x, sy = span.source_y;
-    if (x < 0) { sx -= x; w += x; x = 0; }
-    if (y < 0) { sy -= y; h += y; y = 0; }
-    if (sx < 0) { x -= sx; w += sx; sx = 0; }
-    if (sy < 0) { y -= sy; h += sy; sy = 0; }
+    if (x < 0) {
+        sx -= x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy -= y;
+        h += y;
+        y = 0;
+    }
+    if (sx < 0) {
+        x -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        y -= sy;
+        h += sy;
+        sy = 0;
+    }
     w = std::min({w, destination.width() - x, source.width() - sx});
     h = std::min({h, destination.height() - y, source.height() - sy});
     if (w <= 0 || h <= 0) return false;
-    span = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(w),
+    span = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),  static_cast<std::int32_t>(w),
             static_cast<std::int32_t>(h), static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)};
     return true;
 }
@@ -86,7 +102,8 @@ void RasterImage::copy_rows_from(std::int32_t x, std::int32_t y, const RasterIma
     copy_rect(x, y, source.width(), source.height(), source, 0, 0);
 }
 
-void RasterImage::blit(std::int32_t x, std::int32_t y, const RasterImage& source, const PixelOperation& operation) {
+void RasterImage::blit(std::int32_t x, std::int32_t y, const RasterImage& source,
+                       const PixelOperation& operation) {
     Span span{x, y, source.width(), source.height(), 0, 0};
     if (!clip(span, *this, source)) return;
     for (std::int32_t row = 0; row < span.height; ++row) {

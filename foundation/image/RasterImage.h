@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,8 +28,8 @@ public:
     RasterImage& operator=(RasterImage&& other) noexcept;
     ~RasterImage() = default;
 
-    // Releases the previous contents and makes an image of that size; pixel contents are
-    // unspecified until written. A width or height of 0 or less gives the empty image.
+    // Releases the previous contents and makes an image of that size, all pixels 0
+    // (transparent black). A width or height of 0 or less gives the empty image.
     // Throws IOException when the size exceeds kMaxImagePixels.
     void create(std::int32_t width, std::int32_t height);
     // Frees the pixels; width and height become 0.
@@ -39,16 +40,12 @@ public:
     bool empty() const { return width_ == 0 || height_ == 0; }
 
     // Address of pixel (x, y): data() + (y * width + x) * 4. No bounds check.
-    std::uint8_t* pixel(std::int32_t x, std::int32_t y) {
-        return data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                         static_cast<std::size_t>(x)) * 4;
-    }
-    const std::uint8_t* pixel(std::int32_t x, std::int32_t y) const {
-        return data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                         static_cast<std::size_t>(x)) * 4;
-    }
+    std::uint8_t* pixel(std::int32_t x, std::int32_t y) { return data() + offset(x, y); }
+    const std::uint8_t* pixel(std::int32_t x, std::int32_t y) const { return data() + offset(x, y); }
     // The first byte of the top row; null for an empty image.
-    std::uint8_t* data() { return pixels_.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(pixels_.data()); }
+    std::uint8_t* data() {
+        return pixels_.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(pixels_.data());
+    }
     const std::uint8_t* data() const {
         return pixels_.empty() ? nullptr : reinterpret_cast<const std::uint8_t*>(pixels_.data());
     }
@@ -93,6 +90,12 @@ public:
     void quantize_to(RasterImage& target) const;
 
 private:
+    std::size_t offset(std::int32_t x, std::int32_t y) const {
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                static_cast<std::size_t>(x)) *
+               4;
+    }
+
     std::vector<std::uint32_t> pixels_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;

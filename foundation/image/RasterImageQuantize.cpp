@@ -102,7 +102,8 @@ void RasterImage::quantize_to(RasterImage& target) const {
         if (widest->spread <= 0) break;
         Box box = *widest;
         const int c = box.widest;
-        std::sort(colors.begin() + static_cast<std::ptrdiff_t>(box.begin), colors.begin() + static_cast<std::ptrdiff_t>(box.end),
+        std::sort(colors.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                  colors.begin() + static_cast<std::ptrdiff_t>(box.end),
                   [c](const Entry& a, const Entry& b) { return channel(a.color, c) < channel(b.color, c); });
         // Split at the weighted median, keeping at least one colour on each side.
         std::uint64_t total = 0;

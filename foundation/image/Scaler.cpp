@@ -114,9 +114,9 @@ AxisPlan plan_axis(Rule rule, std::int32_t s, std::int32_t d) {
 
 // Resamples `lines` lines of four-byte pixels along one axis. Pixel k of line n of the
 // source is at source + n * line_step + k * pixel_step (likewise for the destination).
-void apply_plan(const AxisPlan& plan, std::int32_t lines, const std::uint8_t* source, std::ptrdiff_t source_line,
-                std::ptrdiff_t source_pixel, std::uint8_t* destination, std::ptrdiff_t destination_line,
-                std::ptrdiff_t destination_pixel) {
+void apply_plan(const AxisPlan& plan, std::int32_t lines, const std::uint8_t* source,
+                std::ptrdiff_t source_line, std::ptrdiff_t source_pixel, std::uint8_t* destination,
+                std::ptrdiff_t destination_line, std::ptrdiff_t destination_pixel) {
     const std::size_t count = plan.divisor.size();
     for (std::int32_t n = 0; n < lines; ++n) {
         const std::uint8_t* in = source + n * source_line;
@@ -128,7 +128,8 @@ void apply_plan(const AxisPlan& plan, std::int32_t lines, const std::uint8_t* so
                 for (int c = 0; c < 4; ++c) sum[c] += p[c] * plan.taps[k].weight;
             }
             std::uint8_t* q = out + static_cast<std::ptrdiff_t>(j) * destination_pixel;
-            for (int c = 0; c < 4; ++c) q[c] = static_cast<std::uint8_t>(std::clamp(sum[c] / plan.divisor[j], 0, 255));
+            for (int c = 0; c < 4; ++c)
+                q[c] = static_cast<std::uint8_t>(std::clamp(sum[c] / plan.divisor[j], 0, 255));
         }
     }
 }
@@ -146,7 +147,8 @@ public:
         const std::int32_t dw = destination.width();
         const std::int32_t dh = destination.height();
         Rule rule = rule_;
-        if ((rule == Rule::Quadratic || rule == Rule::Cubic) && !(dw > width && dh > height)) rule = Rule::Smooth;
+        if ((rule == Rule::Quadratic || rule == Rule::Cubic) && !(dw > width && dh > height))
+            rule = Rule::Smooth;
 
         // Horizontally into dw x height, then vertically into the destination.
         RasterImage across(dw, height);

@@ -15,8 +15,8 @@ class RasterImage;
 class Scaler {
 public:
     virtual ~Scaler() = default;
-    virtual bool scale(RasterImage& destination, const RasterImage& source, std::int32_t x,
-                       std::int32_t y, std::int32_t width, std::int32_t height) const = 0;
+    virtual bool scale(RasterImage& destination, const RasterImage& source, std::int32_t x, std::int32_t y,
+                       std::int32_t width, std::int32_t height) const = 0;
 
     // Each destination pixel takes the source pixel at its position scaled by S / D.
     static const Scaler& nearest();

@@ -81,7 +81,8 @@ bool encode_tga(BaseOStream& out, const RasterImage& source, int bits) {
         std::uint8_t* d = row.data();
         for (std::int32_t x = 0; x < source.width(); ++x, s += 4, d += bytes) {
             if (bits == 16) {
-                put_u16(d, static_cast<std::uint32_t>(((s[2] >> 3) << 10) | ((s[1] >> 3) << 5) | (s[0] >> 3)));
+                put_u16(d,
+                        static_cast<std::uint32_t>(((s[2] >> 3) << 10) | ((s[1] >> 3) << 5) | (s[0] >> 3)));
             } else {
                 for (std::size_t c = 0; c < bytes; ++c) d[c] = s[c];
             }

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <cerrno>
 #include <climits>
@@ -139,6 +140,16 @@ bool SocketStream::wait_readable(int seconds) {
     if (!buffered().empty()) return true;
     int limit = seconds <= 0 ? 0 : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000);
     return socket_.wait(POLLIN, limit) != 0;
+}
+
+bool SocketStream::set_receive_timeout(double seconds) {
+    timeval limit{};
+    if (seconds > 0) {
+        int ms = timeout_ms(seconds);
+        limit.tv_sec = ms / 1000;
+        limit.tv_usec = (ms % 1000) * 1000;
+    }
+    return ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
 }
 
 int SocketStream::local_port() const {

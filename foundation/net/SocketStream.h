@@ -64,6 +64,12 @@ public:
     // following read raises the error.
     bool wait_readable(int seconds);
 
+    // Longest wait of one receive for further bytes, in seconds (0: no limit, the
+    // default); a receive that waits longer raises "receive error". Applies to the socket
+    // now held, so set it after `bind_any` or `attach`. A peer that stops in the middle of
+    // a message then cannot hold its reader forever.
+    bool set_receive_timeout(double seconds);
+
     const sockaddr_in& peer_address() const { return peer_; }
     // The descriptor, -1 when none is held; for socket options and tests, never to close.
     int native_handle() const { return socket_.get(); }

@@ -14,7 +14,6 @@ namespace share {
 
 namespace {
 
-
 // Log lines are Shift_JIS like every text of the system.
 struct LogLines {
     std::string received = tarn::to_sjis("\t受信成功\n");
@@ -27,14 +26,10 @@ const LogLines& lines() {
     return instance;
 }
 
-// Reads the package chunk of an AMEM reply into a fresh package; null when unreadable.
-std::unique_ptr<memo::MemoPackage> read_package(tarn::Chunk& reply) {
+// The package of an AMEM reply in a fresh package; null when unreadable.
+std::unique_ptr<memo::MemoPackage> received_package(tarn::Chunk& reply) {
     auto package = std::make_unique<memo::MemoPackage>();
-    try {
-        if (!package->read(reply.payload())) return nullptr;
-    } catch (const tarn::IOException&) {
-        return nullptr;
-    }
+    if (!read_package(reply, *package)) return nullptr;
     return package;
 }
 
@@ -49,13 +44,16 @@ void ShareClient::cancel() {
     stream_.shutdown();
 }
 
-bool ShareClient::connect() {
+bool ShareClient::connect(int reply_wait) {
     if (cancelled_) return false;
     try {
         if (!stream_.bind_any()) return false;
     } catch (const tarn::IOException&) {
         return false;
     }
+    // A server that stops in the middle of a reply fails the exchange after the reply wait
+    // instead of holding this thread (the worker or the user-interface thread) forever.
+    stream_.set_receive_timeout(reply_wait);
     if (!stream_.connect_timed(host_, port_, kConnectTimeout) || cancelled_) {
         stream_.close();
         return false;
@@ -67,7 +65,7 @@ void ShareClient::disconnect() { stream_.close(); }
 
 ShareClient::QueryResult ShareClient::query(const AddressQuery& query) {
     QueryResult result;
-    if (!connect()) return result;
+    if (!connect(kShortReplyWait)) return result;
     try {
         send_request(stream_, address_query_request(query));
         tarn::Chunk reply;
@@ -85,13 +83,13 @@ ShareClient::QueryResult ShareClient::query(const AddressQuery& query) {
 
 std::unique_ptr<memo::MemoPackage> ShareClient::fetch(std::string_view address) {
     std::unique_ptr<memo::MemoPackage> package;
-    if (!connect()) return package;
+    if (!connect(kShortReplyWait)) return package;
     try {
         send_request(stream_, package_fetch_request(address));
         tarn::Chunk reply;
         if (receive_reply(stream_, kShortReplyWait, reply)) {
             if (reply.tag() == tag::AMEM) {
-                package = read_package(reply);
+                package = received_package(reply);
                 if (package) {
                     package->last_receive = memo::now();
                     tarn::dlog() << lines().received;
@@ -109,21 +107,19 @@ std::unique_ptr<memo::MemoPackage> ShareClient::fetch(std::string_view address) 
 
 ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
     CommitResult result;
-    if (!connect()) return result;
+    if (!connect(kShortReplyWait)) return result;
     tarn::dlog() << "Commit Start\n";
     try {
         send_request(stream_, package_fetch_request(package.address));
         tarn::Chunk reply;
         if (receive_reply(stream_, kShortReplyWait, reply)) {
             if (reply.tag() == tag::AMEM) {
-                if (auto server = read_package(reply)) {
+                if (auto server = received_package(reply)) {
                     package.merge_server_copy(*server);
                     result.merged = true;
                 }
             }
-            tarn::Chunk request(tag::CMEM);
-            package.write(request.payload());
-            send_request(stream_, request);
+            send_request(stream_, package_commit_request(package));
             if (receive_reply(stream_, kShortReplyWait, reply) && reply_is(reply, {tag::ACKM})) {
                 tarn::dlog() << "Commit Success\n";
                 result.success = true;
@@ -138,7 +134,7 @@ ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
 
 bool ShareClient::delete_package(std::string_view address) {
     bool success = false;
-    if (!connect()) return false;
+    if (!connect(kShortReplyWait)) return false;
     try {
         send_request(stream_, package_delete_request(address));
         tarn::Chunk reply;
@@ -155,7 +151,7 @@ bool ShareClient::delete_package(std::string_view address) {
 
 bool ShareClient::poll(std::string_view user_name, std::vector<InstantMessage>& messages) {
     bool success = false;
-    if (!connect()) return false;
+    if (!connect(kLongReplyWait)) return false;
     try {
         send_request(stream_, message_poll_request(user_name));
         tarn::Chunk reply;
@@ -172,7 +168,7 @@ bool ShareClient::poll(std::string_view user_name, std::vector<InstantMessage>& 
 
 std::vector<std::string> ShareClient::user_list() {
     std::vector<std::string> names;
-    if (!connect()) return names;
+    if (!connect(kLongReplyWait)) return names;
     try {
         send_request(stream_, user_list_request());
         tarn::Chunk reply;
@@ -187,7 +183,7 @@ std::vector<std::string> ShareClient::user_list() {
 
 bool ShareClient::send_message(const InstantMessage& message) {
     bool success = false;
-    if (!connect()) return false;
+    if (!connect(kLongReplyWait)) return false;
     try {
         send_request(stream_, message_send_request(message));
         tarn::Chunk reply;
@@ -201,7 +197,7 @@ bool ShareClient::send_message(const InstantMessage& message) {
 
 std::vector<SearchEntry> ShareClient::search(const SearchQuery& query) {
     std::vector<SearchEntry> entries;
-    if (!connect()) return entries;
+    if (!connect(kLongReplyWait)) return entries;
     try {
         send_request(stream_, search_request(query));
         tarn::Chunk reply;

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "foundation/net/SocketStream.h"
-#include "share/protocol/Records.h"
+#include "share/protocol/AddressQuery.h"
+#include "share/protocol/InstantMessage.h"
+#include "share/protocol/SearchEntry.h"
+#include "share/protocol/SearchQuery.h"
 
 namespace memo {
 class MemoPackage;
@@ -17,7 +20,8 @@ namespace share {
 
 // The browser's side of each share exchange. Every exchange opens its own connection to
 // the server (connect time-out 0.5 s), sends its request, waits for the reply (2 s or
-// 10 s, see `Exchange.h`) and closes the connection whatever the outcome. Any stream error
+// 10 s, see `Exchange.h`) and closes the connection whatever the outcome. The rest of a
+// reply must keep coming: a receive that waits longer than the reply wait fails it. Any stream error
 // makes the exchange fail; only the address query writes the error's text to the debug log.
 //
 // Threads: one thread runs the exchanges of a client (the share worker, or the user-interface
@@ -72,7 +76,7 @@ public:
     void cancel();
 
 private:
-    bool connect();
+    bool connect(int reply_wait);
     void disconnect();
 
     std::string host_;

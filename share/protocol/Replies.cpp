@@ -4,6 +4,7 @@
 
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/StringValue.h"
+#include "memo/MemoPackage.h"
 #include "share/protocol/PayloadReader.h"
 #include "share/protocol/Tags.h"
 
@@ -30,6 +31,20 @@ tarn::Chunk query_reply(bool found) {
 }
 
 bool read_query_reply(tarn::Chunk& reply) { return PayloadReader(reply).u8() != 0; }
+
+tarn::Chunk package_reply(const memo::MemoPackage& package) {
+    tarn::Chunk reply(tag::AMEM);
+    package.write(reply.payload());
+    return reply;
+}
+
+bool read_package(tarn::Chunk& carrier, memo::MemoPackage& package) {
+    try {
+        return package.read(carrier.payload());
+    } catch (const tarn::IOException&) {
+        return false;
+    }
+}
 
 tarn::Chunk package_reply(const tarn::Chunk& package) {
     tarn::Chunk reply(tag::AMEM);

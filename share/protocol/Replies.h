@@ -4,11 +4,16 @@
 #include <vector>
 
 #include "foundation/stream/Chunk.h"
-#include "share/protocol/Records.h"
+#include "share/protocol/InstantMessage.h"
+#include "share/protocol/SearchEntry.h"
 
 // Builders and readers of the replies of the share protocol. A reader takes the fields out
 // of a reply whose tag the caller has checked (`Exchange.h`) and raises IOException
 // "malformed payload" when a count, string or record runs past the end of the payload.
+namespace memo {
+class MemoPackage;
+}
+
 namespace share {
 
 // RURL: u8 found (1: the client should fetch the package).
@@ -16,10 +21,16 @@ tarn::Chunk query_reply(bool found);
 bool read_query_reply(tarn::Chunk& reply);
 
 // AMEM: one complete package chunk ("PACK").
+tarn::Chunk package_reply(const memo::MemoPackage& package);
 tarn::Chunk package_reply(const tarn::Chunk& package);
 
-// The package chunk carried by an AMEM reply or a CMEM request. False, raising nothing,
-// when the payload does not start with a complete "PACK" chunk.
+// Reads the package carried by an AMEM reply or a CMEM request into `package` (a fresh
+// one: objects read are appended). False, raising nothing, when the payload does not hold
+// a readable "PACK" chunk: another tag, a header or payload cut short, a length past the
+// payload, a picture that does not decode.
+bool read_package(tarn::Chunk& carrier, memo::MemoPackage& package);
+
+// The same for a package passed on as a chunk, not taken apart.
 bool read_package_chunk(tarn::Chunk& carrier, tarn::Chunk& package);
 
 // ERRO, ACKM, EMSG: empty payloads.

@@ -1,6 +1,7 @@
 #include "share/protocol/Requests.h"
 
 #include "foundation/stream/StringValue.h"
+#include "memo/MemoPackage.h"
 #include "share/protocol/PayloadReader.h"
 #include "share/protocol/Tags.h"
 
@@ -40,6 +41,12 @@ tarn::Chunk package_delete_request(std::string_view address) { return text_reque
 tarn::Chunk message_poll_request(std::string_view user_name) { return text_request(tag::QMSG, user_name); }
 
 std::string read_text_request(tarn::Chunk& request) { return PayloadReader(request).string(); }
+
+tarn::Chunk package_commit_request(const memo::MemoPackage& package) {
+    tarn::Chunk request(tag::CMEM);
+    package.write(request.payload());
+    return request;
+}
 
 tarn::Chunk package_commit_request(const tarn::Chunk& package) {
     tarn::Chunk request(tag::CMEM);

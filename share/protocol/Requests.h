@@ -5,12 +5,18 @@
 #include <string_view>
 
 #include "foundation/stream/Chunk.h"
-#include "share/protocol/Records.h"
+#include "share/protocol/AddressQuery.h"
+#include "share/protocol/InstantMessage.h"
+#include "share/protocol/SearchQuery.h"
 
 // Builders and readers of the eight requests of the share protocol. A builder answers the
 // complete request chunk, ready for `send_request`; a reader takes the fields out of a
 // request whose tag the caller has already matched (the server dispatches on the tag) and
 // raises IOException "malformed payload" when a field runs past the end of the payload.
+namespace memo {
+class MemoPackage;
+}
+
 namespace share {
 
 // QURL: string address; time reference; u8 flag (1 when the client's package has objects).
@@ -26,7 +32,9 @@ tarn::Chunk message_poll_request(std::string_view user_name);
 // The single string of GMEM, DMEM and QMSG.
 std::string read_text_request(tarn::Chunk& request);
 
-// CMEM: one complete package chunk ("PACK").
+// CMEM: one complete package chunk ("PACK"), written by the package itself or passed on as
+// an already built chunk. The server reads it with `read_package`.
+tarn::Chunk package_commit_request(const memo::MemoPackage& package);
 tarn::Chunk package_commit_request(const tarn::Chunk& package);
 
 // SURL: u32 mode; modes 0 to 2: time, u32 day count, newline byte; mode 3: string text;

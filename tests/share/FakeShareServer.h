@@ -25,7 +25,7 @@ public:
     using Handler = std::function<Answer(tarn::Chunk& request)>;
 
     struct Received {
-        int connection;     // 1 for the first connection accepted, 2 for the next, ...
+        int connection;  // 1 for the first connection accepted, 2 for the next, ...
         std::uint32_t tag;
         std::string bytes;  // the whole request chunk as it arrived
     };

@@ -7,6 +7,8 @@
 #include "foundation/stream/Chunk.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/StringValue.h"
+#include "memo/MemoObject.h"
+#include "memo/MemoPackage.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
@@ -82,7 +84,8 @@ TEST(Protocol, RequestAndReplyBytesAreFixed) {
     cases.push_back({"RMSG empty", share::message_list_reply({}), "RMSG"s + u32(4) + u32(0)});
     cases.push_back({"RURL", share::query_reply(true), "RURL"s + u32(1) + "\x01"});
     cases.push_back({"ACKM", share::ack_reply(), "ACKM\0\0\0\0"s});
-    cases.push_back({"RESL", share::search_reply({{"p", 5}}), "RESL"s + u32(17) + u32(1) + str("p") + i64(5)});
+    cases.push_back(
+        {"RESL", share::search_reply({{"p", 5}}), "RESL"s + u32(17) + u32(1) + str("p") + i64(5)});
     cases.push_back({"RMSG", share::message_list_reply({{"a", "b", "c"}}),
                      "RMSG"s + u32(27) + u32(1) + "MSGN" + u32(15) + str("a") + str("b") + str("c")});
     for (const Case& c : cases) EXPECT_EQ(wire(c.chunk), c.bytes) << c.name;
@@ -96,7 +99,8 @@ TEST(Protocol, RequestsReadBackTheirFields) {
     EXPECT_EQ(q.reference_time, 1700000000);
     EXPECT_TRUE(q.has_objects);
 
-    for (auto build : {share::package_fetch_request, share::package_delete_request, share::message_poll_request}) {
+    for (auto build :
+         {share::package_fetch_request, share::package_delete_request, share::message_poll_request}) {
         Chunk request = parse(wire(build(kAddress)));
         EXPECT_EQ(share::read_text_request(request), kAddress);
     }
@@ -147,21 +151,36 @@ TEST(Protocol, RepliesReadBackTheirFields) {
     EXPECT_EQ(share::read_message_list_reply(odd), (std::vector<share::InstantMessage>{{"x", "y", "z"}}));
 }
 
-TEST(Protocol, PackageChunkTravelsWhole) {
-    Chunk pack(share::tag::PACK);
-    Chunk inner(tarn::make_tag("SURL"));
-    tarn::write_string(inner.payload(), kAddress);
-    tarn::write_chunk(pack.payload(), inner);
-    std::string pack_bytes = wire(pack);
+TEST(Protocol, PackageTravelsAsItsPackChunk) {
+    memo::MemoPackage package;
+    package.address = kAddress;
+    package.time = 1700000000;
+    package.add_object(memo::MemoPackage::create_object(memo::kStroke));
+    tarn::MemoryStream written;
+    package.write(written);
+    std::string pack_bytes(written.bytes());
 
-    for (auto build : {share::package_reply, share::package_commit_request}) {
-        Chunk carrier = parse(wire(build(pack)));
+    std::vector<Chunk> carriers;
+    carriers.push_back(share::package_reply(package));
+    carriers.push_back(share::package_commit_request(package));
+    carriers.push_back(share::package_reply(parse(pack_bytes)));
+    carriers.push_back(share::package_commit_request(parse(pack_bytes)));
+    for (Chunk& built : carriers) {
+        Chunk carrier = parse(wire(built));
         EXPECT_EQ(payload_of(carrier), pack_bytes);
-        Chunk got;
-        ASSERT_TRUE(share::read_package_chunk(carrier, got));
-        EXPECT_EQ(wire(got), pack_bytes);
+        memo::MemoPackage got;
+        ASSERT_TRUE(share::read_package(carrier, got));
+        EXPECT_EQ(got.address, kAddress);
+        EXPECT_EQ(got.time, 1700000000);
+        EXPECT_EQ(got.object_count(), 1u);
+        Chunk again = parse(wire(built));
+        Chunk chunk;
+        ASSERT_TRUE(share::read_package_chunk(again, chunk));
+        EXPECT_EQ(wire(chunk), pack_bytes);
     }
 
+    Chunk bad_picture(share::tag::PACK);
+    tarn::write_chunk(bad_picture.payload(), raw(tarn::make_tag("THUM"), "not a PNG"));
     struct Bad {
         const char* name;
         std::string payload;
@@ -172,9 +191,15 @@ TEST(Protocol, PackageChunkTravelsWhole) {
                                            {"lying length", "PACK"s + u32(1000) + "abc"},
                                            {"not a package", "THUM"s + u32(0)}}) {
         Chunk carrier = raw(share::tag::AMEM, bad.payload);
-        Chunk got;
-        EXPECT_FALSE(share::read_package_chunk(carrier, got)) << bad.name;
+        memo::MemoPackage got;
+        EXPECT_FALSE(share::read_package(carrier, got)) << bad.name;
+        Chunk again = raw(share::tag::AMEM, bad.payload);
+        Chunk chunk;
+        EXPECT_FALSE(share::read_package_chunk(again, chunk)) << bad.name;
     }
+    Chunk carrier = raw(share::tag::CMEM, wire(bad_picture));
+    memo::MemoPackage got;
+    EXPECT_FALSE(share::read_package(carrier, got)) << "a thumbnail that does not decode";
 }
 
 // Every payload cut short of its last field is rejected, never read past its end.
@@ -188,8 +213,8 @@ TEST(Protocol, EveryTruncatedPayloadIsMalformed) {
     std::vector<Case> cases;
     cases.push_back({"QURL", share::address_query_request({"addr", 7, true}), 17,
                      [](Chunk& c) { share::read_address_query(c); }});
-    cases.push_back({"GMEM", share::package_fetch_request("addr"), 8,
-                     [](Chunk& c) { share::read_text_request(c); }});
+    cases.push_back(
+        {"GMEM", share::package_fetch_request("addr"), 8, [](Chunk& c) { share::read_text_request(c); }});
     // The trailing newline of a day search is not needed by the reader.
     cases.push_back({"SURL days", share::search_request({share::kSearchDays, 1, 3, ""}), 16,
                      [](Chunk& c) { share::read_search(c); }});
@@ -239,7 +264,8 @@ TEST(Protocol, CountsAndLengthsBeyondThePayloadAreRejected) {
         {"record longer than payload", share::tag::RMSG, u32(1) + "MSGN" + u32(500) + str("a"), messages},
         // The third string would run past its own record into the next one.
         {"string past its record", share::tag::RMSG,
-         u32(2) + "MSGN" + u32(10) + str("a") + str("b") + u32(9) + "MSGN" + u32(12) + str("x") + str("y") + str("z"),
+         u32(2) + "MSGN" + u32(10) + str("a") + str("b") + u32(9) + "MSGN" + u32(12) + str("x") + str("y") +
+             str("z"),
          messages},
     };
     for (Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeShareServer.h"
+#include "foundation/net/LoopbackPeer.h"
 #include "foundation/net/Stopwatch.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/StringValue.h"
@@ -85,8 +86,8 @@ TEST_F(ShareClientTest, EachExchangeSendsItsRequestAndReadsItsReply) {
                          auto r = c.query({kAddress, 100, true});
                          return r.success && r.found;
                      }});
-    cases.push_back({"query not found", share::query_reply(false), share::address_query_request({kAddress, 5, false}),
-                     [&](ShareClient& c) {
+    cases.push_back({"query not found", share::query_reply(false),
+                     share::address_query_request({kAddress, 5, false}), [&](ShareClient& c) {
                          auto r = c.query({kAddress, 5, false});
                          return r.success && !r.found;
                      }});
@@ -98,7 +99,9 @@ TEST_F(ShareClientTest, EachExchangeSendsItsRequestAndReadsItsReply) {
                          return c.poll("bob", got) && got == std::vector<share::InstantMessage>{message};
                      }});
     cases.push_back({"user list", share::user_list_reply({"alice", "bob"}), share::user_list_request(),
-                     [&](ShareClient& c) { return c.user_list() == std::vector<std::string>{"alice", "bob"}; }});
+                     [&](ShareClient& c) {
+                         return c.user_list() == std::vector<std::string>{"alice", "bob"};
+                     }});
     cases.push_back({"send message", share::ack_reply(), share::message_send_request(message),
                      [&](ShareClient& c) { return c.send_message(message); }});
     cases.push_back({"search", share::search_reply(entries), share::search_request(query),
@@ -125,19 +128,32 @@ TEST_F(ShareClientTest, WrongOrMalformedRepliesFail) {
         std::function<bool(ShareClient&)> run;  // true when the client reported success
     };
     std::vector<Case> cases = {
-        {"query answered ERRO", bytes_of(share::error_reply()), [](ShareClient& c) { return c.query({"a", 0, false}).success; }},
-        {"query with empty RURL", "RURL\0\0\0\0", [](ShareClient& c) { return c.query({"a", 0, false}).success; }},
+        {"query answered ERRO", bytes_of(share::error_reply()),
+         [](ShareClient& c) {
+             return c.query({"a", 0, false}).success;
+         }},
+        {"query with empty RURL", std::string("RURL\0\0\0\0", 8),
+         [](ShareClient& c) {
+             return c.query({"a", 0, false}).success;
+         }},
         {"poll answered EMSG", bytes_of(share::no_messages_reply()),
          [](ShareClient& c) {
              std::vector<share::InstantMessage> got;
              return c.poll("", got);
          }},
-        {"delete answered RURL", bytes_of(share::query_reply(true)), [](ShareClient& c) { return c.delete_package("a"); }},
-        {"send answered ERRO", bytes_of(share::error_reply()), [](ShareClient& c) { return c.send_message({"a", "b", "c"}); }},
+        {"delete answered RURL", bytes_of(share::query_reply(true)),
+         [](ShareClient& c) { return c.delete_package("a"); }},
+        {"send answered ERRO", bytes_of(share::error_reply()),
+         [](ShareClient& c) {
+             return c.send_message({"a", "b", "c"});
+         }},
         {"user list with a lying count", lying_count, [](ShareClient& c) { return !c.user_list().empty(); }},
         {"search answered USRL", bytes_of(share::user_list_reply({"x"})),
-         [](ShareClient& c) { return !c.search({share::kSearchText, 0, 0, "x"}).empty(); }},
-        {"fetch answered ACKM", bytes_of(share::ack_reply()), [](ShareClient& c) { return c.fetch("a") != nullptr; }},
+         [](ShareClient& c) {
+             return !c.search({share::kSearchText, 0, 0, "x"}).empty();
+         }},
+        {"fetch answered ACKM", bytes_of(share::ack_reply()),
+         [](ShareClient& c) { return c.fetch("a") != nullptr; }},
     };
     for (Case& c : cases) {
         FakeShareServer server(always(c.reply));
@@ -153,6 +169,17 @@ TEST_F(ShareClientTest, OnlyTheAddressQueryLogsAStreamError) {
     EXPECT_FALSE(client.delete_package(kAddress));
     EXPECT_TRUE(client.user_list().empty());
     EXPECT_EQ(log(), std::vector<std::string>{"receive error, socket is closed\n"});
+}
+
+TEST_F(ShareClientTest, AReplyThatStopsHalfwayFailsAfterTheWait) {
+    std::string reply = bytes_of(share::query_reply(true));
+    FakeShareServer server(always(reply.substr(0, 6)));  // and the connection stays open
+    ShareClient client("127.0.0.1", server.port());
+    tarn::Stopwatch watch;
+    EXPECT_FALSE(client.query({kAddress, 0, false}).success);
+    watch.stop();
+    EXPECT_LT(watch.elapsed(), 5.0);
+    EXPECT_EQ(log(), std::vector<std::string>{"receive error\n"});
 }
 
 TEST_F(ShareClientTest, FetchTakesTheServersPackageAndStampsItsReceiveTime) {
@@ -258,16 +285,8 @@ TEST_F(ShareClientTest, CommitEndsBeforeCMEMWhenGMEMIsNotAnswered) {
 }
 
 TEST_F(ShareClientTest, UnreachableServerFailsEveryExchangeAtOnce) {
-    // Bound but not listening: connections are refused.
-    tarn::SocketHandle closed(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(closed.get(), reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    socklen_t size = sizeof local;
-    ::getsockname(closed.get(), reinterpret_cast<sockaddr*>(&local), &size);
-
-    ShareClient client("127.0.0.1", ntohs(local.sin_port));
+    testing_support::ClosedPort closed;
+    ShareClient client("127.0.0.1", closed.port());
     memo::MemoPackage package;
     std::vector<share::InstantMessage> messages;
     EXPECT_FALSE(client.query({kAddress, 0, false}).success);
@@ -279,6 +298,34 @@ TEST_F(ShareClientTest, UnreachableServerFailsEveryExchangeAtOnce) {
     EXPECT_FALSE(client.send_message({"a", "b", "c"}));
     EXPECT_TRUE(client.search({}).empty());
     EXPECT_TRUE(log().empty()) << "no connection, no \"Commit Start\"";
+}
+
+TEST_F(ShareClientTest, ExchangesLeaveNoDescriptorBehind) {
+    std::size_t descriptors = testing_support::open_descriptor_count();
+    {
+        FakeShareServer server([](tarn::Chunk& request) {
+            // Alternate good replies, wrong tags and dropped connections.
+            static int turn = 0;
+            switch (turn++ % 3) {
+                case 0:
+                    return Answer{bytes_of(share::ack_reply())};
+                case 1:
+                    return Answer{bytes_of(share::error_reply())};
+                default:
+                    (void)request;
+                    return Answer{"", true};
+            }
+        });
+        ShareClient client("127.0.0.1", server.port());
+        testing_support::ClosedPort closed;
+        ShareClient nowhere("127.0.0.1", closed.port());
+        for (int i = 0; i < 12; ++i) {
+            client.delete_package(kAddress);
+            nowhere.delete_package(kAddress);
+        }
+        EXPECT_EQ(server.requests().size(), 12u);
+    }
+    EXPECT_EQ(testing_support::open_descriptor_count(), descriptors);
 }
 
 TEST_F(ShareClientTest, CancelEndsAnExchangeWaitingForItsReply) {

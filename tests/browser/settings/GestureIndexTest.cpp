@@ -19,6 +19,7 @@ TEST(GestureIndex, FindsTheFirstPositionOfEachText) {
 TEST(GestureIndex, DefaultSettingsIndexTheBuiltInGestures) {
     AppSettings s;
     ASSERT_EQ(s.gestures.size(), 6u);
-    for (std::size_t i = 0; i < s.gestures.size(); ++i) EXPECT_EQ(s.gesture_index.find(s.gestures[i].gesture), int(i));
+    for (std::size_t i = 0; i < s.gestures.size(); ++i)
+        EXPECT_EQ(s.gesture_index.find(s.gestures[i].gesture), int(i));
     EXPECT_EQ(s.gesture_index.find("\x81\xAA\x81\xA9"), 3) << "up-left";
 }

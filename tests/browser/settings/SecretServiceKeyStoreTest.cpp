@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -94,13 +93,14 @@ TEST(SecretServiceKeyStore, IsChosenOnlyWhileTheServiceNameIsOwned) {
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
     ASSERT_NE(owner, nullptr) << (error ? error->message : "");
-    GVariant* reply = g_dbus_connection_call_sync(owner, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", "org.freedesktop.secrets", 0u),
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+    GVariant* reply = g_dbus_connection_call_sync(
+        owner, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.secrets", 0u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+        2000, nullptr, &error);
     ASSERT_NE(reply, nullptr) << (error ? error->message : "");
     g_variant_unref(reply);
     EXPECT_TRUE(SecretServiceKeyStore::available());
-    EXPECT_NE(dynamic_cast<SecretServiceKeyStore*>(PasswordProtector::default_store(dir.path()).get()), nullptr);
+    EXPECT_NE(dynamic_cast<SecretServiceKeyStore*>(PasswordProtector::default_store(dir.path()).get()),
+              nullptr);
     g_object_unref(owner);
 }

@@ -67,7 +67,8 @@ TEST_F(SettingsFile, RootOnlyGivesDefaultsAndTheBuiltInGestures) {
 }
 
 TEST_F(SettingsFile, UnreadableFilesLeaveDefaultsAndSaySo) {
-    for (const std::string& bytes : {std::string(), kHeader + "<pelko>\r\n\t<window>\r\n\t\t<width value=\"1"}) {
+    for (const std::string& bytes :
+         {std::string(), kHeader + "<pelko>\r\n\t<window>\r\n\t\t<width value=\"1"}) {
         write_file_bytes(path, bytes);
         AppSettings s;
         s.gestures.clear();
@@ -87,8 +88,9 @@ TEST_F(SettingsFile, AnEmptyMouseGroupMeansNoGestures) {
     EXPECT_EQ(s.gesture_index.find("\x81\xAB"), -1);
     EXPECT_EQ(s.rocker_left_right, 2) << "missing rocker lines keep their defaults";
 
-    s = load_body("\t<mouse>\n\t\t<command_lr func=\"7\"/>\n\t\t<command gesture=\"\x81\xAA\" func=\"9\"/>\n"
-                  "\t</mouse>\r\n\t<mouse><command gesture=\"\x81\xAB\" func=\"4\"/></mouse>\r\n");
+    s = load_body(
+        "\t<mouse>\n\t\t<command_lr func=\"7\"/>\n\t\t<command gesture=\"\x81\xAA\" func=\"9\"/>\n"
+        "\t</mouse>\r\n\t<mouse><command gesture=\"\x81\xAB\" func=\"4\"/></mouse>\r\n");
     ASSERT_EQ(s.gestures.size(), 2u) << "every mouse group appends";
     EXPECT_EQ(s.rocker_left_right, 7);
     EXPECT_EQ(s.gesture_index.find("\x81\xAB"), 1);
@@ -137,10 +139,11 @@ TEST_F(SettingsFile, ListGroupsReplaceTheirListsAndKeysAppend) {
     s.proxy_list = {"old:1"};
     s.closed_tabs = {{"old", "old"}};
     s.key_assignments = {{"F5", 4}};
-    write_file_bytes(path, kHeader +
-                               "<pelko>\r\n\t<key>\r\n\t\t<command key=\"CTRL + W\" func=\"0\"/>\r\n\t</key>\r\n"
-                               "\t<lastopen/>\r\n\t<lastclose/>\r\n\t<private/>\r\n\t<proxy>\r\n"
-                               "\t\t<server value=\"p%D%example:8080\"/>\r\n\t</proxy>\r\n</pelko>\r\n");
+    write_file_bytes(path,
+                     kHeader +
+                         "<pelko>\r\n\t<key>\r\n\t\t<command key=\"CTRL + W\" func=\"0\"/>\r\n\t</key>\r\n"
+                         "\t<lastopen/>\r\n\t<lastclose/>\r\n\t<private/>\r\n\t<proxy>\r\n"
+                         "\t\t<server value=\"p%D%example:8080\"/>\r\n\t</proxy>\r\n</pelko>\r\n");
     ASSERT_TRUE(LoadSettings(path, s, protector));
     EXPECT_TRUE(s.open_tabs.empty());
     EXPECT_TRUE(s.closed_tabs.empty());

@@ -39,11 +39,14 @@ AppSettings everything_changed() {
     s.explorer_rect = {1, 2, 3, 4};
     s.band_layout = {{"Native:AddressBar", 500, true}, {kAwkward, 120, false}};
     s.open_tabs = {
-        {"http://example.com/a_b-c.html?x=1&y=2", true, 60,
+        {"http://example.com/a_b-c.html?x=1&y=2",
+         true,
+         60,
          {{"http://example.com/", "Say \"hi\" & 'bye' <now>"}, {kAwkward, kJapaneseName}}},
         {"about:blank", false, 0, {}},
     };
-    s.closed_tabs = {{"Tom & Jerry's \"Show\"  two  blanks", "http://t.example/?a=1&b=2"}, {kAwkward, kAwkward}};
+    s.closed_tabs = {{"Tom & Jerry's \"Show\"  two  blanks", "http://t.example/?a=1&b=2"},
+                     {kAwkward, kAwkward}};
     s.private_area = {"http://private.example/", kAwkward};
     s.proxy_list = {"proxy.example:8080", "10.0.0.1:3128"};
     s.search_template = "http://search.example/?q=";
@@ -76,7 +79,9 @@ AppSettings everything_changed() {
 
 class SettingsRoundTrip : public ::testing::Test {
 protected:
-    SettingsRoundTrip() { tarn::dlog().set_capture([this](const std::string& line) { log += line; }); }
+    SettingsRoundTrip() {
+        tarn::dlog().set_capture([this](const std::string& line) { log += line; });
+    }
     ~SettingsRoundTrip() override { tarn::dlog().set_capture({}); }
 
     PasswordProtector protector() {
@@ -117,11 +122,12 @@ TEST_F(SettingsRoundTrip, EveryValueComesBackAndTheFileStaysWellFormed) {
     const std::string file = read_file_bytes(path);
     EXPECT_EQ(file.find("secret"), std::string::npos) << "the password is stored protected";
     EXPECT_EQ(log.find("secret"), std::string::npos) << "and never logged";
-    EXPECT_NE(file.find("<user_name  value=\"" + std::string("\x8E\x52\x93\x63%SP%\x91\xBE\x98\x59\x83\x5F\x95\x5C") +
-                        "\"/>\r\n"),
+    EXPECT_NE(file.find("<user_name  value=\"" +
+                        std::string("\x8E\x52\x93\x63%SP%\x91\xBE\x98\x59\x83\x5F\x95\x5C") + "\"/>\r\n"),
               std::string::npos)
         << "Shift_JIS bytes are written as they are";
-    EXPECT_NE(file.find("\t\t<server_addr  value=\"share&amp;&quot;host&quot;&lt;x&gt;\"/>\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\t\t<server_addr  value=\"share&amp;&quot;host&quot;&lt;x&gt;\"/>\r\n"),
+              std::string::npos);
 }
 
 TEST_F(SettingsRoundTrip, TitlesAreWrittenWithTokensOnly) {
@@ -130,8 +136,10 @@ TEST_F(SettingsRoundTrip, TitlesAreWrittenWithTokensOnly) {
     PasswordProtector p = protector();
     ASSERT_TRUE(SaveSettings(path, s, p));
     const std::string file = read_file_bytes(path);
-    EXPECT_NE(file.find("\t\t<tab title=\"It%SQ%s%SP%%DQ%A%SP%%AND%%SP%B%DQ%%SP%%SP%here\" url=\"http://x/\"/>\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        file.find(
+            "\t\t<tab title=\"It%SQ%s%SP%%DQ%A%SP%%AND%%SP%B%DQ%%SP%%SP%here\" url=\"http://x/\"/>\r\n"),
+        std::string::npos)
         << file;
     AppSettings back;
     ASSERT_TRUE(LoadSettings(path, back, p));
@@ -160,15 +168,16 @@ TEST_F(SettingsRoundTrip, APlainPasswordIsWrittenProtectedNextTime) {
 }
 
 TEST_F(SettingsRoundTrip, ElementsInAnyOrderWithStrangeSpacingReadAllTheSame) {
-    write_file_bytes(path,
-                     "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\n"
-                     "<pelko>\n"
-                     "  <key><command func=\"3\"   key=\"F5\"/></key>\n"
-                     "  <!-- hand edited -->\n"
-                     "  <option><openlast value=\"0\"/><extra/><server_port value=\"1\"/></option>\n"
-                     "  <unknown><site value=\"x\"/></unknown>\n"
-                     "  <window><memobar value=\"1\"/><rect bottom=\"4\" right=\"3\" top=\"2\" left=\"1\"/></window>\n"
-                     "</pelko>\n");
+    write_file_bytes(
+        path,
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\n"
+        "<pelko>\n"
+        "  <key><command func=\"3\"   key=\"F5\"/></key>\n"
+        "  <!-- hand edited -->\n"
+        "  <option><openlast value=\"0\"/><extra/><server_port value=\"1\"/></option>\n"
+        "  <unknown><site value=\"x\"/></unknown>\n"
+        "  <window><memobar value=\"1\"/><rect bottom=\"4\" right=\"3\" top=\"2\" left=\"1\"/></window>\n"
+        "</pelko>\n");
     AppSettings s;
     PasswordProtector p = protector();
     ASSERT_TRUE(LoadSettings(path, s, p));

@@ -86,7 +86,8 @@ private:
 // after `capacity` bytes.
 class RecordingOutput : public tarn::BaseOStream {
 public:
-    explicit RecordingOutput(std::size_t capacity = SIZE_MAX) : BaseOStream(false, false), capacity_(capacity) {}
+    explicit RecordingOutput(std::size_t capacity = SIZE_MAX)
+        : BaseOStream(false, false), capacity_(capacity) {}
     std::vector<std::size_t> writes;
     std::string bytes;
 

@@ -129,30 +129,36 @@ TEST(JpegCodecTest, StreamFailuresInsideLibjpegBecomeFalse) {
     EXPECT_FALSE(writer.encode(full));
 }
 
-// Each decode and encode has its own error manager: failures on one thread must not land
-// in another thread's decode.
+// Each decode and encode has its own error manager: a failure that jumps out of libjpeg on
+// one thread (here: streams failing halfway) must land in that thread's own call, while
+// other threads are in the middle of their pictures.
 TEST(JpegCodecTest, DecodesAndEncodesOnSeveralThreadsAtOnce) {
-    const RasterImage picture = soft_picture(64, 48);
-    const std::string good = encode_jpeg(picture, 85);
+    const RasterImage picture = gradient(256, 256, true);
+    const std::string good = encode_jpeg(picture, 100);
+    ASSERT_GT(good.size(), 4 * JpegCodec::kInputBlock);
     RasterImage reference;
     ASSERT_TRUE(decode_jpeg(good, reference));
-    const std::string bad = good.substr(0, good.size() / 3);
 
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 40; ++i) {
+            for (int i = 0; i < 12; ++i) {
                 RasterImage image;
-                if ((i + t) % 2 == 0) {
-                    if (!decode_jpeg(good, image) || bytes_of(image) != bytes_of(reference)) ++wrong;
-                } else if (decode_jpeg(bad, image)) {
-                    ++wrong;
-                }
+                JpegCodec reader(image);
                 RasterImage source = picture;
-                JpegCodec writer(source, 85);
-                MemoryStream out;
-                if (!writer.encode(out) || std::string(out.bytes()) != good) ++wrong;
+                JpegCodec writer(source, 100);
+                if ((i + t) % 2 == 0) {
+                    MemoryStream in(good);
+                    if (!reader.decode(in) || bytes_of(image) != bytes_of(reference)) ++wrong;
+                    MemoryStream out;
+                    if (!writer.encode(out) || std::string(out.bytes()) != good) ++wrong;
+                } else {
+                    image_fixtures::BreakingInput broken(good.substr(0, good.size() / 2));
+                    if (reader.decode(broken)) ++wrong;
+                    image_fixtures::RecordingOutput full(good.size() / 2);
+                    if (writer.encode(full)) ++wrong;
+                }
             }
         });
     }

@@ -21,7 +21,7 @@ using image_fixtures::bytes_of;
 using image_fixtures::gradient;
 using image_fixtures::make_png;
 using image_fixtures::pixel_of;
-using image_fixtures::PngSpec;
+using image_fixtures::PngRecipe;
 using Pixel = std::vector<std::uint8_t>;
 
 std::string encode_png(const RasterImage& image, bool alpha) {
@@ -66,31 +66,31 @@ TEST(PngCodecTest, WithoutAlphaWritesOpaqueRgbAndRepeatedTripsDoNotDrift) {
 }
 
 TEST(PngCodecTest, FilesWithAGammaChunkAreCorrectedForScreenGamma) {
-    PngSpec spec;
-    spec.width = 2;
-    spec.rows = {128, 128, 128, 0, 64, 255};
-    spec.gamma = 1.0;  // linear samples: shown through a 2.2 screen they brighten by 1 / 2.2
+    PngRecipe recipe;
+    recipe.width = 2;
+    recipe.rows = {128, 128, 128, 0, 64, 255};
+    recipe.gamma = 1.0;  // linear samples: shown through a 2.2 screen they brighten by 1 / 2.2
     RasterImage decoded;
-    ASSERT_TRUE(decode_png(make_png(spec), decoded));
+    ASSERT_TRUE(decode_png(make_png(recipe), decoded));
     const auto expected = [](double v) { return 255.0 * std::pow(v / 255.0, 1.0 / 2.2); };
     EXPECT_NEAR(decoded.pixel(0, 0)[2], expected(128), 1.0);
     EXPECT_NEAR(decoded.pixel(1, 0)[1], expected(64), 1.0);
     EXPECT_EQ(decoded.pixel(1, 0)[2], 0);
     EXPECT_EQ(decoded.pixel(1, 0)[0], 255);
 
-    spec.gamma = 1 / 2.2;  // already for the screen: nothing changes
-    ASSERT_TRUE(decode_png(make_png(spec), decoded));
+    recipe.gamma = 1 / 2.2;  // already for the screen: nothing changes
+    ASSERT_TRUE(decode_png(make_png(recipe), decoded));
     EXPECT_EQ(pixel_of(decoded, 0, 0), (Pixel{128, 128, 128, 255}));
 }
 
 struct LayoutCase {
     const char* name;
-    PngSpec spec;
+    PngRecipe recipe;
     std::vector<Pixel> expected;  // left to right, one row
 };
 
 TEST(PngCodecTest, DecodesEveryColourTypeToBgra) {
-    PngSpec palette;
+    PngRecipe palette;
     palette.width = 3;
     palette.color_type = PNG_COLOR_TYPE_PALETTE;
     palette.bit_depth = 4;
@@ -98,32 +98,44 @@ TEST(PngCodecTest, DecodesEveryColourTypeToBgra) {
     palette.palette_alpha = {255, 0};
     palette.rows = {0x12, 0x00};  // indices 1, 2, 0
 
-    PngSpec grey2;
+    PngRecipe grey2;
     grey2.width = 4;
     grey2.color_type = PNG_COLOR_TYPE_GRAY;
     grey2.bit_depth = 2;
     grey2.rows = {0x1B};  // 0, 1, 2, 3 -> 0, 85, 170, 255
 
-    PngSpec grey_alpha;
+    PngRecipe grey_alpha;
     grey_alpha.width = 2;
     grey_alpha.color_type = PNG_COLOR_TYPE_GRAY_ALPHA;
     grey_alpha.rows = {100, 50, 200, 255};
 
-    PngSpec rgba16;
+    PngRecipe rgba16;
     rgba16.width = 1;
     rgba16.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
     rgba16.bit_depth = 16;
     rgba16.rows = {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00, 0x80, 0x01};
 
+    PngRecipe interlaced;
+    interlaced.width = 9;
+    interlaced.interlaced = true;
+    for (std::uint8_t x = 0; x < 9; ++x)
+        interlaced.rows.insert(interlaced.rows.end(), {x, static_cast<std::uint8_t>(x * 2), 7});
+    std::vector<Pixel> interlaced_pixels;
+    for (std::uint8_t x = 0; x < 9; ++x)
+        interlaced_pixels.push_back({7, static_cast<std::uint8_t>(x * 2), x, 255});
+
     const LayoutCase cases[] = {
         {"palette with transparency", palette, {{60, 50, 40, 0}, {90, 80, 70, 255}, {30, 20, 10, 255}}},
-        {"two-bit grey", grey2, {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
+        {"two-bit grey",
+         grey2,
+         {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
         {"grey with alpha", grey_alpha, {{100, 100, 100, 50}, {200, 200, 200, 255}}},
         {"sixteen-bit RGBA", rgba16, {{0xFF, 0xAB, 0x12, 0x80}}},
+        {"interlaced RGB", interlaced, interlaced_pixels},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = make_png(c.spec);
+        const std::string file = make_png(c.recipe);
         ASSERT_FALSE(file.empty());
         RasterImage decoded;
         ASSERT_TRUE(decode_png(file, decoded));
@@ -135,14 +147,14 @@ TEST(PngCodecTest, DecodesEveryColourTypeToBgra) {
 }
 
 TEST(PngCodecTest, TextChunksGoToTheDebugLog) {
-    PngSpec spec;
-    spec.rows = {1, 2, 3};
-    spec.text_key = "Comment";
-    spec.text = "made by a test";
+    PngRecipe recipe;
+    recipe.rows = {1, 2, 3};
+    recipe.text_key = "Comment";
+    recipe.text = "made by a test";
     std::vector<std::string> lines;
     dlog().set_capture([&lines](const std::string& line) { lines.push_back(line); });
     RasterImage decoded;
-    const bool ok = decode_png(make_png(spec), decoded);
+    const bool ok = decode_png(make_png(recipe), decoded);
     dlog().set_capture({});
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), 1u);
@@ -177,7 +189,7 @@ TEST(PngCodecTest, RejectsTruncatedCorruptAndOversizedFiles) {
     EXPECT_FALSE(decode_png(corrupt, decoded));
     EXPECT_FALSE(decode_png("GIF89a, not a PNG at all", decoded));
 
-    PngSpec huge;  // 10 gigapixels claimed in a 50-byte file
+    PngRecipe huge;  // 10 gigapixels claimed in a 50-byte file
     huge.width = 100000;
     huge.height = 100000;
     huge.header_only = true;

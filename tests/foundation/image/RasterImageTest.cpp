@@ -23,6 +23,8 @@ TEST(RasterImageTest, SizesCopiesAndMoves) {
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(empty.data(), nullptr);
 
+    EXPECT_EQ(pixel_of(RasterImage(3, 2), 2, 1), (Pixel{0, 0, 0, 0}));  // created transparent black
+
     RasterImage image = gradient(5, 3);
     EXPECT_EQ(image.pixel(2, 1), image.data() + (1 * 5 + 2) * 4);
 
@@ -36,7 +38,8 @@ TEST(RasterImageTest, SizesCopiesAndMoves) {
 
     RasterImage moved(std::move(copy));
     EXPECT_EQ(moved.width(), 5);
-    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is part of the contract
+    EXPECT_TRUE(
+        copy.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is part of the contract
 
     moved.release();
     EXPECT_TRUE(moved.empty());
@@ -122,7 +125,8 @@ TEST(RasterImageTest, PixelOperationsFollowTheirRules) {
     };
     for (const OperationCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RasterImage target = filled(3, 3, c.destination[0], c.destination[1], c.destination[2], c.destination[3]);
+        RasterImage target =
+            filled(3, 3, c.destination[0], c.destination[1], c.destination[2], c.destination[3]);
         const RasterImage source = filled(2, 2, c.source[0], c.source[1], c.source[2], c.source[3]);
         target.blit(2, -1, source, c.operation);  // only (2, 0) lies under the source
         EXPECT_EQ(pixel_of(target, 2, 0), c.expected);
@@ -162,7 +166,8 @@ std::set<std::uint32_t> colours_of(const RasterImage& image) {
     for (std::int32_t y = 0; y < image.height(); ++y) {
         for (std::int32_t x = 0; x < image.width(); ++x) {
             const std::uint8_t* p = image.pixel(x, y);
-            colours.insert(static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24);
+            colours.insert(static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) |
+                           static_cast<std::uint32_t>(p[3]) << 24);
         }
     }
     return colours;
@@ -189,7 +194,8 @@ TEST(RasterImageTest, QuantizeKeepsFewColoursAndReducesMany) {
     ASSERT_EQ(reduced.width(), 128);
     ASSERT_EQ(reduced.height(), 128);
     EXPECT_LE(colours_of(reduced).size(), 256u);
-    EXPECT_LE(image_fixtures::max_difference(reduced, many), 24);  // a palette that still resembles the picture
+    EXPECT_LE(image_fixtures::max_difference(reduced, many),
+              24);  // a palette that still resembles the picture
 
     many.quantize_to(many);  // the target may be the image itself
     EXPECT_EQ(bytes_of(many), bytes_of(reduced));
@@ -198,9 +204,12 @@ TEST(RasterImageTest, QuantizeKeepsFewColoursAndReducesMany) {
 TEST(RasterImageTest, BlitScaledAnswersFalseWhenScalingIsImpossible) {
     RasterImage target = filled(8, 8, 0, 0, 0, 0);
     const RasterImage source = filled(4, 4, 10, 20, 30, 255);
-    EXPECT_FALSE(target.blit_scaled(0, 0, 4, 4, source, 2, 2, 4, 4, Scaler::nearest(), PixelOperation::copy()));
-    EXPECT_FALSE(target.blit_scaled(0, 0, 0, 4, source, 0, 0, 4, 4, Scaler::nearest(), PixelOperation::copy()));
-    EXPECT_FALSE(target.blit_scaled(0, 0, 4, 4, RasterImage(), 0, 0, 4, 4, Scaler::nearest(), PixelOperation::copy()));
+    EXPECT_FALSE(
+        target.blit_scaled(0, 0, 4, 4, source, 2, 2, 4, 4, Scaler::nearest(), PixelOperation::copy()));
+    EXPECT_FALSE(
+        target.blit_scaled(0, 0, 0, 4, source, 0, 0, 4, 4, Scaler::nearest(), PixelOperation::copy()));
+    EXPECT_FALSE(
+        target.blit_scaled(0, 0, 4, 4, RasterImage(), 0, 0, 4, 4, Scaler::nearest(), PixelOperation::copy()));
     EXPECT_EQ(bytes_of(target), bytes_of(filled(8, 8, 0, 0, 0, 0)));
 
     ASSERT_TRUE(target.blit_scaled(6, 6, 8, 8, source, 0, 0, 4, 4, Scaler::nearest(), PixelOperation::add()));

@@ -40,7 +40,8 @@ TEST(ScalerTest, SmoothAndShrinkingRulesAverageEachTwoByTwoBlock) {
                 for (int c = 0; c < 4; ++c) {
                     expected[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(
                         (source.pixel(2 * x, 2 * y)[c] + source.pixel(2 * x + 1, 2 * y)[c] +
-                         source.pixel(2 * x, 2 * y + 1)[c] + source.pixel(2 * x + 1, 2 * y + 1)[c]) / 4);
+                         source.pixel(2 * x, 2 * y + 1)[c] + source.pixel(2 * x + 1, 2 * y + 1)[c]) /
+                        4);
                 }
                 ASSERT_EQ(pixel_of(half, x, y), expected) << x << "," << y;
             }
@@ -53,7 +54,8 @@ TEST(ScalerTest, NearestPicksThePixelAtTheScaledPosition) {
     RasterImage doubled(12, 8);
     ASSERT_TRUE(doubled.scale_from(source, 0, 0, 6, 4, Scaler::nearest()));
     for (std::int32_t y = 0; y < 8; ++y) {
-        for (std::int32_t x = 0; x < 12; ++x) ASSERT_EQ(pixel_of(doubled, x, y), pixel_of(source, x / 2, y / 2));
+        for (std::int32_t x = 0; x < 12; ++x)
+            ASSERT_EQ(pixel_of(doubled, x, y), pixel_of(source, x / 2, y / 2));
     }
     RasterImage part(2, 2);  // a sub-rectangle of the source, reduced by three
     ASSERT_TRUE(part.scale_from(source, 0, 1, 6, 3, Scaler::nearest()));
@@ -82,7 +84,8 @@ TEST(ScalerTest, QuadraticAndCubicGrowthKeepFlatAreasAndFollowRamps) {
 
         RasterImage stretched(13, 2);
         ASSERT_TRUE(stretched.scale_from(ramp, 0, 0, 4, 1, *scaler));
-        for (std::int32_t x = 1; x < 13; ++x) EXPECT_GE(stretched.pixel(x, 0)[0], stretched.pixel(x - 1, 0)[0]) << x;
+        for (std::int32_t x = 1; x < 13; ++x)
+            EXPECT_GE(stretched.pixel(x, 0)[0], stretched.pixel(x - 1, 0)[0]) << x;
         EXPECT_EQ(pixel_of(stretched, 6, 1), pixel_of(stretched, 6, 0));
     }
     // Cubic Hermite passes through the samples; the quadratic B-spline smooths them.
@@ -97,7 +100,8 @@ TEST(ScalerTest, RefusesRectanglesOutsideTheSourceAndEmptyImages) {
     RasterImage target = filled(4, 4, 1, 2, 3, 4);
     const std::int32_t bad[][4] = {{-1, 0, 4, 4}, {0, 0, 9, 8}, {5, 5, 4, 4}, {0, 0, 0, 4}, {0, 0, 4, -2}};
     for (const auto& r : bad) {
-        for (const Scaler* scaler : {&Scaler::nearest(), &Scaler::smooth(), &Scaler::quadratic(), &Scaler::cubic()}) {
+        for (const Scaler* scaler :
+             {&Scaler::nearest(), &Scaler::smooth(), &Scaler::quadratic(), &Scaler::cubic()}) {
             EXPECT_FALSE(target.scale_from(source, r[0], r[1], r[2], r[3], *scaler));
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +42,25 @@ private:
     tarn::ListenSocket listener_;
 };
 
+// A port on 127.0.0.1 that is bound but not listening: connecting to it is refused.
+class ClosedPort {
+public:
+    ClosedPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(socket_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        socklen_t size = sizeof local;
+        ::getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&local), &size);
+        port_ = ntohs(local.sin_port);
+    }
+    int port() const { return port_; }
+
+private:
+    tarn::SocketHandle socket_;
+    int port_ = 0;
+};
+
 inline void send_all(const tarn::SocketHandle& socket, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t sent = ::send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -59,6 +80,13 @@ inline std::string receive_exactly(const tarn::SocketHandle& socket, std::size_t
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return bytes;
+}
+
+// Descriptors this process holds now, to show that a piece of work leaks none.
+inline std::size_t open_descriptor_count() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
 }
 
 }  // namespace testing_support

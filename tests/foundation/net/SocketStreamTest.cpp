@@ -17,13 +17,13 @@
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/StringValue.h"
 
-using testing_support::LoopbackPeer;
-using testing_support::receive_exactly;
-using testing_support::send_all;
 using tarn::Chunk;
 using tarn::make_tag;
 using tarn::SocketHandle;
 using tarn::SocketStream;
+using testing_support::LoopbackPeer;
+using testing_support::receive_exactly;
+using testing_support::send_all;
 
 namespace {
 
@@ -41,21 +41,6 @@ std::string chunk_bytes(const Chunk& chunk) {
     tarn::write_chunk(out, chunk);
     return std::string(out.bytes());
 }
-
-// A port on 127.0.0.1 that is bound but not listening: connecting to it is refused.
-struct ClosedPort {
-    SocketHandle socket{::socket(AF_INET, SOCK_STREAM, 0)};
-    int port = 0;
-    ClosedPort() {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-        socklen_t size = sizeof local;
-        ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&local), &size);
-        port = ntohs(local.sin_port);
-    }
-};
 
 }  // namespace
 
@@ -150,6 +135,16 @@ TEST(SocketStream, WaitReadableSeesBytesAlreadyBuffered) {
     EXPECT_FALSE(client.wait_readable(0));
 }
 
+TEST(SocketStream, ReceiveTimeoutEndsAReadThePeerStopsFeeding) {
+    LoopbackPeer peer;
+    SocketStream client;
+    SocketHandle other = peer.connect(client);
+    ASSERT_TRUE(client.set_receive_timeout(0.2));
+    send_all(other, "ACKM");  // half a header, and the peer keeps the connection open
+    Chunk got;
+    EXPECT_EQ(thrown_text([&] { tarn::read_chunk(client, got); }), "receive error");
+}
+
 TEST(SocketStream, LengthAboveTheLimitIsRejectedBeforeReceiving) {
     LoopbackPeer peer;
     SocketStream client;
@@ -192,11 +187,11 @@ TEST(SocketStream, CloseDropsUnsentOutputInsteadOfPassingItToTheNextPeer) {
 }
 
 TEST(SocketStream, RefusedConnectionFailsAtOnce) {
-    ClosedPort closed;
+    testing_support::ClosedPort closed;
     SocketStream client;
     ASSERT_TRUE(client.bind_any());
     tarn::Stopwatch watch;
-    EXPECT_FALSE(client.connect_timed("127.0.0.1", closed.port, 5.0));
+    EXPECT_FALSE(client.connect_timed("127.0.0.1", closed.port(), 5.0));
     watch.stop();
     EXPECT_LT(watch.elapsed(), 2.0) << "a refusal must not wait for the time-out";
 }

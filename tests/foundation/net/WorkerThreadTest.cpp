@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/net/ListenSocket.h"
+#include "foundation/net/LoopbackPeer.h"
 #include "foundation/net/ScopedLock.h"
 #include "foundation/net/Stopwatch.h"
 #include "foundation/net/WorkerThread.h"
@@ -65,22 +66,26 @@ protected:
 }  // namespace
 
 TEST(WorkerThread, StopWakesABodyBlockedInAcceptWithinTheLimit) {
-    ListenSocket listener;
-    ASSERT_TRUE(listener.listen(0, ListenSocket::Scope::Loopback));
-    AcceptingThread thread(listener);
-    ASSERT_TRUE(thread.start());
-    EXPECT_FALSE(thread.start()) << "already started";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(thread.is_running());
+    std::size_t descriptors = testing_support::open_descriptor_count();
+    {
+        ListenSocket listener;
+        ASSERT_TRUE(listener.listen(0, ListenSocket::Scope::Loopback));
+        AcceptingThread thread(listener);
+        ASSERT_TRUE(thread.start());
+        EXPECT_FALSE(thread.start()) << "already started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(thread.is_running());
 
-    tarn::Stopwatch watch;
-    EXPECT_TRUE(thread.stop(1.0));
-    watch.stop();
-    EXPECT_LT(watch.elapsed(), 1.0);
-    EXPECT_FALSE(thread.is_running());
-    EXPECT_EQ(thread.exit_code(), 0);
-    EXPECT_TRUE(thread.object_lock().try_lock()) << "the body left its lock free";
-    thread.object_lock().unlock();
+        tarn::Stopwatch watch;
+        EXPECT_TRUE(thread.stop(1.0));
+        watch.stop();
+        EXPECT_LT(watch.elapsed(), 1.0);
+        EXPECT_FALSE(thread.is_running());
+        EXPECT_EQ(thread.exit_code(), 0);
+        EXPECT_TRUE(thread.object_lock().try_lock()) << "the body left its lock free";
+        thread.object_lock().unlock();
+    }
+    EXPECT_EQ(testing_support::open_descriptor_count(), descriptors) << "no descriptor left behind";
 }
 
 TEST(WorkerThread, WaitForEndGivesUpAtTheLimitAndCanWaitAgain) {

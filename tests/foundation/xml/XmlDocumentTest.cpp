@@ -59,7 +59,8 @@ TEST(XmlDocument, KeepsShiftJisBytesAndUndoesXmlEscapes) {
     const std::string sjis = "\x95\x5C\x8E\xA6\x82\xA0";
     XmlDocument doc;
     ASSERT_TRUE(doc.load_bytes("<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\r\n<r><e v=\"" + sjis +
-                               "\">" + sjis + "</e><q v=\"&quot;&amp;&lt;&gt;&apos;&#9;&#10;&#13;\" "
+                               "\">" + sjis +
+                               "</e><q v=\"&quot;&amp;&lt;&gt;&apos;&#9;&#10;&#13;\" "
                                "w=\"a\tb\r\nc\"/></r>"))
         << doc.error_text();
     XmlNode e = doc.root().first_child();
@@ -93,8 +94,8 @@ TEST(XmlDocument, FailedLoadsExplainWhereAndWhy) {
         EXPECT_FALSE(doc.load(path));
         const std::string& text = doc.error_text();
         EXPECT_EQ(text.rfind("Error:\r\nCode = 0x", 0), 0u) << text;
-        EXPECT_NE(text.find("\r\nSource = Line : " + std::to_string(c.line) + "; Char : " +
-                            std::to_string(c.position) + "\r\nError Description = "),
+        EXPECT_NE(text.find("\r\nSource = Line : " + std::to_string(c.line) +
+                            "; Char : " + std::to_string(c.position) + "\r\nError Description = "),
                   std::string::npos)
             << text;
         EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
