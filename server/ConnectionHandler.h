@@ -8,13 +8,15 @@
 namespace server {
 
 class ServerCore;
+class ListenerThread;
 
-// Serves one accepted connection: reads requests, answers each through the core, until the
-// client closes or a request is malformed or too long. Owned by the listener, which reaps
-// it once `finished`.
+// A thread that accepts a connection and serves it until the client closes it (or sends a
+// malformed or oversized request), then accepts the next. The thread that accepts is the
+// one that serves: no hand-over between threads on the way of a request. The listener
+// keeps enough of them waiting, and reaps those that end.
 class ConnectionHandler : public tarn::WorkerThread {
 public:
-    ConnectionHandler(ServerCore& core, tarn::SocketHandle socket, const sockaddr_in& peer, std::uint64_t max_request);
+    ConnectionHandler(ServerCore& core, ListenerThread& listener);
     ~ConnectionHandler() override;
 
     bool finished() const { return finished_.load(); }
@@ -24,7 +26,10 @@ protected:
     void wake() override { stream_.shutdown(); }
 
 private:
+    void serve();
+
     ServerCore& core_;
+    ListenerThread& listener_;
     tarn::SocketStream stream_;
     std::atomic<bool> finished_{false};
 };

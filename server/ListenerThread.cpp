@@ -1,11 +1,5 @@
 #include "server/ListenerThread.h"
 
-#include <chrono>
-#include <thread>
-
-#include "foundation/net/ScopedLock.h"
-#include "server/ServerCore.h"
-
 namespace server {
 
 ListenerThread::ListenerThread(ServerCore& core, tarn::ListenSocket& socket) : core_(core), socket_(socket) {}
@@ -13,26 +7,52 @@ ListenerThread::ListenerThread(ServerCore& core, tarn::ListenSocket& socket) : c
 ListenerThread::~ListenerThread() { stop_all(1.0); }
 
 int ListenerThread::run() {
+    std::unique_lock lock(mutex_);
     while (!stop_requested()) {
-        tarn::SocketHandle accepted;
-        sockaddr_in peer{};
-        if (!socket_.accept(accepted, peer)) {
-            if (stop_requested()) break;
-            // A failing accept (descriptors exhausted) must not spin at full speed.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
         reap_finished();
-        auto handler = std::make_unique<ConnectionHandler>(core_, std::move(accepted), peer, core_.settings().max_request);
-        tarn::ScopedLock lock(object_lock());
-        if (handler->start()) handlers_.push_back(std::move(handler));
+        while (waiting_ < 1 && static_cast<int>(handlers_.size()) < kMaxHandlers) {
+            auto handler = std::make_unique<ConnectionHandler>(core_, *this);
+            ++waiting_;
+            if (!handler->start()) {
+                --waiting_;
+                break;
+            }
+            handlers_.push_back(std::move(handler));
+        }
+        changed_.wait(lock, [this] { return stop_requested() || waiting_ < 1 || ended_; });
     }
-    socket_.close();
     return 0;
 }
 
+void ListenerThread::wake() {
+    socket_.shutdown();  // every handler blocked in accept returns
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
+void ListenerThread::connection_started() {
+    std::lock_guard lock(mutex_);
+    --waiting_;
+    ++busy_;
+    if (waiting_ < 1) changed_.notify_all();
+}
+
+bool ListenerThread::connection_ended() {
+    std::lock_guard lock(mutex_);
+    --busy_;
+    if (waiting_ > kSpareHandlers) return false;
+    ++waiting_;
+    return true;
+}
+
+void ListenerThread::handler_finished() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
 void ListenerThread::reap_finished() {
-    tarn::ScopedLock lock(object_lock());
+    ended_ = false;
     for (auto it = handlers_.begin(); it != handlers_.end();) {
         if ((*it)->finished()) {
             (*it)->wait_for_end(-1);
@@ -43,21 +63,21 @@ void ListenerThread::reap_finished() {
     }
 }
 
-std::size_t ListenerThread::connection_count() {
-    reap_finished();
-    tarn::ScopedLock lock(object_lock());
-    return handlers_.size();
+int ListenerThread::connection_count() {
+    std::lock_guard lock(mutex_);
+    return busy_;
 }
 
 void ListenerThread::stop_all(double limit_seconds) {
     stop(limit_seconds);
     std::list<std::unique_ptr<ConnectionHandler>> ending;
     {
-        tarn::ScopedLock lock(object_lock());
+        std::lock_guard lock(mutex_);
         ending.swap(handlers_);
     }
     for (auto& handler : ending) handler->request_stop();
     for (auto& handler : ending) handler->wait_for_end(limit_seconds);
+    socket_.close();
 }
 
 }  // namespace server

@@ -89,8 +89,19 @@ void PackageStore::expire_cache() {
         tarn::dlog() << package.address << tarn::sjis_literal(" キャッシュから削除しました\n");
         std::string path = package_path(package.address);
         if (!write_package_file(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
+        wire_.erase(&package);
         cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(i));
     }
+}
+
+std::shared_ptr<const std::string> PackageStore::wire_bytes(const memo::MemoPackage& package) {
+    auto& bytes = wire_[&package];
+    if (!bytes) {
+        tarn::MemoryStream out;
+        package.write(out);
+        bytes = std::make_shared<const std::string>(out.bytes());
+    }
+    return bytes;
 }
 
 void PackageStore::write_through(const memo::MemoPackage& package) {
@@ -110,6 +121,7 @@ void PackageStore::commit(const memo::MemoPackage& package) {
         stored->cache_time = memo::now();
     }
     stored->time = memo::now();
+    wire_.erase(stored);
     write_through(*stored);
 }
 
@@ -118,6 +130,7 @@ void PackageStore::treat_as_delete_package(const std::string& address) {
     memo::MemoPackage* stored = get_object_package(address);
     if (stored == nullptr) return;
     stored->clear();
+    wire_.erase(stored);
     stored->address = address;
     stored->time = memo::now();
     std::string path = package_path(address);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
 
     // The package of an address, from the cache or its file; null when there is none.
     memo::MemoPackage* get_object_package(const std::string& address);
+    // The serialized "PACK" chunk of a cached package, made once per change of it: fetches
+    // of a popular page then copy bytes instead of writing the package each time.
+    std::shared_ptr<const std::string> wire_bytes(const memo::MemoPackage& package);
     // Stores a received package, dated now, and writes it to its file.
     void commit(const memo::MemoPackage& package);
     // Empties the stored package of an address (dated now); nothing when there is none.
@@ -45,6 +49,7 @@ private:
 
     const ServerSettings& settings_;
     std::vector<std::unique_ptr<memo::MemoPackage>> cache_;
+    std::map<const memo::MemoPackage*, std::shared_ptr<const std::string>> wire_;
 };
 
 }  // namespace server

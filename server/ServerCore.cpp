@@ -95,17 +95,16 @@ tarn::Chunk ServerCore::on_query(tarn::Chunk& request) {
 
 std::optional<tarn::Chunk> ServerCore::on_fetch(tarn::Chunk& request) {
     std::string address = share::read_text_request(request);
-    memo::MemoPackage copy;
-    bool found = false;
+    std::shared_ptr<const std::string> package;
     {
         tarn::ScopedLock lock(store_lock_);
-        if (const memo::MemoPackage* package = packages_.get_object_package(address)) {
-            copy.assign(*package);
-            found = true;
-        }
+        if (const memo::MemoPackage* stored = packages_.get_object_package(address))
+            package = packages_.wire_bytes(*stored);
     }
-    if (!found) return share::error_reply();
-    tarn::Chunk reply = share::package_reply(copy);
+    if (!package) return share::error_reply();
+    // The bytes are the package's own chunk, exactly what writing a copy would give.
+    tarn::Chunk reply(share::tag::AMEM);
+    reply.payload().write(package->data(), package->size());
     tarn::dlog() << address << tarn::sjis_literal("を送信しました\n");
     return reply;
 }

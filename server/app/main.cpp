@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "foundation/net/ListenSocket.h"
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
 
     tarn::ListenSocket socket;
     auto scope = options->loopback ? tarn::ListenSocket::Scope::Loopback : tarn::ListenSocket::Scope::AnyAddress;
-    if (!socket.listen(port, scope)) {
+    // A backlog of one drops the connections of browsers that arrive together; their
+    // retries come a second later.
+    if (!socket.listen(port, scope, SOMAXCONN)) {
         std::fprintf(stderr, "vantord: cannot listen on port %d: %s\n", port, std::strerror(errno));
         return 2;
     }
