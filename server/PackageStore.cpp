@@ -3,27 +3,17 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/util/FileName.h"
 #include "foundation/util/ShiftJis.h"
+#include "memo/MemoFile.h"
 
 namespace server {
 
 namespace {
 constexpr memo::Time kDay = 24 * 60 * 60;
-
-bool write_package_file(const memo::MemoPackage& package, const std::string& path) {
-    try {
-        tarn::AtomicFileStream file(path);
-        package.write(file);
-        return file.commit();
-    } catch (const tarn::IOException&) {
-        return false;
-    }
-}
 
 std::string lower_ascii(std::string text) {
     for (char& c : text)
@@ -88,7 +78,7 @@ void PackageStore::expire_cache() {
         if ((current - package.cache_time) / 60 < settings_.cache_time) continue;
         tarn::dlog() << package.address << tarn::sjis_literal(" キャッシュから削除しました\n");
         std::string path = package_path(package.address);
-        if (!write_package_file(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
+        if (!memo::write_package_file(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
         wire_.erase(&package);
         cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -107,7 +97,7 @@ std::shared_ptr<const std::string> PackageStore::wire_bytes(const memo::MemoPack
 void PackageStore::write_through(const memo::MemoPackage& package) {
     std::string path = package_path(package.address);
     tarn::dlog() << path << "save\n";
-    if (!write_package_file(package, path)) tarn::dlog() << "Failed To Save  " << package.address << "\n";
+    if (!memo::write_package_file(package, path)) tarn::dlog() << "Failed To Save  " << package.address << "\n";
 }
 
 void PackageStore::commit(const memo::MemoPackage& package) {
@@ -135,7 +125,7 @@ void PackageStore::treat_as_delete_package(const std::string& address) {
     stored->time = memo::now();
     std::string path = package_path(address);
     tarn::dlog() << path << " del save\n";
-    if (!write_package_file(*stored, path)) tarn::dlog() << "Failed To Save  " << address << "\n";
+    if (!memo::write_package_file(*stored, path)) tarn::dlog() << "Failed To Save  " << address << "\n";
 }
 
 std::vector<share::SearchEntry> PackageStore::search(const share::SearchQuery& query) const {
