@@ -58,6 +58,7 @@ int ShareWorker::run() {
         pause(kRoundPause);
         if (stop_requested()) break;
         run_round(mailbox_.settings(), last_poll);
+        ++rounds_;
     }
     mailbox_.set_status(ShareStatus::Standby);
     return 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,9 @@ public:
     }
     void enqueue_delete(std::string address) { requests_.enqueue_delete(std::move(address)); }
     ShareStatus status() const { return mailbox_.status(); }
+    // Rounds finished since the start (any thread): an observer waits for the round after
+    // the one that took its requests.
+    std::uint64_t rounds() const { return rounds_.load(); }
 
 protected:
     int run() override;
@@ -81,6 +86,7 @@ private:
     std::mutex wake_mutex_;  // guards `client_`; the pause waits on it
     std::condition_variable woken_;
     ShareClient* client_ = nullptr;
+    std::atomic<std::uint64_t> rounds_{0};
 };
 
 }  // namespace share
