@@ -198,22 +198,33 @@ TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
 }
 
 TEST(ShareWorker, StopEndsAnExchangeWaitingForItsReply) {
-    // The poll waits 10 s for its reply, longer than the stop limit; the query 2 s.
-    for (std::int32_t check_time : {0, kNeverPoll}) {
+    struct Case {
+        const char* name;
+        std::int32_t check_time;
+        std::uint32_t waiting;  // the request left without a reply
+        ShareStatus status;
+    } cases[] = {
+        // The poll waits 10 s for its reply: longer than the stop limit.
+        {"poll", 0, share::tag::QMSG, ShareStatus::Standby},
+        {"query", kNeverPoll, share::tag::QURL, ShareStatus::Searching},
+    };
+    for (const Case& c : cases) {
         FakeShareServer server(replies({}));  // never answers
         CountingPoster poster;
-        ShareWorker worker(poster, settings_for(server.port(), check_time));
+        ShareWorker worker(poster, settings_for(server.port(), c.check_time));
         ASSERT_TRUE(worker.start());
-        worker.enqueue_query({kAddress, 1, false});
-        worker.enqueue_delete(kAddress);
-        ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }));
-        if (check_time != 0) {
-            EXPECT_EQ(worker.status(), ShareStatus::Searching);
+        if (c.waiting == share::tag::QURL) {
+            worker.enqueue_query({kAddress, 1, false});
+            worker.enqueue_delete(kAddress);
         }
-        EXPECT_TRUE(worker.stop()) << "ended within the stop limit";
-        EXPECT_EQ(worker.status(), ShareStatus::Standby);
-        EXPECT_EQ(server.requests().size(), 1u) << "nothing runs after the stop";
-        EXPECT_TRUE(worker.mailbox().take_packages().empty());
+        ASSERT_TRUE(eventually([&] { return !server.requests().empty(); })) << c.name;
+        EXPECT_EQ(server.requests()[0].tag, c.waiting) << c.name;
+        EXPECT_EQ(worker.status(), c.status) << c.name;
+        EXPECT_TRUE(worker.stop()) << c.name << ": ended within the stop limit";
+        EXPECT_EQ(worker.status(), ShareStatus::Standby) << c.name;
+        EXPECT_EQ(server.requests().size(), 1u) << c.name << ": nothing runs after the stop";
+        EXPECT_TRUE(worker.mailbox().take_packages().empty()) << c.name;
+        EXPECT_TRUE(worker.mailbox().messages().empty()) << c.name;
     }
 }
 
