@@ -16,6 +16,7 @@ using testing_support::bytes_of;
 using testing_support::CountingPoster;
 using testing_support::eventually;
 using testing_support::FakeShareServer;
+using testing_support::settle;
 using Answer = FakeShareServer::Answer;
 using share::ShareStatus;
 using share::ShareWorker;
@@ -65,13 +66,6 @@ std::vector<std::uint32_t> tags_of(FakeShareServer& server) {
     std::vector<std::uint32_t> tags;
     for (const auto& request : server.requests()) tags.push_back(request.tag);
     return tags;
-}
-
-// Waits until the worker has taken every waiting request and finished that round.
-void settle(ShareWorker& worker) {
-    ASSERT_TRUE(eventually([&] { return worker.requests().size() == 0; }));
-    std::uint64_t round = worker.rounds();
-    ASSERT_TRUE(eventually([&] { return worker.rounds() > round; }));
 }
 
 }  // namespace

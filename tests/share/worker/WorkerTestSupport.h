@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -10,6 +12,7 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "memo/StoreHost.h"
+#include "share/worker/ShareWorker.h"
 #include "share/worker/UiPoster.h"
 
 namespace testing_support {
@@ -26,7 +29,12 @@ public:
     bool is_private(const std::string& address) const override {
         return address.rfind("http://private/", 0) == 0;
     }
-    void queue_server_delete(const std::string& address) override { deletes.push_back(address); }
+    std::function<void(const std::string&)> forward_delete;  // the browser hands it to the worker
+
+    void queue_server_delete(const std::string& address) override {
+        deletes.push_back(address);
+        if (forward_delete) forward_delete(address);
+    }
     bool positions_follow_server() const override { return follow; }
     void redraw_active_view() override { ++redraws; }
 };
@@ -62,6 +70,13 @@ inline bool eventually(const std::function<bool()>& done,
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// Waits until the worker has taken every waiting request and finished that round.
+inline void settle(share::ShareWorker& worker) {
+    ASSERT_TRUE(eventually([&] { return worker.requests().size() == 0; }));
+    std::uint64_t round = worker.rounds();
+    ASSERT_TRUE(eventually([&] { return worker.rounds() > round; }));
 }
 
 // Collects the debug log for the life of the object.
