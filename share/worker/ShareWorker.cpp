@@ -4,6 +4,7 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
+#include "memo/LocalMemoStore.h"
 #include "share/client/ShareClient.h"
 
 namespace share {
@@ -103,7 +104,15 @@ void ShareWorker::run_query(ShareClient& client, const QueryRequest& request) {
     if (!result.success || !result.found) return;
     mailbox_.set_status(ShareStatus::Downloading);
     tarn::dlog() << request.query.address << tarn::sjis_literal("をダウンロード\n");
-    if (auto package = client.fetch(request.query.address)) deliver_package(std::move(package));
+    std::unique_ptr<memo::MemoPackage> package = client.fetch(request.query.address);
+    if (!package) return;
+    // A reply carrying another page's package would overwrite that page's memo, a private
+    // one included: only the page asked for is taken.
+    using memo::LocalMemoStore;
+    if (LocalMemoStore::store_address(package->address) !=
+        LocalMemoStore::store_address(request.query.address))
+        return;
+    deliver_package(std::move(package));
 }
 
 void ShareWorker::run_commit(ShareClient& client, CommitRequest& request) {

@@ -32,7 +32,8 @@ struct Fixture {
     }
     std::vector<share::AddressQuery> queries() {
         std::vector<share::AddressQuery> out;
-        for (ShareRequest& request : queue.take_all()) out.push_back(std::get<share::QueryRequest>(request).query);
+        for (ShareRequest& request : queue.take_all())
+            out.push_back(std::get<share::QueryRequest>(request).query);
         return out;
     }
 };
@@ -45,7 +46,9 @@ TEST(QueryLoadedPage, AsksForEveryDocumentUnlessOneIsPrivate) {
         std::vector<std::string> addresses;
         std::vector<std::string> asked;
     } cases[] = {
-        {"top and two frames", {"http://top/", "http://f1/", "http://f2/"}, {"http://top/", "http://f1/", "http://f2/"}},
+        {"top and two frames",
+         {"http://top/", "http://f1/", "http://f2/"},
+         {"http://top/", "http://f1/", "http://f2/"}},
         {"one private frame stops all", {"http://top/", "http://private/f1", "http://f2/"}, {}},
         {"a private top page", {"http://private/", "http://f1/"}, {}},
         {"empty frames are skipped", {"http://top/", "", "http://f2/"}, {"http://top/", "http://f2/"}},

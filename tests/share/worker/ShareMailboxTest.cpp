@@ -11,7 +11,8 @@ namespace {
 // returns them.
 std::vector<InstantMessage> poll_of(int first, int count) {
     std::vector<InstantMessage> list;
-    for (int n = first + count - 1; n >= first; --n) list.push_back({"alice", "bob", "m" + std::to_string(n)});
+    for (int n = first + count - 1; n >= first; --n)
+        list.push_back({"alice", "bob", "m" + std::to_string(n)});
     return list;
 }
 
@@ -29,7 +30,9 @@ TEST(ShareMailbox, ReceivedMessagesKeepTheTenNewest) {
         std::vector<std::vector<InstantMessage>> polls;
         std::vector<std::string> expected;
     } cases[] = {
-        {"fifteen at once", {poll_of(1, 15)}, {"m15", "m14", "m13", "m12", "m11", "m10", "m9", "m8", "m7", "m6"}},
+        {"fifteen at once",
+         {poll_of(1, 15)},
+         {"m15", "m14", "m13", "m12", "m11", "m10", "m9", "m8", "m7", "m6"}},
         {"newer polls go first", {poll_of(1, 2), poll_of(3, 2)}, {"m4", "m3", "m2", "m1"}},
         {"older entries fall off the end",
          {poll_of(1, 8), poll_of(9, 4)},

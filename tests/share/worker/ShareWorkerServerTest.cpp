@@ -144,7 +144,8 @@ TEST_F(ShareWorkerServerTest, DeletingAPagesMemoEmptiesTheServersPackage) {
 }
 
 TEST_F(ShareWorkerServerTest, FifteenMessagesLeaveTheTenNewest) {
-    for (int n = 1; n <= 15; ++n) ASSERT_TRUE(client().send_message({"alice", "bob", "m" + std::to_string(n)}));
+    for (int n = 1; n <= 15; ++n)
+        ASSERT_TRUE(client().send_message({"alice", "bob", "m" + std::to_string(n)}));
     ASSERT_TRUE(client().send_message({"alice", "carol", "not for bob"}));
     Browser browser(port(), 0);
     ASSERT_TRUE(browser.worker.start());
@@ -163,7 +164,8 @@ TEST_F(ShareWorkerServerTest, WithTheServerStoppedNothingChanges) {
     memo::MemoPackage& drawn = browser.local("http://drawn/", memo::now() - 3600, 1, true);
     memo::MemoPackage& dropped = browser.local("http://dropped/", memo::now(), 1, false);
     ASSERT_TRUE(browser.worker.start());
-    share::query_loaded_page(browser.store, browser.host, {"http://drawn/", "http://other/"}, browser.worker.requests());
+    share::query_loaded_page(browser.store, browser.host, {"http://drawn/", "http://other/"},
+                             browser.worker.requests());
     share::CommitObjectPackage(browser.store, browser.host, browser.worker.requests());
     browser.store.drop_package(dropped);
     browser.sync();

@@ -74,6 +74,9 @@ TEST(ShareWorker, QueryFetchesAndDeliversOnlyANewerPackage) {
     memo::MemoPackage server_copy;
     server_copy.address = kAddress;
     server_copy.add_object(std::make_unique<memo::StampObject>());
+    memo::MemoPackage other_page;
+    other_page.address = "http://private/diary";
+    other_page.add_object(std::make_unique<memo::StampObject>());
     struct Case {
         const char* name;
         bool found;
@@ -81,13 +84,22 @@ TEST(ShareWorker, QueryFetchesAndDeliversOnlyANewerPackage) {
         std::vector<std::uint32_t> tags;
         bool delivered;
     } cases[] = {
-        {"newer", true, bytes_of(share::package_reply(server_copy)), {share::tag::QURL, share::tag::GMEM}, true},
+        {"newer",
+         true,
+         bytes_of(share::package_reply(server_copy)),
+         {share::tag::QURL, share::tag::GMEM},
+         true},
         {"not newer", false, "", {share::tag::QURL}, false},
         {"gone on fetch", true, bytes_of(share::error_reply()), {share::tag::QURL, share::tag::GMEM}, false},
+        {"another page's package",
+         true,
+         bytes_of(share::package_reply(other_page)),
+         {share::tag::QURL, share::tag::GMEM},
+         false},
     };
     for (const Case& c : cases) {
-        FakeShareServer server(replies({{share::tag::QURL, bytes_of(share::query_reply(c.found))},
-                                        {share::tag::GMEM, c.fetch_reply}}));
+        FakeShareServer server(replies(
+            {{share::tag::QURL, bytes_of(share::query_reply(c.found))}, {share::tag::GMEM, c.fetch_reply}}));
         CountingPoster poster(2);  // a busy main loop refuses twice
         ShareWorker worker(poster, settings_for(server.port()));
         ASSERT_TRUE(worker.start());
@@ -115,14 +127,26 @@ TEST(ShareWorker, CommitDeliversTheMergedPackageOnlyWhenTheServerStoredIt) {
         std::vector<std::uint32_t> tags;
         bool delivered;
     } cases[] = {
-        {"merged and stored", bytes_of(share::package_reply(*server_copy)), bytes_of(share::ack_reply()),
-         {share::tag::GMEM, share::tag::CMEM}, true},
-        {"merged, refused", bytes_of(share::package_reply(*server_copy)), bytes_of(share::error_reply()),
-         {share::tag::GMEM, share::tag::CMEM}, false},
-        {"merged, no answer", bytes_of(share::package_reply(*server_copy)), "",
-         {share::tag::GMEM, share::tag::CMEM}, false},
-        {"first copy on the server", bytes_of(share::error_reply()), bytes_of(share::ack_reply()),
-         {share::tag::GMEM, share::tag::CMEM}, false},
+        {"merged and stored",
+         bytes_of(share::package_reply(*server_copy)),
+         bytes_of(share::ack_reply()),
+         {share::tag::GMEM, share::tag::CMEM},
+         true},
+        {"merged, refused",
+         bytes_of(share::package_reply(*server_copy)),
+         bytes_of(share::error_reply()),
+         {share::tag::GMEM, share::tag::CMEM},
+         false},
+        {"merged, no answer",
+         bytes_of(share::package_reply(*server_copy)),
+         "",
+         {share::tag::GMEM, share::tag::CMEM},
+         false},
+        {"first copy on the server",
+         bytes_of(share::error_reply()),
+         bytes_of(share::ack_reply()),
+         {share::tag::GMEM, share::tag::CMEM},
+         false},
         {"no answer to GMEM", "", bytes_of(share::ack_reply()), {share::tag::GMEM}, false},
     };
     for (const Case& c : cases) {
@@ -179,7 +203,8 @@ TEST(ShareWorker, RunsRequestsInOrderAndPollsByCheckTime) {
 }
 
 TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
-    for (std::string reply : {bytes_of(share::no_messages_reply()), bytes_of(share::message_list_reply({}))}) {
+    for (std::string reply :
+         {bytes_of(share::no_messages_reply()), bytes_of(share::message_list_reply({}))}) {
         FakeShareServer server(replies({{share::tag::QMSG, reply}}));
         CountingPoster poster;
         ShareWorker worker(poster, settings_for(server.port(), 0));
