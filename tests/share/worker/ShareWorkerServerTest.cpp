@@ -176,3 +176,14 @@ TEST_F(ShareWorkerServerTest, WithTheServerStoppedNothingChanges) {
     EXPECT_EQ(log_.count("Commit Start\n"), 0) << "no connection was made";
     EXPECT_TRUE(browser.worker.stop());
 }
+
+TEST_F(ShareWorkerServerTest, TheCommitQueuedAtCloseReachesTheServerBeforeTheWorkerEnds) {
+    Browser browser(port());
+    browser.local("http://last-edit/", memo::now(), 3, true);
+    ASSERT_TRUE(browser.worker.start());
+    EXPECT_EQ(share::CommitObjectPackage(browser.store, browser.host, browser.worker.requests()), 1u);
+    EXPECT_TRUE(browser.worker.stop());
+    auto stored = client().fetch("http://last-edit/");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->object_count(), 3u);
+}

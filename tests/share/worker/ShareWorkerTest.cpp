@@ -216,35 +216,67 @@ TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
     }
 }
 
-TEST(ShareWorker, StopEndsAnExchangeWaitingForItsReply) {
+TEST(ShareWorker, StopCutsAPollOrQueryAtOnceButSendsWaitingCommitsAndDeletes) {
+    using share::tag::CMEM;
+    using share::tag::DMEM;
+    using share::tag::GMEM;
+    using share::tag::QMSG;
+    using share::tag::QURL;
     struct Case {
         const char* name;
         std::int32_t check_time;
-        std::uint32_t waiting;  // the request left without a reply
-        ShareStatus status;
+        bool answer;                          // false: the server never replies
+        std::vector<std::uint32_t> expected;  // what the server saw by the end
     } cases[] = {
         // The poll waits 10 s for its reply: longer than the stop limit.
-        {"poll", 0, share::tag::QMSG, ShareStatus::Standby},
-        {"query", kNeverPoll, share::tag::QURL, ShareStatus::Searching},
+        {"waiting poll", 0, false, {QMSG}},
+        // The delete after the cut query is still sent (and waits its 2 s).
+        {"waiting query", kNeverPoll, false, {QURL, DMEM}},
+        {"stop while idle", kNeverPoll, true, {GMEM, CMEM, DMEM}},
     };
     for (const Case& c : cases) {
-        FakeShareServer server(replies({}));  // never answers
+        std::map<std::uint32_t, std::string> answers;
+        if (c.answer)
+            answers = {{GMEM, bytes_of(share::error_reply())},
+                       {CMEM, bytes_of(share::ack_reply())},
+                       {DMEM, bytes_of(share::ack_reply())}};
+        FakeShareServer server(replies(answers));
         CountingPoster poster;
         ShareWorker worker(poster, settings_for(server.port(), c.check_time));
-        ASSERT_TRUE(worker.start());
-        if (c.waiting == share::tag::QURL) {
+        if (c.check_time == 0) {
+            ASSERT_TRUE(worker.start());
+            ASSERT_TRUE(eventually([&] { return !server.requests().empty(); })) << c.name;
+        } else if (!c.answer) {
             worker.enqueue_query({kAddress, 1, false});
             worker.enqueue_delete(kAddress);
+            ASSERT_TRUE(worker.start());
+            ASSERT_TRUE(eventually([&] { return !server.requests().empty(); })) << c.name;
+            EXPECT_EQ(worker.status(), ShareStatus::Searching) << c.name;
+        } else {
+            ASSERT_TRUE(worker.start());
+            worker.enqueue_query({kAddress, 1, false});
+            worker.enqueue_commit(list_of(package_with(kAddress, 1)));
+            worker.enqueue_delete(kAddress);
         }
-        ASSERT_TRUE(eventually([&] { return !server.requests().empty(); })) << c.name;
-        EXPECT_EQ(server.requests()[0].tag, c.waiting) << c.name;
-        EXPECT_EQ(worker.status(), c.status) << c.name;
         EXPECT_TRUE(worker.stop()) << c.name << ": ended within the stop limit";
         EXPECT_EQ(worker.status(), ShareStatus::Standby) << c.name;
-        EXPECT_EQ(server.requests().size(), 1u) << c.name << ": nothing runs after the stop";
+        EXPECT_EQ(tags_of(server), c.expected) << c.name;
         EXPECT_TRUE(worker.mailbox().take_packages().empty()) << c.name;
         EXPECT_TRUE(worker.mailbox().messages().empty()) << c.name;
     }
+}
+
+TEST(ShareWorker, StopCutsCommitsThatOutlastTheGrace) {
+    FakeShareServer server(replies({}));  // never answers: each package waits 2 s
+    CountingPoster poster;
+    ShareWorker worker(poster, settings_for(server.port()));
+    std::vector<std::unique_ptr<memo::MemoPackage>> packages;
+    for (int i = 0; i < 4; ++i) packages.push_back(package_with(kAddress + std::to_string(i), 1));
+    worker.enqueue_commit(std::move(packages));
+    ASSERT_TRUE(worker.start());
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }));
+    EXPECT_TRUE(worker.stop()) << "four unanswered commits would outlast the stop limit";
+    EXPECT_LT(server.requests().size(), 4u);
 }
 
 TEST(ShareWorker, WithTheServerStoppedEveryRequestFailsAndNothingChanges) {
