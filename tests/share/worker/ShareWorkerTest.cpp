@@ -216,6 +216,35 @@ TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
     }
 }
 
+TEST(ShareWorker, StatusShowsTheKindOfRequestAtWork) {
+    struct Case {
+        const char* name;
+        std::function<void(ShareWorker&)> enqueue;
+        ShareStatus status;
+    } cases[] = {
+        {"query",
+         [](ShareWorker& w) {
+             w.enqueue_query({kAddress, 1, false});
+         },
+         ShareStatus::Searching},
+        {"commit", [](ShareWorker& w) { w.enqueue_commit(list_of(package_with(kAddress, 1))); },
+         ShareStatus::Committing},
+        {"delete", [](ShareWorker& w) { w.enqueue_delete(kAddress); }, ShareStatus::Deleting},
+    };
+    for (const Case& c : cases) {
+        FakeShareServer server(replies({}));  // never answers: the request stays at work
+        CountingPoster poster;
+        ShareWorker worker(poster, settings_for(server.port()));
+        c.enqueue(worker);
+        EXPECT_EQ(worker.status(), ShareStatus::Standby) << c.name;
+        ASSERT_TRUE(worker.start());
+        ASSERT_TRUE(eventually([&] { return !server.requests().empty(); })) << c.name;
+        EXPECT_EQ(worker.status(), c.status) << c.name;
+        EXPECT_TRUE(worker.stop()) << c.name;
+        EXPECT_EQ(worker.status(), ShareStatus::Standby) << c.name;
+    }
+}
+
 TEST(ShareWorker, StopCutsAPollOrQueryAtOnceButSendsWaitingCommitsAndDeletes) {
     using share::tag::CMEM;
     using share::tag::DMEM;
