@@ -1,6 +1,5 @@
 #include "share/worker/ShareWorker.h"
 
-#include <thread>
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
