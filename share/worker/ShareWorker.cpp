@@ -1,6 +1,5 @@
 #include "share/worker/ShareWorker.h"
 
-
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
 #include "memo/LocalMemoStore.h"
