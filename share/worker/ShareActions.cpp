@@ -1,0 +1,68 @@
+#include "share/worker/ShareActions.h"
+
+#include "foundation/stream/DebugLog.h"
+#include "memo/Clock.h"
+#include "memo/LocalMemoStore.h"
+#include "memo/StoreHost.h"
+#include "share/worker/ShareMailbox.h"
+#include "share/worker/ShareRequestQueue.h"
+
+namespace share {
+
+namespace {
+
+// A local package asks only for server copies more than this much newer, so that the
+// small clock differences between machines do not make every page fetch its own memo back.
+constexpr memo::Time kQueryMargin = 5 * 60;
+
+}  // namespace
+
+std::size_t CommitObjectPackage(memo::LocalMemoStore& store, const memo::StoreHost& host,
+                                ShareRequestQueue& queue) {
+    tarn::dlog() << "CommitObjectPackage\n";
+    std::vector<std::unique_ptr<memo::MemoPackage>> changed;
+    for (const auto& package : store.cached()) {
+        if (!package->modified) continue;
+        package->modified = false;
+        if (host.is_private(package->address)) continue;
+        auto copy = std::make_unique<memo::MemoPackage>();
+        copy->assign(*package);
+        changed.push_back(std::move(copy));
+    }
+    std::size_t count = changed.size();
+    queue.enqueue_commit(std::move(changed));
+    return count;
+}
+
+std::size_t query_loaded_page(memo::LocalMemoStore& store, const memo::StoreHost& host,
+                              const std::vector<std::string>& addresses, ShareRequestQueue& queue) {
+    std::vector<const std::string*> asked;
+    for (const std::string& address : addresses) {
+        if (address.empty()) continue;
+        if (host.is_private(address)) return 0;
+        asked.push_back(&address);
+    }
+    if (asked.empty()) return 0;
+    tarn::dlog() << "AddSearch\n";
+    for (const std::string* address : asked) {
+        AddressQuery query{*address, memo::unset_time(), false};
+        if (const memo::MemoPackage* local = store.package_for(*address, false)) {
+            query.reference_time = local->time - kQueryMargin;
+            query.has_objects = local->object_count() > 0;
+        }
+        queue.enqueue_query(std::move(query));
+    }
+    return asked.size();
+}
+
+std::size_t apply_received_packages(ShareMailbox& mailbox, memo::LocalMemoStore& store) {
+    std::vector<std::unique_ptr<memo::MemoPackage>> received = mailbox.take_packages();
+    if (received.empty()) return 0;
+    std::vector<const memo::MemoPackage*> view;
+    view.reserve(received.size());
+    for (const auto& package : received) view.push_back(package.get());
+    store.apply_received(view);
+    return received.size();
+}
+
+}  // namespace share

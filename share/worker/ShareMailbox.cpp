@@ -1,0 +1,52 @@
+#include "share/worker/ShareMailbox.h"
+
+namespace share {
+
+ShareStatus ShareMailbox::status() const {
+    std::lock_guard guard(mutex_);
+    return status_;
+}
+
+void ShareMailbox::set_status(ShareStatus status) {
+    std::lock_guard guard(mutex_);
+    status_ = status;
+}
+
+ShareSettings ShareMailbox::settings() const {
+    std::lock_guard guard(mutex_);
+    return settings_;
+}
+
+void ShareMailbox::set_settings(ShareSettings settings) {
+    std::lock_guard guard(mutex_);
+    settings_ = std::move(settings);
+}
+
+void ShareMailbox::add_package(std::unique_ptr<memo::MemoPackage> package) {
+    if (!package) return;
+    std::lock_guard guard(mutex_);
+    packages_.push_back(std::move(package));
+}
+
+std::vector<std::unique_ptr<memo::MemoPackage>> ShareMailbox::take_packages() {
+    std::lock_guard guard(mutex_);
+    std::vector<std::unique_ptr<memo::MemoPackage>> taken;
+    taken.swap(packages_);
+    return taken;
+}
+
+void ShareMailbox::add_messages(const std::vector<InstantMessage>& messages) {
+    if (messages.empty()) return;
+    // Only the newest kMessageLimit survive, so older ones are never copied in.
+    std::size_t fresh = std::min(messages.size(), kMessageLimit);
+    std::lock_guard guard(mutex_);
+    messages_.insert(messages_.begin(), messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(fresh));
+    if (messages_.size() > kMessageLimit) messages_.resize(kMessageLimit);
+}
+
+std::vector<InstantMessage> ShareMailbox::messages() const {
+    std::lock_guard guard(mutex_);
+    return messages_;
+}
+
+}  // namespace share

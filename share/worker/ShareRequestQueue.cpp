@@ -1,0 +1,39 @@
+#include "share/worker/ShareRequestQueue.h"
+
+namespace share {
+
+bool ShareRequestQueue::enqueue_query(AddressQuery query) {
+    std::lock_guard guard(mutex_);
+    for (const ShareRequest& request : waiting_) {
+        const auto* waiting = std::get_if<QueryRequest>(&request);
+        if (waiting != nullptr && waiting->query.address == query.address) return false;
+    }
+    waiting_.emplace_back(QueryRequest{std::move(query)});
+    return true;
+}
+
+bool ShareRequestQueue::enqueue_commit(std::vector<std::unique_ptr<memo::MemoPackage>> packages) {
+    if (packages.empty()) return false;
+    std::lock_guard guard(mutex_);
+    waiting_.emplace_back(CommitRequest{std::move(packages)});
+    return true;
+}
+
+void ShareRequestQueue::enqueue_delete(std::string address) {
+    std::lock_guard guard(mutex_);
+    waiting_.emplace_back(DeleteRequest{std::move(address)});
+}
+
+std::vector<ShareRequest> ShareRequestQueue::take_all() {
+    std::lock_guard guard(mutex_);
+    std::vector<ShareRequest> taken;
+    taken.swap(waiting_);
+    return taken;
+}
+
+std::size_t ShareRequestQueue::size() const {
+    std::lock_guard guard(mutex_);
+    return waiting_.size();
+}
+
+}  // namespace share

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace share {
+
+// The settings the share worker reads before each round: a copy the browser fills from its
+// own settings record, so the worker does not depend on the browser. Texts are Shift_JIS.
+struct ShareSettings {
+    std::string server_address;
+    std::int32_t server_port = 18707;
+    std::int32_t check_time = 20;  // seconds between two message polls
+    std::string user_name;
+    bool operator==(const ShareSettings&) const = default;
+};
+
+}  // namespace share

@@ -1,0 +1,128 @@
+#include "share/worker/ShareWorker.h"
+
+#include <thread>
+
+#include "foundation/stream/DebugLog.h"
+#include "foundation/util/ShiftJis.h"
+#include "share/client/ShareClient.h"
+
+namespace share {
+
+namespace {
+
+// Whole seconds on the monotonic clock: a change of the wall clock never delays a poll.
+std::int64_t whole_seconds(std::chrono::steady_clock::duration elapsed) {
+    return std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+}
+
+}  // namespace
+
+ShareWorker::ShareWorker(UiPoster& poster, ShareSettings settings) : poster_(poster) {
+    mailbox_.set_settings(std::move(settings));
+}
+
+ShareWorker::~ShareWorker() { WorkerThread::stop(kStopLimit); }
+
+void ShareWorker::wake() {
+    std::lock_guard guard(wake_mutex_);
+    if (client_ != nullptr) client_->cancel();
+    woken_.notify_all();
+}
+
+void ShareWorker::attach(ShareClient* client) {
+    {
+        std::lock_guard guard(wake_mutex_);
+        client_ = client;
+    }
+    // A stop requested before the client was registered found nothing to cancel.
+    if (client != nullptr && stop_requested()) client->cancel();
+}
+
+void ShareWorker::pause(std::chrono::milliseconds pause) {
+    std::unique_lock hold(wake_mutex_);
+    woken_.wait_for(hold, pause, [this] { return stop_requested(); });
+}
+
+template <typename Post>
+void ShareWorker::post_until_taken(Post post) {
+    while (!post()) {
+        if (stop_requested()) return;
+        pause(kPostRetry);
+    }
+}
+
+int ShareWorker::run() {
+    Clock::time_point last_poll = Clock::now();
+    while (!stop_requested()) {
+        mailbox_.set_status(ShareStatus::Standby);
+        pause(kRoundPause);
+        if (stop_requested()) break;
+        run_round(mailbox_.settings(), last_poll);
+    }
+    mailbox_.set_status(ShareStatus::Standby);
+    return 0;
+}
+
+void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& last_poll) {
+    std::vector<ShareRequest> jobs = requests_.take_all();
+
+    if (whole_seconds(Clock::now() - last_poll) > settings.check_time) {
+        ShareClient client(settings.server_address, settings.server_port);
+        attach(&client);
+        poll_messages(client, settings);
+        attach(nullptr);
+        last_poll = Clock::now();
+    }
+
+    for (ShareRequest& job : jobs) {
+        if (stop_requested()) return;
+        ShareClient client(settings.server_address, settings.server_port);
+        attach(&client);
+        if (auto* query = std::get_if<QueryRequest>(&job)) {
+            run_query(client, *query);
+        } else if (auto* commit = std::get_if<CommitRequest>(&job)) {
+            run_commit(client, *commit);
+        } else if (auto* erase = std::get_if<DeleteRequest>(&job)) {
+            run_delete(client, *erase);
+        }
+        attach(nullptr);
+    }
+}
+
+void ShareWorker::poll_messages(ShareClient& client, const ShareSettings& settings) {
+    std::vector<InstantMessage> messages;
+    if (!client.poll(settings.user_name, messages) || messages.empty()) return;
+    mailbox_.add_messages(messages);
+    post_until_taken([this] { return poster_.post_messages_received(); });
+}
+
+void ShareWorker::run_query(ShareClient& client, const QueryRequest& request) {
+    mailbox_.set_status(ShareStatus::Searching);
+    ShareClient::QueryResult result = client.query(request.query);
+    if (!result.success || !result.found) return;
+    mailbox_.set_status(ShareStatus::Downloading);
+    tarn::dlog() << request.query.address << tarn::sjis_literal("をダウンロード\n");
+    if (auto package = client.fetch(request.query.address)) deliver_package(std::move(package));
+}
+
+void ShareWorker::run_commit(ShareClient& client, CommitRequest& request) {
+    mailbox_.set_status(ShareStatus::Committing);
+    for (auto& package : request.packages) {
+        if (stop_requested()) return;
+        ShareClient::CommitResult result = client.commit(*package);
+        // A merged copy the server did not store must not overwrite the local package.
+        if (result.success && result.merged) deliver_package(std::move(package));
+    }
+}
+
+void ShareWorker::run_delete(ShareClient& client, const DeleteRequest& request) {
+    mailbox_.set_status(ShareStatus::Deleting);
+    client.delete_package(request.address);
+}
+
+void ShareWorker::deliver_package(std::unique_ptr<memo::MemoPackage> package) {
+    mailbox_.add_package(std::move(package));
+    post_until_taken([this] { return poster_.post_packages_received(); });
+}
+
+}  // namespace share

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/net/WorkerThread.h"
+#include "share/worker/ShareMailbox.h"
+#include "share/worker/ShareRequestQueue.h"
+#include "share/worker/UiPoster.h"
+
+namespace share {
+
+class ShareClient;
+
+// The browser's background share thread: every half second it takes the waiting requests,
+// polls for instant messages when `check_time` seconds have passed, and runs each request
+// with a fresh `ShareClient` (query then fetch, commits, deletes). What arrives goes to the
+// mailbox as copies and is announced through the `UiPoster`; the worker never touches the
+// memo store. A request whose exchange fails is dropped, never retried.
+//
+// Ownership: the application owns the worker; the poster must outlive it.
+// Threads: `start`, `stop` and the destructor belong to the owning (user-interface)
+// thread; `requests()` and `mailbox()` may be used from any thread.
+class ShareWorker : public tarn::WorkerThread {
+public:
+    static constexpr double kStopLimit = 5.0;
+    static constexpr std::chrono::milliseconds kRoundPause{500};
+    static constexpr std::chrono::milliseconds kPostRetry{100};
+
+    ShareWorker(UiPoster& poster, ShareSettings settings);
+    ~ShareWorker() override;
+
+    // Stops within `kStopLimit` seconds even while an exchange waits for its reply (that
+    // exchange's socket is shut down). Requests still waiting are dropped. True when the
+    // thread has ended.
+    bool stop() { return WorkerThread::stop(kStopLimit); }
+    using WorkerThread::stop;
+
+    ShareRequestQueue& requests() { return requests_; }
+    ShareMailbox& mailbox() { return mailbox_; }
+
+    // Shorthands of the queue and the mailbox.
+    bool enqueue_query(AddressQuery query) { return requests_.enqueue_query(std::move(query)); }
+    bool enqueue_commit(std::vector<std::unique_ptr<memo::MemoPackage>> packages) {
+        return requests_.enqueue_commit(std::move(packages));
+    }
+    void enqueue_delete(std::string address) { requests_.enqueue_delete(std::move(address)); }
+    ShareStatus status() const { return mailbox_.status(); }
+
+protected:
+    int run() override;
+    void wake() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void run_round(const ShareSettings& settings, Clock::time_point& last_poll);
+    void poll_messages(ShareClient& client, const ShareSettings& settings);
+    void run_query(ShareClient& client, const QueryRequest& request);
+    void run_commit(ShareClient& client, CommitRequest& request);
+    void run_delete(ShareClient& client, const DeleteRequest& request);
+
+    void deliver_package(std::unique_ptr<memo::MemoPackage> package);
+    // Calls `post` until it succeeds, every `kPostRetry`; gives up when a stop is requested.
+    template <typename Post>
+    void post_until_taken(Post post);
+    // Sleeps up to `pause`; returns at once when a stop is requested.
+    void pause(std::chrono::milliseconds pause);
+
+    // Registers the client of the running job so that `wake` can cancel it.
+    void attach(ShareClient* client);
+
+    UiPoster& poster_;
+    ShareRequestQueue requests_;
+    ShareMailbox mailbox_;
+
+    std::mutex wake_mutex_;  // guards `client_`; the pause waits on it
+    std::condition_variable woken_;
+    ShareClient* client_ = nullptr;
+};
+
+}  // namespace share
