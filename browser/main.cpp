@@ -28,14 +28,14 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<pelko::CommandLine> options = pelko::CommandLine::parse(arguments, error);
     if (!options) {
-        std::fprintf(stderr, "pelko: %s\nusage: pelko [--server HOST] [--port N] [--verbose] [ADDRESS-OR-FILE]\n",
+        std::fprintf(stderr,
+                     "pelko: %s\nusage: pelko [--server HOST] [--port N] [--verbose] [ADDRESS-OR-FILE]\n",
                      error.c_str());
         return 2;
     }
     if (options->verbose) tarn::dlog().set_enabled(true);
-    pelko::AppFolders folders =
-        pelko::AppFolders::locate([](const char* name) { return std::getenv(name); }, executable_folder(),
-                                  PELKO_SOURCE_RESOURCES);
+    pelko::AppFolders folders = pelko::AppFolders::locate([](const char* name) { return std::getenv(name); },
+                                                          executable_folder(), PELKO_SOURCE_RESOURCES);
     auto application = pelko::PelkoApplication::create(std::move(folders), std::move(*options));
     return application->run(argc, argv);
 }

@@ -10,7 +10,9 @@ bool has_scheme(const std::string& address) {
     if (address.empty() || !std::isalpha(static_cast<unsigned char>(address[0]))) return false;
     for (std::size_t i = 1; i < address.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(address[i]);
-        if (c == ':') return true;
+        // "host:port" names no scheme.
+        if (c == ':')
+            return i + 1 >= address.size() || !std::isdigit(static_cast<unsigned char>(address[i + 1]));
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return false;

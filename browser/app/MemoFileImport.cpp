@@ -56,7 +56,8 @@ bool import_memo_file(const std::string& path, memo::LocalMemoStore& store, Memo
     }
     bool any_existing = false;
     for (const auto& package : packages) {
-        if (!package->address.empty() && store.package_for(package->address, false) != nullptr) any_existing = true;
+        if (!package->address.empty() && store.package_for(package->address, false) != nullptr)
+            any_existing = true;
     }
     bool merge = false;
     if (any_existing) {

@@ -8,7 +8,8 @@
 namespace pelko {
 
 inline constexpr const char kImportQuestion[] =
-    "開こうとしているサイトにはすでに他のメモが存在します。合成するには「はい」置き換えるには「いいえ」を押してください。";
+    "開こうとしているサイトにはすでに他のメモが存在します。合成するには「はい」置き換えるには「いいえ」を押し"
+    "てください。";
 inline constexpr const char kReadFailedMessage[] = "ファイルの読み込みに失敗しました";
 
 // Opens a memo file (.pmo, UTF-8 path) into the local store. When a page of the file

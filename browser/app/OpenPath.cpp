@@ -13,7 +13,9 @@ namespace {
 // A shortcut is a few lines; more than this is no shortcut worth reading.
 constexpr std::size_t kMaxShortcutFile = 64 * 1024;
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -23,7 +25,8 @@ std::string_view trim(std::string_view text) {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -81,20 +84,20 @@ std::string read_shortcut_url(const std::string& path_utf8) {
 bool open_path(std::string_view text, OpenPathHost& host) {
     const std::string address(text);
     switch (classify_path(text)) {
-    case PathKind::MemoFile:
-        host.import_memo_file(tarn::to_utf8(address));
-        return true;
-    case PathKind::Shortcut: {
-        std::string url = read_shortcut_url(tarn::to_utf8(address));
-        if (url.empty()) return false;
-        host.open_in_new_tab(url);
-        host.focus_active_layer();
-        return false;
-    }
-    case PathKind::Address:
-    case PathKind::HtmlFile:
-    case PathKind::Other:
-        break;
+        case PathKind::MemoFile:
+            host.import_memo_file(tarn::to_utf8(address));
+            return true;
+        case PathKind::Shortcut: {
+            std::string url = read_shortcut_url(tarn::to_utf8(address));
+            if (url.empty()) return false;
+            host.open_in_new_tab(url);
+            host.focus_active_layer();
+            return false;
+        }
+        case PathKind::Address:
+        case PathKind::HtmlFile:
+        case PathKind::Other:
+            break;
     }
     host.open_in_new_tab(address);
     return true;

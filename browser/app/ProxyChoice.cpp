@@ -12,7 +12,8 @@ ProxyChoice ProxyChoice::from_settings(const AppSettings& settings) {
         choice.kind = Kind::Direct;
         return choice;
     }
-    if (settings.proxy_index < 0 || static_cast<std::size_t>(settings.proxy_index) >= settings.proxy_list.size() ||
+    if (settings.proxy_index < 0 ||
+        static_cast<std::size_t>(settings.proxy_index) >= settings.proxy_list.size() ||
         settings.proxy_list[static_cast<std::size_t>(settings.proxy_index)].empty()) {
         tarn::dlog() << "Proxy index out of the list\n";
         return choice;

@@ -29,7 +29,8 @@ std::string apply_startup_defaults(AppSettings& settings, const std::string& dat
                                    const std::string& logon_name_utf8) {
     if (settings.search_template.empty()) settings.search_template = kDefaultSearchTemplate;
     if (settings.memo_folder.empty()) settings.memo_folder = tarn::to_sjis(data_folder + "/memo");
-    if (settings.user_name.empty()) settings.user_name = cut_sjis(tarn::to_sjis(logon_name_utf8), kMaxUserName);
+    if (settings.user_name.empty())
+        settings.user_name = cut_sjis(tarn::to_sjis(logon_name_utf8), kMaxUserName);
     return tarn::to_utf8(settings.memo_folder);
 }
 

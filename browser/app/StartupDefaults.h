@@ -8,7 +8,8 @@
 namespace pelko {
 
 // The first built-in search template (path and query fixed; the host is ours to choose).
-inline constexpr const char kDefaultSearchTemplate[] = "https://www.google.co.jp/search?hl=ja&lr=lang_ja&ie=SJIS&q=";
+inline constexpr const char kDefaultSearchTemplate[] =
+    "https://www.google.co.jp/search?hl=ja&lr=lang_ja&ie=SJIS&q=";
 // Logon names longer than this are cut.
 inline constexpr std::size_t kMaxUserName = 1024;
 

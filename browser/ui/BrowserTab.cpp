@@ -37,8 +37,8 @@ void BrowserTab::set_reload_interval(std::int32_t seconds) {
     reload_seconds_ = std::max<std::int32_t>(seconds, 0);
     reload_timer_.disconnect();
     if (reload_seconds_ > 0) {
-        reload_timer_ = Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &BrowserTab::on_reload_timer),
-                                                               static_cast<unsigned>(reload_seconds_));
+        reload_timer_ = Glib::signal_timeout().connect_seconds(
+            sigc::mem_fun(*this, &BrowserTab::on_reload_timer), static_cast<unsigned>(reload_seconds_));
     }
 }
 

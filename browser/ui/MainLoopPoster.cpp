@@ -2,7 +2,8 @@
 
 namespace pelko {
 
-MainLoopPoster::MainLoopPoster(std::function<void()> packages_received, std::function<void()> messages_received) {
+MainLoopPoster::MainLoopPoster(std::function<void()> packages_received,
+                               std::function<void()> messages_received) {
     packages_.connect(std::move(packages_received));
     messages_.connect(std::move(messages_received));
 }

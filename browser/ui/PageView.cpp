@@ -50,9 +50,10 @@ void guarded_void(const char* where, Handler handler) {
 }  // namespace
 
 PageView::PageView(WebEngine& engine, PageView* related) {
-    GtkWidget* created = related != nullptr
-                             ? webkit_web_view_new_with_related_view(related->view_)
-                             : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), nullptr));
+    GtkWidget* created =
+        related != nullptr
+            ? webkit_web_view_new_with_related_view(related->view_)
+            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), nullptr));
     view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(created));
     webkit_web_view_set_settings(view_, engine.settings());
     widget_ = Glib::wrap(GTK_WIDGET(view_));
@@ -107,7 +108,8 @@ int PageView::zoom_level() const {
     const double factor = webkit_web_view_get_zoom_level(view_);
     int nearest = 0;
     for (int level = 1; level < kZoomLevels; ++level) {
-        if (std::fabs(kZoomFactors[level] - factor) < std::fabs(kZoomFactors[nearest] - factor)) nearest = level;
+        if (std::fabs(kZoomFactors[level] - factor) < std::fabs(kZoomFactors[nearest] - factor))
+            nearest = level;
     }
     return nearest;
 }
@@ -122,15 +124,15 @@ std::vector<TravelLogEntry> PageView::forward_list() const {
     return entries_of(webkit_back_forward_list_get_forward_list(list));
 }
 
-gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                    gpointer data) {
+gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     auto* self = static_cast<PageView*>(data);
     return guarded(
         "BeforeNavigate",
         [&]() -> gboolean {
-            WebKitNavigationAction* action =
-                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             WebKitURIRequest* request = webkit_navigation_action_get_request(action);
             if (self->before_navigate_.emit(sjis_of(webkit_uri_request_get_uri(request)))) {
                 webkit_policy_decision_ignore(decision);
@@ -157,8 +159,8 @@ void PageView::on_title(GObject*, GParamSpec*, gpointer data) {
 void PageView::on_mouse_target(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data) {
     auto* self = static_cast<PageView*>(data);
     guarded_void("StatusTextChange", [&] {
-        const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit)
-                                                                         : nullptr;
+        const char* link =
+            webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
         self->status_text_change_.emit(sjis_of(link));
     });
 }
@@ -177,11 +179,13 @@ GtkWidget* PageView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer
 gboolean PageView::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
     auto* self = static_cast<PageView*>(data);
     return guarded(
-        "Authenticate", [&]() -> gboolean { return self->authenticate_.emit(request) ? TRUE : FALSE; }, FALSE);
+        "Authenticate", [&]() -> gboolean { return self->authenticate_.emit(request) ? TRUE : FALSE; },
+        FALSE);
 }
 
 gboolean PageView::on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
-    if (event->button == 1) static_cast<PageView*>(data)->last_left_release_ms_ = g_get_monotonic_time() / 1000;
+    if (event->button == 1)
+        static_cast<PageView*>(data)->last_left_release_ms_ = g_get_monotonic_time() / 1000;
     return FALSE;
 }
 

@@ -43,7 +43,7 @@ public:
     bool can_go_forward() const;
 
     std::string location() const;  // Shift_JIS; empty before the first load
-    std::string title() const;      // Shift_JIS
+    std::string title() const;     // Shift_JIS
     bool busy() const;
 
     void set_zoom_level(int level);  // clamped to 0..4
@@ -68,7 +68,8 @@ public:
     sigc::signal<bool(WebKitAuthenticationRequest*)>& signal_authenticate() { return authenticate_; }
 
 private:
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                     gpointer);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
     static void on_title(GObject*, GParamSpec*, gpointer);
     static void on_mouse_target(WebKitWebView*, WebKitHitTestResult*, guint, gpointer);

@@ -34,7 +34,8 @@ Glib::RefPtr<PelkoApplication> PelkoApplication::create(AppFolders folders, Comm
 }
 
 PelkoApplication::PelkoApplication(AppFolders folders, CommandLine options)
-    : Gtk::Application(instance_name(folders.data, folders.data_overridden), Gio::APPLICATION_HANDLES_COMMAND_LINE),
+    : Gtk::Application(instance_name(folders.data, folders.data_overridden),
+                       Gio::APPLICATION_HANDLES_COMMAND_LINE),
       folders_(std::move(folders)),
       options_(std::move(options)),
       settings_path_(folders_.data + "/" + kSettingsFileName) {}

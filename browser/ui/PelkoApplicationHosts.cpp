@@ -55,12 +55,12 @@ MemoImportHost::Answer PelkoApplication::ask(const std::string& question) {
     dialog.add_button("いいえ", Gtk::RESPONSE_NO);
     dialog.add_button("キャンセル", Gtk::RESPONSE_CANCEL);
     switch (dialog.run()) {
-    case Gtk::RESPONSE_YES:
-        return Answer::Merge;
-    case Gtk::RESPONSE_NO:
-        return Answer::Replace;
-    default:
-        return Answer::Cancel;
+        case Gtk::RESPONSE_YES:
+            return Answer::Merge;
+        case Gtk::RESPONSE_NO:
+            return Answer::Replace;
+        default:
+            return Answer::Cancel;
     }
 }
 
@@ -80,9 +80,9 @@ bool PelkoApplication::answer_authentication(WebKitAuthenticationRequest* reques
         if (settings_.proxy_login.empty() || settings_.proxy_password.empty() ||
             webkit_authentication_request_is_retry(request))
             return false;
-        WebKitCredential* credential =
-            webkit_credential_new(tarn::to_utf8(settings_.proxy_login).c_str(),
-                                  tarn::to_utf8(settings_.proxy_password).c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+        WebKitCredential* credential = webkit_credential_new(tarn::to_utf8(settings_.proxy_login).c_str(),
+                                                             tarn::to_utf8(settings_.proxy_password).c_str(),
+                                                             WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
         webkit_authentication_request_authenticate(request, credential);
         webkit_credential_free(credential);
         return true;
@@ -114,7 +114,8 @@ void PelkoApplication::collect_live_settings() {
         settings_.window_rect = {x, y, x + width, y + height};
     }
     settings_.open_tabs.clear();
-    for (BrowserTab* tab : window_->tabs()) settings_.open_tabs.push_back(tab->session(!settings_.clear_history_at_exit));
+    for (BrowserTab* tab : window_->tabs())
+        settings_.open_tabs.push_back(tab->session(!settings_.clear_history_at_exit));
 }
 
 void PelkoApplication::close_main_window() {
@@ -146,7 +147,8 @@ void PelkoApplication::exit_steps() {
         quit();
     };
     Glib::signal_timeout().connect_once(finish, kClearingLimitMs);
-    engine_->clear_website_data(settings_.clear_cookies_at_exit, settings_.clear_temporary_files_at_exit, finish);
+    engine_->clear_website_data(settings_.clear_cookies_at_exit, settings_.clear_temporary_files_at_exit,
+                                finish);
 }
 
 }  // namespace pelko

@@ -9,8 +9,8 @@ namespace pelko {
 
 WebEngine::WebEngine(const std::string& data_folder) {
     const std::string base = data_folder + "/WebKit";
-    data_manager_ = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
-                                                    (base + "/cache").c_str(), nullptr);
+    data_manager_ = webkit_website_data_manager_new(
+        "base-data-directory", base.c_str(), "base-cache-directory", (base + "/cache").c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
     WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data_manager_);
     webkit_cookie_manager_set_persistent_storage(cookies, (base + "/cookies.sqlite").c_str(),
@@ -43,21 +43,22 @@ void WebEngine::apply_download_flags(std::uint32_t flags) {
 
 void WebEngine::apply_proxy(const ProxyChoice& proxy) {
     switch (proxy.kind) {
-    case ProxyChoice::Kind::System:
-        webkit_website_data_manager_set_network_proxy_settings(data_manager_, WEBKIT_NETWORK_PROXY_MODE_DEFAULT,
-                                                               nullptr);
-        break;
-    case ProxyChoice::Kind::Direct:
-        webkit_website_data_manager_set_network_proxy_settings(data_manager_, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY,
-                                                               nullptr);
-        break;
-    case ProxyChoice::Kind::Named: {
-        WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxy.uri.c_str(), nullptr);
-        webkit_website_data_manager_set_network_proxy_settings(data_manager_, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
-                                                               settings);
-        webkit_network_proxy_settings_free(settings);
-        break;
-    }
+        case ProxyChoice::Kind::System:
+            webkit_website_data_manager_set_network_proxy_settings(
+                data_manager_, WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
+            break;
+        case ProxyChoice::Kind::Direct:
+            webkit_website_data_manager_set_network_proxy_settings(
+                data_manager_, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+            break;
+        case ProxyChoice::Kind::Named: {
+            WebKitNetworkProxySettings* settings =
+                webkit_network_proxy_settings_new(proxy.uri.c_str(), nullptr);
+            webkit_website_data_manager_set_network_proxy_settings(
+                data_manager_, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+            webkit_network_proxy_settings_free(settings);
+            break;
+        }
     }
 }
 
@@ -96,8 +97,8 @@ void WebEngine::clear_website_data(bool cookies, bool caches, std::function<void
 }
 
 std::string WebEngine::version_text() {
-    return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
-           std::to_string(webkit_get_micro_version());
+    return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+           "." + std::to_string(webkit_get_micro_version());
 }
 
 }  // namespace pelko
