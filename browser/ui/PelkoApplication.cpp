@@ -120,7 +120,12 @@ int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommand
         return 0;
     }
     window_->present();
-    if (!target.empty()) OpenPath(tarn::to_sjis(target));
+    // Opened from the main loop, so that the second start ends now even when opening asks
+    // the user something.
+    if (!target.empty())
+        Glib::signal_idle().connect_once([this, target] {
+            if (!closing_) OpenPath(tarn::to_sjis(target));
+        });
     return 0;
 }
 
@@ -227,7 +232,19 @@ void PelkoApplication::show_message(const std::string& text, Gtk::MessageType ty
     Gtk::MessageDialog dialog(text, false, type, Gtk::BUTTONS_OK, true);
     if (window_) dialog.set_transient_for(*window_);
     dialog.set_title("Pelko");
-    dialog.run();
+    run_dialog(dialog);
+}
+
+int PelkoApplication::run_dialog(Gtk::Dialog& dialog) {
+    Gtk::Dialog* outer = modal_dialog_;
+    modal_dialog_ = &dialog;
+    const int response = dialog.run();
+    modal_dialog_ = outer;
+    if (close_pending_ && modal_dialog_ == nullptr) {
+        close_pending_ = false;
+        Glib::signal_idle().connect_once([this] { close_main_window(); });
+    }
+    return response;
 }
 
 }  // namespace pelko

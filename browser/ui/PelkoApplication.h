@@ -62,6 +62,9 @@ private:
     void collect_live_settings();
     void exit_steps();
     void show_message(const std::string& text, Gtk::MessageType type);
+    // Runs a modal dialog. A close that arrives meanwhile (a signal) cancels the dialog and
+    // runs once the dialog's caller has finished with what it was doing.
+    int run_dialog(Gtk::Dialog& dialog);
     void on_packages_received();
     void on_messages_received();
     static gboolean on_unix_signal(gpointer self);
@@ -106,6 +109,8 @@ private:
     bool started_ = false;
     bool first_document_done_ = false;
     bool closing_ = false;
+    Gtk::Dialog* modal_dialog_ = nullptr;
+    bool close_pending_ = false;
 };
 
 }  // namespace pelko

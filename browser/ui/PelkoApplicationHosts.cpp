@@ -48,13 +48,14 @@ void PelkoApplication::focus_active_layer() {
 }
 
 MemoImportHost::Answer PelkoApplication::ask(const std::string& question) {
+    tarn::dlog() << "Question\n";
     Gtk::MessageDialog dialog(question, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
     if (window_) dialog.set_transient_for(*window_);
     dialog.set_title("Pelko");
     dialog.add_button("はい", Gtk::RESPONSE_YES);
     dialog.add_button("いいえ", Gtk::RESPONSE_NO);
     dialog.add_button("キャンセル", Gtk::RESPONSE_CANCEL);
-    switch (dialog.run()) {
+    switch (run_dialog(dialog)) {
         case Gtk::RESPONSE_YES:
             return Answer::Merge;
         case Gtk::RESPONSE_NO:
@@ -120,6 +121,12 @@ void PelkoApplication::collect_live_settings() {
 
 void PelkoApplication::close_main_window() {
     if (closing_ || !window_) return;
+    if (modal_dialog_ != nullptr) {
+        // Whoever asked is still inside its operation: answer for the user, close after it.
+        close_pending_ = true;
+        modal_dialog_->response(Gtk::RESPONSE_CANCEL);
+        return;
+    }
     EndEditing();
     closing_ = true;
     tarn::dlog() << "Closing\n";

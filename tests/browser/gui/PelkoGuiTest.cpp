@@ -16,6 +16,8 @@
 #include "foundation/image/PngCodec.h"
 #include "foundation/image/RasterImage.h"
 #include "foundation/stream/FileStream.h"
+#include "memo/MemoFile.h"
+#include "memo/StampObject.h"
 #include "support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -165,6 +167,42 @@ TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsInOrder) {
     EXPECT_EQ(saved[0].travel_log, settings.open_tabs[0].travel_log);
     EXPECT_FALSE(saved[1].navigation_lock);
     EXPECT_TRUE(saved[1].travel_log.empty());
+}
+
+TEST_F(PelkoGui, MemoFileOpensItsPageAndASignalDuringTheQuestionStillExitsInOrder) {
+    Page start_page = write_page("start.html", "Start", "#404040");
+    Page memo_page = write_page("memo.html", "Memo", "#a0a000");
+    {
+        memo::MemoPackage package;
+        package.address = memo_page.address;
+        package.page_width = 800;
+        package.add_object(std::make_unique<memo::StampObject>());
+        tarn::FileStream out(dir.file("page.pmo"), tarn::Write | tarn::Binary);
+        memo::write_memo_file(out, {&package});
+    }
+    auto pelko = start({start_page.path}, "pelko.log");
+    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + start_page.address, 1, kStartLimit))
+        << pelko->log();
+
+    // The first import has nothing to ask: the page of the memo opens.
+    auto first = start({"page.pmo"}, "first.log");
+    EXPECT_EQ(first->wait_for_exit(kExitLimit), 0) << first->log();
+    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + memo_page.address, 1, kStartLimit))
+        << pelko->log();
+
+    // The second finds the memo there and asks; the second start does not wait for the answer.
+    auto second = start({"page.pmo"}, "second.log");
+    EXPECT_EQ(second->wait_for_exit(kExitLimit), 0) << second->log();
+    ASSERT_TRUE(pelko->wait_for_lines("Question", 1, kStartLimit)) << pelko->log();
+
+    end(*pelko);
+    EXPECT_EQ(addresses_of(saved_settings().open_tabs),
+              (std::vector<std::string>{start_page.address, memo_page.address}));
+    // The imported memo was written to the memo folder at closing.
+    int memo_files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir() + "/memo"))
+        memo_files += entry.path().extension() == ".pmo";
+    EXPECT_EQ(memo_files, 1);
 }
 
 }  // namespace
