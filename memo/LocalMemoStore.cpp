@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/util/FileName.h"
 #include "foundation/util/ShiftJis.h"
+#include "memo/MemoFile.h"
 
 namespace memo {
 
@@ -113,18 +113,8 @@ void LocalMemoStore::expire_cache() {
         if (current - package.cache_time < kCacheLifetime) continue;
         tarn::dlog() << package.address << tarn::sjis_literal(" キャッシュから削除しました\n");
         std::string path = package_path(store_address(package.address));
-        if (!write_package(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
+        if (!write_package_file(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
         cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
-
-bool LocalMemoStore::write_package(const MemoPackage& package, const std::string& path) {
-    try {
-        tarn::AtomicFileStream file(path);
-        package.write(file);
-        return file.commit();
-    } catch (const tarn::IOException&) {
-        return false;
     }
 }
 
@@ -136,14 +126,14 @@ void LocalMemoStore::drop_package(MemoPackage& package) {
     package.address = address;
     package.cache_time = cache_time;
     std::string path = package_path(store_address(address));
-    if (!write_package(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
+    if (!write_package_file(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
     if (!host_.is_private(address)) host_.queue_server_delete(address);
 }
 
 void LocalMemoStore::save_all() {
     for (const auto& package : cache_) {
         if (package->address.empty()) continue;
-        if (!write_package(*package, package_path(store_address(package->address))))
+        if (!write_package_file(*package, package_path(store_address(package->address))))
             tarn::dlog() << "Failed To Save " << package->address << "\n";
     }
 }

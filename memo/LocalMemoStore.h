@@ -47,7 +47,6 @@ private:
     MemoPackage* find_cached(const std::string& store_address) const;
     bool load_file(const std::string& store_address);
     void expire_cache();
-    bool write_package(const MemoPackage& package, const std::string& path);
 
     std::string folder_;
     StoreHost& host_;

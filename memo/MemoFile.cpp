@@ -1,5 +1,8 @@
 #include "memo/MemoFile.h"
 
+#include "foundation/stream/AtomicFileStream.h"
+#include "foundation/stream/IOException.h"
+
 namespace memo {
 
 std::vector<std::unique_ptr<MemoPackage>> read_memo_file(tarn::BaseIStream& in) {
@@ -14,6 +17,16 @@ std::vector<std::unique_ptr<MemoPackage>> read_memo_file(tarn::BaseIStream& in) 
 
 void write_memo_file(tarn::BaseOStream& out, const std::vector<const MemoPackage*>& packages) {
     for (const MemoPackage* package : packages) package->write(out);
+}
+
+bool write_package_file(const MemoPackage& package, const std::string& path) {
+    try {
+        tarn::AtomicFileStream file(path);
+        package.write(file);
+        return file.commit();
+    } catch (const tarn::IOException&) {
+        return false;
+    }
 }
 
 }  // namespace memo

@@ -19,4 +19,8 @@ std::vector<std::unique_ptr<MemoPackage>> read_memo_file(tarn::BaseIStream& in);
 
 void write_memo_file(tarn::BaseOStream& out, const std::vector<const MemoPackage*>& packages);
 
+// Writes one package as a store file (a single package chunk) through a temporary file
+// and a rename: false, with the old file untouched, when it could not be written.
+bool write_package_file(const MemoPackage& package, const std::string& path);
+
 }  // namespace memo

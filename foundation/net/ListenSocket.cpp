@@ -8,7 +8,7 @@
 
 namespace tarn {
 
-bool ListenSocket::listen(int port, Scope scope) {
+bool ListenSocket::listen(int port, Scope scope, int backlog) {
     close();
     if (port < 0 || port > 65535) return false;
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -20,7 +20,7 @@ bool ListenSocket::listen(int port, Scope scope) {
     local.sin_port = htons(static_cast<std::uint16_t>(port));
     local.sin_addr.s_addr = htonl(scope == Scope::Loopback ? INADDR_LOOPBACK : INADDR_ANY);
     if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return false;
-    if (::listen(socket.get(), 1) != 0) return false;
+    if (::listen(socket.get(), backlog) != 0) return false;
     socket_ = std::move(socket);
     return true;
 }

@@ -22,9 +22,9 @@ public:
 
     // Creates a socket with address reuse (so a restart finds the port free although
     // connections of the last run still linger), binds it to `port` (0: the system picks
-    // one, see `port`) and listens with a backlog of 1. False on any failure; a socket
+    // one, see `port`) and listens with the given backlog. False on any failure; a socket
     // still held is closed first.
-    bool listen(int port, Scope scope = Scope::AnyAddress);
+    bool listen(int port, Scope scope = Scope::AnyAddress, int backlog = 1);
 
     // Blocks until a client connects; the new connection and its peer address go to the
     // out parameters. False when the accept fails (also after `shutdown`).

@@ -10,15 +10,6 @@
 
 namespace tarn {
 
-namespace {
-std::string folder_of(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-}  // namespace
-
 AtomicFileStream::AtomicFileStream(std::string target, mode_t permissions)
     : target_(std::move(target)) {
     std::string pattern = target_ + ".tmp-XXXXXX";
@@ -41,7 +32,10 @@ AtomicFileStream::~AtomicFileStream() {
 bool AtomicFileStream::commit() {
     if (committed_) return true;
     int fd = descriptor();
-    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    // The data must be on disk before the rename: then a power loss leaves the old file or
+    // the new one, whole. Syncing the folder as well would only make the new name durable
+    // sooner, at twice the cost, and every commit of the server waits for it.
+    bool ok = fd >= 0 && ::fdatasync(fd) == 0;
     close();
     if (!ok || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         ::unlink(temporary_.c_str());
@@ -49,12 +43,6 @@ bool AtomicFileStream::commit() {
         return false;
     }
     committed_ = true;
-    // Make the rename itself durable.
-    int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 

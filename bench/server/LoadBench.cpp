@@ -1,0 +1,160 @@
+// Load generator for Vantord: the real server core (in process, on loopback) and a minimal
+// single-threaded reference server answer the same exchanges, one new connection per
+// request as browsers make them. Prints median and 99th-percentile latency of QURL, GMEM
+// and CMEM, and QURL throughput with 1 and 8 clients, each as a ratio to the reference.
+// Run: build/bin/bench_server_load        (bounded: a few thousand connections per server)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ReferenceServer.h"
+#include "foundation/net/ListenSocket.h"
+#include "memo/MemoPackage.h"
+#include "memo/StrokeObject.h"
+#include "server/ListenerThread.h"
+#include "server/ServerCore.h"
+#include "share/protocol/Requests.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string bytes_of(const tarn::Chunk& chunk) {
+    tarn::MemoryStream out;
+    tarn::write_chunk(out, chunk);
+    return std::string(out.bytes());
+}
+
+// One exchange on a new connection; answers the latency in microseconds, or -1 on failure.
+double exchange(int port, const std::string& request) {
+    auto start = Clock::now();
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    double result = -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char header[8];
+        std::size_t got = 0;
+        while (got < 8) {
+            ssize_t n = recv(fd, header + got, 8 - got, 0);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got == 8) {
+            std::size_t length = 0;
+            for (int i = 0; i < 4; ++i) length |= static_cast<std::size_t>(static_cast<unsigned char>(header[4 + i])) << (8 * i);
+            std::vector<char> body(length);
+            std::size_t read_bytes = 0;
+            while (read_bytes < length) {
+                ssize_t n = recv(fd, body.data() + read_bytes, length - read_bytes, 0);
+                if (n <= 0) break;
+                read_bytes += static_cast<std::size_t>(n);
+            }
+            if (read_bytes == length) result = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        }
+    }
+    // Reset instead of FIN: the benchmark must not leave thousands of ports in TIME_WAIT.
+    linger reset{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(fd);
+    return result;
+}
+
+struct Figures {
+    double median = 0, p99 = 0, per_second = 0;
+};
+
+Figures run_load(int port, const std::string& request, int clients, int per_client) {
+    std::vector<std::vector<double>> samples(static_cast<std::size_t>(clients));
+    auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            for (int i = 0; i < per_client; ++i) {
+                double us = exchange(port, request);
+                if (us >= 0) samples[static_cast<std::size_t>(c)].push_back(us);
+            }
+        });
+    for (auto& t : threads) t.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (auto& s : samples) all.insert(all.end(), s.begin(), s.end());
+    std::sort(all.begin(), all.end());
+    Figures f;
+    if (all.empty()) return f;
+    f.median = all[all.size() / 2];
+    f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    f.per_second = static_cast<double>(all.size()) / seconds;
+    return f;
+}
+
+void report(const char* what, const Figures& ours, const Figures& reference, bool throughput) {
+    if (throughput) {
+        std::printf("%-22s %10.0f/s %10.0f/s   ratio %.2f (higher is better)\n", what, ours.per_second,
+                    reference.per_second, ours.per_second / reference.per_second);
+    } else {
+        std::printf("%-22s median %7.1f us vs %7.1f us (%.2fx)   p99 %8.1f us vs %8.1f us (%.2fx)\n", what,
+                    ours.median, reference.median, ours.median / reference.median, ours.p99, reference.p99,
+                    ours.p99 / reference.p99);
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::string folder = (std::filesystem::temp_directory_path() / "vantord-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return 1;
+
+    server::ServerCore core(folder);
+    std::filesystem::create_directories(core.settings().cache_path);
+    tarn::ListenSocket socket;
+    if (!socket.listen(0, tarn::ListenSocket::Scope::Loopback, SOMAXCONN)) return 1;
+    server::ListenerThread listener(core, socket);
+    listener.start();
+    ReferenceServer reference;
+
+    memo::MemoPackage package;
+    package.address = "http://bench.test/page";
+    for (int i = 0; i < 50; ++i) {
+        auto stroke = std::make_unique<memo::StrokeObject>();
+        for (int p = 0; p < 20; ++p) stroke->points.push_back({p, i});
+        package.add_object(std::move(stroke));
+    }
+    const std::string commit = bytes_of(share::package_commit_request(package));
+    const std::string query = bytes_of(share::address_query_request({package.address, 0, true}));
+    const std::string fetch = bytes_of(share::package_fetch_request(package.address));
+
+    // Both servers hold the package before the read exchanges are measured.
+    exchange(socket.port(), commit);
+    exchange(reference.port(), commit);
+    for (int i = 0; i < 200; ++i) {  // warm-up
+        exchange(socket.port(), query);
+        exchange(reference.port(), query);
+    }
+
+    std::printf("Vantord core vs. minimal reference server, loopback, new connection per request\n");
+    report("QURL, 1 client", run_load(socket.port(), query, 1, 2000), run_load(reference.port(), query, 1, 2000), false);
+    report("GMEM, 1 client", run_load(socket.port(), fetch, 1, 1000), run_load(reference.port(), fetch, 1, 1000), false);
+    report("CMEM, 1 client", run_load(socket.port(), commit, 1, 300), run_load(reference.port(), commit, 1, 300), false);
+    report("QURL throughput, 1", run_load(socket.port(), query, 1, 2000), run_load(reference.port(), query, 1, 2000), true);
+    report("QURL throughput, 8", run_load(socket.port(), query, 8, 500), run_load(reference.port(), query, 8, 500), true);
+
+    listener.stop_all(1.0);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

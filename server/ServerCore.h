@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "foundation/net/Lock.h"
+#include "foundation/stream/Chunk.h"
+#include "server/MessageStore.h"
+#include "server/PackageStore.h"
+#include "server/ServerSettings.h"
+#include "server/UserList.h"
+
+namespace server {
+
+// The server's state: settings, package store, user list and message store, all guarded by
+// the one store lock, and the dispatch of requests onto them. Any thread may call; the
+// lock is never held while a socket is read or written: replies are built from copies.
+class ServerCore {
+public:
+    // `data_folder` holds vantord.xml and user.xml.
+    explicit ServerCore(std::string data_folder);
+
+    // Reads vantord.xml, then user.xml. A missing or broken settings file keeps the
+    // defaults (and leaves the user list empty), as at the very first start.
+    void load();
+    // Writes vantord.xml, then (only if that worked) user.xml, under the store lock.
+    bool save();
+
+    // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
+    // Throws IOException for a malformed request: the connection is then ended.
+    std::optional<tarn::Chunk> handle(tarn::Chunk& request);
+
+    void save_all_cache();
+
+    // Settings: read under the lock by every operation, changed under it (settings dialog).
+    ServerSettings settings() const;
+    void set_settings(const ServerSettings& settings);
+
+    const std::string& data_folder() const { return data_folder_; }
+    tarn::Lock& store_lock() { return store_lock_; }
+
+private:
+    tarn::Chunk on_query(tarn::Chunk& request);
+    std::optional<tarn::Chunk> on_fetch(tarn::Chunk& request);
+    std::optional<tarn::Chunk> on_commit(tarn::Chunk& request);
+    tarn::Chunk on_delete(tarn::Chunk& request);
+    tarn::Chunk on_search(tarn::Chunk& request);
+    tarn::Chunk on_user_list();
+    tarn::Chunk on_message_send(tarn::Chunk& request);
+    tarn::Chunk on_message_poll(tarn::Chunk& request);
+
+    std::string data_folder_;
+    mutable tarn::Lock store_lock_;
+    ServerSettings settings_;
+    PackageStore packages_;
+    UserList users_;
+    MessageStore messages_;
+};
+
+}  // namespace server

@@ -1,0 +1,65 @@
+#include "server/ServerSettings.h"
+
+#include <cstdlib>
+
+#include "foundation/stream/AtomicFileStream.h"
+#include "foundation/stream/IOException.h"
+#include "foundation/util/ShiftJis.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlText.h"
+
+namespace server {
+
+namespace {
+// Decimal prefix of a text, 0 for none, as the file's numbers have always been read.
+long long decimal_prefix(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+int clamp_int(long long value) {
+    if (value > 0x7FFFFFFF) return 0x7FFFFFFF;
+    if (value < -0x7FFFFFFF - 1) return -0x7FFFFFFF - 1;
+    return static_cast<int>(value);
+}
+}  // namespace
+
+bool load_server_settings(const std::string& path, ServerSettings& settings) {
+    tarn::XmlDocument document;
+    if (!document.load(path)) return false;
+    for (tarn::XmlNode node = document.root().first_child(); node; node = node.next_sibling()) {
+        std::string value = node.attribute("value");
+        if (node.name_is("port"))
+            settings.port = clamp_int(decimal_prefix(value));
+        else if (node.name_is("cache_time"))
+            settings.cache_time = clamp_int(decimal_prefix(value));
+        else if (node.name_is("cache_path"))
+            settings.cache_path = tarn::to_utf8(value);  // the file holds Shift_JIS
+        else if (node.name_is("keep_msg"))
+            settings.keep_msg = clamp_int(decimal_prefix(value));
+        else if (node.name_is("max_request")) {
+            long long limit = decimal_prefix(value);
+            if (limit > 0) settings.max_request = static_cast<std::uint64_t>(limit);
+        }
+    }
+    return true;
+}
+
+bool save_server_settings(const std::string& path, const ServerSettings& settings) {
+    try {
+        tarn::AtomicFileStream file(path);
+        file.set_text_mode(true);
+        file << "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\r\n"
+             << "<vantord>\r\n"
+             << "\t<port value=\"" << static_cast<std::int32_t>(settings.port) << "\"/>\r\n"
+             << "\t<cache_time value=\"" << static_cast<std::int32_t>(settings.cache_time) << "\"/>\r\n"
+             << "\t<cache_path value=\"" << tarn::xml_escape_attribute(tarn::to_sjis(settings.cache_path)) << "\"/>\r\n"
+             << "\t<keep_msg value=\"" << static_cast<std::int32_t>(settings.keep_msg) << "\"/>\r\n";
+        // Written only when changed, so the usual file keeps its four settings.
+        if (settings.max_request != ServerSettings::kDefaultMaxRequest)
+            file << "\t<max_request value=\"" << static_cast<std::uint64_t>(settings.max_request) << "\"/>\r\n";
+        file << "</vantord>\r\n";
+        return file.commit();
+    } catch (const tarn::IOException&) {
+        return false;
+    }
+}
+
+}  // namespace server

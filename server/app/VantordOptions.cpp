@@ -1,0 +1,72 @@
+#include "server/app/VantordOptions.h"
+
+#include <cstdlib>
+
+namespace server {
+
+const char kVantordUsage[] =
+    "Usage: vantord [OPTION]...\n"
+    "Serves shared memos to Pelko browsers.\n"
+    "\n"
+    "  --port N         listen on TCP port N for this run (default: the setting, 18707;\n"
+    "                   0 lets the system pick a free port)\n"
+    "  --data-dir DIR   keep settings, users and memos in DIR\n"
+    "  --loopback       accept connections from this machine only (127.0.0.1)\n"
+    "  --no-tray        run without the tray icon (as a service)\n"
+    "  --verbose        write the debug log to standard error\n"
+    "  --help           show this help and exit\n";
+
+std::optional<VantordOptions> parse_vantord_options(const std::vector<std::string>& args, std::string& error) {
+    VantordOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                error = std::string(name) + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (arg == "--no-tray") {
+            options.no_tray = true;
+        } else if (arg == "--loopback") {
+            options.loopback = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--port") {
+            auto text = value("--port");
+            if (!text) return std::nullopt;
+            char* end = nullptr;
+            long port = std::strtol(text->c_str(), &end, 10);
+            if (text->empty() || *end != '\0' || port < 0 || port > 65535) {
+                error = "--port takes a number from 0 to 65535, not '" + *text + "'";
+                return std::nullopt;
+            }
+            options.port = static_cast<int>(port);
+        } else if (arg == "--data-dir") {
+            auto text = value("--data-dir");
+            if (!text) return std::nullopt;
+            if (text->empty()) {
+                error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
+            options.data_dir = *text;
+        } else {
+            error = "unknown option '" + arg + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string vantord_data_folder(const VantordOptions& options) {
+    if (options.data_dir) return *options.data_dir;
+    if (const char* dir = std::getenv("VANTORD_DATA_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/Vantord";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/.local/share/Vantord";
+}
+
+}  // namespace server

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// Command line of vantord.
+struct VantordOptions {
+    bool no_tray = false;
+    bool loopback = false;  // listen on 127.0.0.1 only
+    bool verbose = false;
+    bool help = false;
+    std::optional<int> port;
+    std::optional<std::string> data_dir;
+};
+
+// Parses the arguments after the program name; on a bad argument answers nullopt and puts
+// a one-line reason into `error`.
+std::optional<VantordOptions> parse_vantord_options(const std::vector<std::string>& args, std::string& error);
+
+// The data folder: the option, else $VANTORD_DATA_DIR, else $XDG_DATA_HOME/Vantord, else
+// ~/.local/share/Vantord.
+std::string vantord_data_folder(const VantordOptions& options);
+
+extern const char kVantordUsage[];
+
+}  // namespace server

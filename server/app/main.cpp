@@ -1,0 +1,99 @@
+// vantord: the share server. Runs headless until SIGTERM or SIGINT, which end it the way
+// the tray's exit does: stop listening, write the cache, save the settings.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/net/ListenSocket.h"
+#include "foundation/stream/DebugLog.h"
+#include "server/ListenerThread.h"
+#include "server/ServerCore.h"
+#include "server/app/VantordOptions.h"
+
+namespace {
+
+// One server per data folder: a second start would fight over the same files.
+bool lock_data_folder(const std::string& folder) {
+    std::string path = folder + "/vantord.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;  // held until the process ends
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = server::parse_vantord_options(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "vantord: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(server::kVantordUsage, stdout);
+        return 0;
+    }
+    tarn::dlog().enable_from_environment("VANTORD_DEBUG");
+    if (options->verbose) tarn::dlog().set_enabled(true);
+
+    std::string folder = server::vantord_data_folder(*options);
+    std::error_code ec;
+    std::filesystem::create_directories(folder + "/Memo", ec);
+    if (ec) {
+        std::fprintf(stderr, "vantord: cannot create the data folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        return 1;
+    }
+    if (!lock_data_folder(folder)) {
+        std::fprintf(stderr, "vantord: another Vantord is already running with the data folder %s\n", folder.c_str());
+        return 1;
+    }
+
+    server::ServerCore core(folder);
+    core.load();
+    server::ServerSettings settings = core.settings();
+    const int port = options->port.value_or(settings.port);
+
+    // Signals are taken by sigwait below; every thread started later inherits the mask.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    tarn::ListenSocket socket;
+    auto scope = options->loopback ? tarn::ListenSocket::Scope::Loopback : tarn::ListenSocket::Scope::AnyAddress;
+    // A backlog of one drops the connections of browsers that arrive together; their
+    // retries come a second later.
+    if (!socket.listen(port, scope, SOMAXCONN)) {
+        std::fprintf(stderr, "vantord: cannot listen on port %d: %s\n", port, std::strerror(errno));
+        return 2;
+    }
+    server::ListenerThread listener(core, socket);
+    if (!listener.start()) {
+        std::fprintf(stderr, "vantord: cannot start the listener thread\n");
+        return 1;
+    }
+    std::printf("Vantord serving on %s:%d, data in %s\n", options->loopback ? "127.0.0.1" : "*", socket.port(),
+                folder.c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stop_signals, &received);
+
+    listener.stop_all(1.0);
+    core.save_all_cache();
+    if (!core.save()) std::fprintf(stderr, "vantord: could not save the settings in %s\n", folder.c_str());
+    return 0;
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <algorithm>
+#include <ctime>
+
+#include "foundation/stream/AtomicFileStream.h"
+#include "foundation/util/ShiftJis.h"
+#include "memo/StampObject.h"
+#include "server/MessageStore.h"
+#include "server/PackageStore.h"
+#include "server/ServerSettings.h"
+#include "server/UserList.h"
+#include "support/TempDir.h"
+
+using namespace server;
+using testing_support::read_file_bytes;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr memo::Time kNow = 1'800'000'000;
+constexpr memo::Time kDay = 24 * 60 * 60;
+
+struct Clock {
+    memo::Time current = kNow;
+    memo::ScopedClock scope{[this] { return current; }};
+};
+
+memo::MemoPackage& package_with(const std::string& address, int objects) {
+    static std::vector<std::unique_ptr<memo::MemoPackage>> kept;
+    auto package = std::make_unique<memo::MemoPackage>();
+    package->address = address;
+    for (int i = 0; i < objects; ++i) package->add_object(std::make_unique<memo::StampObject>());
+    kept.push_back(std::move(package));
+    return *kept.back();
+}
+
+}  // namespace
+
+TEST(ServerSettingsFile, WritesTheFixedFormAndReadsItBack) {
+    TempDir dir;
+    ServerSettings settings;
+    settings.cache_path = "/srv/a&b \"memo\"";
+    ASSERT_TRUE(save_server_settings(dir.file("vantord.xml"), settings));
+    EXPECT_EQ(read_file_bytes(dir.file("vantord.xml")),
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\r\n<vantord>\r\n"
+              "\t<port value=\"18707\"/>\r\n\t<cache_time value=\"2\"/>\r\n"
+              "\t<cache_path value=\"/srv/a&amp;b &quot;memo&quot;\"/>\r\n\t<keep_msg value=\"10\"/>\r\n"
+              "</vantord>\r\n");
+    ServerSettings back;
+    back.port = 1;
+    ASSERT_TRUE(load_server_settings(dir.file("vantord.xml"), back));
+    EXPECT_EQ(back.port, 18707);
+    EXPECT_EQ(back.cache_path, settings.cache_path);
+
+    testing_support::write_file_bytes(dir.file("odd.xml"),
+                                      "<x><keep_msg value=\"7days\"/><other value=\"1\"/><port value=\"abc\"/></x>");
+    ServerSettings odd;
+    ASSERT_TRUE(load_server_settings(dir.file("odd.xml"), odd));
+    EXPECT_EQ(odd.keep_msg, 7) << "a decimal prefix, whatever the root is called";
+    EXPECT_EQ(odd.port, 0);
+    EXPECT_FALSE(load_server_settings(dir.file("missing.xml"), odd));
+}
+
+TEST(UserListTest, ForgetsAfterThirtyDaysAndKeepsDatesInItsFile) {
+    Clock clock;
+    UserList users;
+    users.seen("old");
+    clock.current += 30 * kDay - 3600;  // 29 days 23 hours
+    users.seen("new");
+    EXPECT_EQ(users.names(), (std::vector<std::string>{"old", "new"}));
+    clock.current += 3600;  // 30 days
+    users.seen("new");
+    EXPECT_EQ(users.names(), (std::vector<std::string>{"new"}));
+
+    TempDir dir;
+    users.seen("say \"hi\" & <go>");
+    users.seen(tarn::to_sjis("太郎"));
+    ASSERT_TRUE(users.save(dir.file("user.xml")));
+    UserList back;
+    ASSERT_TRUE(back.load(dir.file("user.xml")));
+    EXPECT_EQ(back.names(), users.names());
+
+    testing_support::write_file_bytes(dir.file("u.xml"),
+                                      "<userlist><user name=\"a\" time=\"2005/7/3\"/><user name=\"b\" time=\"x\"/></userlist>");
+    UserList dated;
+    EXPECT_FALSE(dated.load(dir.file("u.xml"))) << "a date that cannot be converted stops the reading";
+    ASSERT_EQ(dated.entries().size(), 1u);
+    std::tm local{};
+    std::time_t t = static_cast<std::time_t>(dated.entries()[0].last_seen);
+    localtime_r(&t, &local);
+    EXPECT_EQ(local.tm_year, 105);
+    EXPECT_EQ(local.tm_mon, 6);
+    EXPECT_EQ(local.tm_mday, 3);
+    EXPECT_EQ(local.tm_hour, 0);
+    ASSERT_TRUE(dated.save(dir.file("again.xml")));
+    EXPECT_NE(read_file_bytes(dir.file("again.xml")).find("time=\"2005/7/3\""), std::string::npos);
+}
+
+TEST(MessageStoreTest, DeliversNewestFirstOnceAndDropsOldOnes) {
+    Clock clock;
+    MessageStore store;
+    store.store({"a", "Bob", "first"});
+    store.store({"a", "bob", "lower case"});
+    clock.current += 10 * kDay + 23 * 3600;
+    store.store({"a", "Bob", "second"});
+    auto got = store.collect("Bob", 10);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].text, "second");
+    EXPECT_EQ(got[1].text, "first") << "collected before old ones are dropped";
+    EXPECT_TRUE(store.collect("Bob", 10).empty());
+    EXPECT_EQ(store.size(), 1u) << "10 days 23 hours is still kept";
+    clock.current += 3600;
+    store.collect("nobody", 10);
+    EXPECT_EQ(store.size(), 0u) << "11 whole days are dropped at anyone's poll";
+}
+
+TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
+    TempDir dir;
+    Clock clock;
+    ServerSettings settings;
+    settings.cache_path = dir.path();
+    PackageStore store(settings);
+
+    store.commit(package_with("abc:/d?e=1", 1));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("abc%3A%2Fd%3Fe=1.pmo"))) << "written at once";
+
+    store.treat_as_delete_package("http://never/");
+    EXPECT_FALSE(std::filesystem::exists(store.package_path("http://never/")));
+
+    store.commit(package_with("http://Site.ABC/page", 2));
+    clock.current -= 23 * 3600;
+    store.commit(package_with("http://old/", 1));
+    clock.current = kNow - kDay;
+    store.commit(package_with("http://older/", 1));
+    clock.current = kNow;
+    store.commit(package_with("http://empty/", 0));
+
+    auto addresses = [&](const share::SearchQuery& query) {
+        std::vector<std::string> found;
+        for (auto& entry : store.search(query)) found.push_back(entry.address);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(addresses({share::kSearchOneDay, kNow, 1, ""}),
+              (std::vector<std::string>{"abc:/d?e=1", "http://Site.ABC/page", "http://old/"}));
+    EXPECT_EQ(addresses({share::kSearchText, 0, 0, "abc/"}), (std::vector<std::string>{"http://Site.ABC/page"}));
+    EXPECT_TRUE(addresses({9, kNow, 1, ""}).empty());
+
+    store.treat_as_delete_package("http://old/");
+    EXPECT_EQ(store.get_object_package("http://old/")->object_count(), 0u);
+    EXPECT_EQ(store.get_object_package("http://old/")->time, kNow);
+    EXPECT_EQ(addresses({share::kSearchText, 0, 0, "old/"}), (std::vector<std::string>{})) << "deleted pages leave the search";
+
+    // Expiry runs when a package is loaded from its file.
+    std::size_t before = store.cached_count();
+    PackageStore fresh(settings);
+    ASSERT_NE(fresh.get_object_package("http://older/"), nullptr);
+    clock.current += 3 * 60;
+    ASSERT_NE(fresh.get_object_package("http://Site.ABC/page"), nullptr);
+    EXPECT_EQ(fresh.cached_count(), 1u) << "the package unused for 3 minutes was written back and dropped";
+    EXPECT_GT(before, 0u);
+
+    memo::MemoPackage& nameless = package_with("", 1);
+    {
+        tarn::AtomicFileStream file(store.package_path("http://nameless/"));
+        nameless.write(file);
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(store.get_object_package("http://nameless/"), nullptr) << "an empty stored address counts as absent";
+}

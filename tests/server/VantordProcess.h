@@ -1,0 +1,72 @@
+#pragma once
+
+// Runs the real vantord binary for a test: on a free loopback port, with a data folder the
+// test owns; ended with SIGTERM (the orderly shut-down) when the object goes away.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class VantordProcess {
+public:
+    // `binary` is the path of vantord (tests get it as VANTORD_BINARY).
+    VantordProcess(const std::string& binary, const std::string& data_dir, std::vector<std::string> extra = {}) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        std::vector<std::string> args = {binary, "--no-tray", "--loopback", "--port", "0", "--data-dir", data_dir};
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        // The first line names the port: "Vantord serving on 127.0.0.1:PORT, data in ...".
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        close(out[0]);
+        auto colon = line.find("127.0.0.1:");
+        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 10);
+        first_line_ = line;
+    }
+
+    ~VantordProcess() { stop(); }
+    VantordProcess(const VantordProcess&) = delete;
+    VantordProcess& operator=(const VantordProcess&) = delete;
+
+    // Sends SIGTERM and waits; answers the exit status (-1 when it did not exit normally).
+    int stop() {
+        if (pid_ <= 0) return exit_status_;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exit_status_;
+    }
+
+    int port() const { return port_; }
+    bool running() const { return pid_ > 0 && port_ > 0; }
+    const std::string& first_line() const { return first_line_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    int exit_status_ = -1;
+    std::string first_line_;
+};
+
+}  // namespace testing_support
