@@ -133,31 +133,44 @@ void PelkoApplication::open_first_document(const std::string& target) {
     if (!target.empty()) {
         OpenPath(tarn::to_sjis(target));
     } else if (settings_.open_last) {
-        std::vector<TabSession> sessions = std::move(settings_.open_tabs);
+        restoring_ = std::move(settings_.open_tabs);
         settings_.open_tabs.clear();
-        restore_saved_tabs(std::move(sessions), 0);
+        restore_next_ = 0;
+        restore_next_tab();
     } else {
         NewWindow();
     }
 }
 
-void PelkoApplication::restore_saved_tabs(std::vector<TabSession> sessions, std::size_t next) {
-    if (next >= sessions.size() || closing_) return;
+void PelkoApplication::restore_next_tab() {
+    if (closing_) return;
+    if (restore_next_ >= restoring_.size()) {
+        restoring_.clear();
+        restore_next_ = 0;
+        return;
+    }
     const std::size_t before = window_->tabs().size();
-    OpenPath(sessions[next].address);
-    const bool opened = window_->tabs().size() > before;
+    OpenPath(restoring_[restore_next_].address);
+    restore_tab_ = window_->tabs().size() > before ? ActiveTab() : nullptr;
     Glib::signal_timeout().connect_once(
-        [this, sessions = std::move(sessions), next, opened]() mutable {
+        [this] {
             if (closing_) return;
-            BrowserTab* tab = opened ? ActiveTab() : nullptr;
-            if (tab != nullptr) {
-                tab->set_carried_back_history(sessions[next].travel_log);
-                tab->set_navigation_lock(sessions[next].navigation_lock);
-                tab->set_reload_interval(sessions[next].reload_seconds);
-            }
-            restore_saved_tabs(std::move(sessions), next + 1);
+            apply_restored_state();
+            restore_next_tab();
         },
         kRestorePauseMs);
+}
+
+void PelkoApplication::apply_restored_state() {
+    if (restore_next_ >= restoring_.size()) return;
+    const TabSession& session = restoring_[restore_next_++];
+    const std::vector<BrowserTab*> open = window_->tabs();
+    if (restore_tab_ != nullptr && std::find(open.begin(), open.end(), restore_tab_) != open.end()) {
+        restore_tab_->set_carried_back_history(session.travel_log);
+        restore_tab_->set_navigation_lock(session.navigation_lock);
+        restore_tab_->set_reload_interval(session.reload_seconds);
+    }
+    restore_tab_ = nullptr;
 }
 
 bool PelkoApplication::OpenPath(const std::string& text) { return open_path(text, *this); }

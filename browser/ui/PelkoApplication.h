@@ -57,7 +57,9 @@ private:
     bool start();
     void create_main_window();
     void open_first_document(const std::string& target);
-    void restore_saved_tabs(std::vector<TabSession> sessions, std::size_t next);
+    // Opens the next saved tab of `restoring_`; its state follows a moment later.
+    void restore_next_tab();
+    void apply_restored_state();
     BrowserTab* add_new_tab(PageView* related);
     void collect_live_settings();
     void exit_steps();
@@ -109,6 +111,12 @@ private:
     bool started_ = false;
     bool first_document_done_ = false;
     bool closing_ = false;
+    // Saved tabs being reopened at start: those from `restore_next_` on are not open yet,
+    // and `restore_tab_` (when set) is open but still waits for its state. A close before
+    // the end saves them as they were.
+    std::vector<TabSession> restoring_;
+    std::size_t restore_next_ = 0;
+    BrowserTab* restore_tab_ = nullptr;
     Gtk::Dialog* modal_dialog_ = nullptr;
     bool close_pending_ = false;
 };

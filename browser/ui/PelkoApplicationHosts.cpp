@@ -114,9 +114,15 @@ void PelkoApplication::collect_live_settings() {
         window_->get_size(width, height);
         settings_.window_rect = {x, y, x + width, y + height};
     }
+    // A tab opened by the restore at start still gets its saved state, and saved tabs not
+    // reopened yet stay saved.
+    if (restore_tab_ != nullptr) apply_restored_state();
     settings_.open_tabs.clear();
     for (BrowserTab* tab : window_->tabs())
         settings_.open_tabs.push_back(tab->session(!settings_.clear_history_at_exit));
+    for (std::size_t i = restore_next_; i < restoring_.size(); ++i)
+        settings_.open_tabs.push_back(restoring_[i]);
+    restoring_.clear();
 }
 
 void PelkoApplication::close_main_window() {

@@ -169,6 +169,29 @@ TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsInOrder) {
     EXPECT_TRUE(saved[1].travel_log.empty());
 }
 
+TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
+    // Tabs reopen 100 ms apart: twenty take two seconds, and the close comes at the first load.
+    pelko::AppSettings settings;
+    for (int i = 0; i < 20; ++i) {
+        Page page = write_page("tab" + std::to_string(i) + ".html", "Tab " + std::to_string(i), "#ffffff");
+        settings.open_tabs.push_back({page.address, i % 2 == 0, 15 * i, {}});
+    }
+    auto keys = protector();
+    ASSERT_TRUE(std::filesystem::create_directories(data_dir()));
+    ASSERT_TRUE(pelko::SaveSettings(data_dir() + "/" + pelko::kSettingsFileName, settings, keys));
+
+    auto pelko = start({}, "pelko.log");
+    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete", 1, kStartLimit)) << pelko->log();
+    end(*pelko);
+
+    const std::vector<pelko::TabSession> saved = saved_settings().open_tabs;
+    EXPECT_EQ(addresses_of(saved), addresses_of(settings.open_tabs));
+    for (std::size_t i = 0; i < saved.size() && i < settings.open_tabs.size(); ++i) {
+        EXPECT_EQ(saved[i].navigation_lock, settings.open_tabs[i].navigation_lock) << i;
+        EXPECT_EQ(saved[i].reload_seconds, settings.open_tabs[i].reload_seconds) << i;
+    }
+}
+
 TEST_F(PelkoGui, MemoFileOpensItsPageAndASignalDuringTheQuestionStillExitsInOrder) {
     Page start_page = write_page("start.html", "Start", "#404040");
     Page memo_page = write_page("memo.html", "Memo", "#a0a000");
