@@ -86,6 +86,7 @@ bool PelkoApplication::start() {
 
     for (int signal_number : {SIGTERM, SIGINT})
         signal_sources_.push_back(g_unix_signal_add(signal_number, &PelkoApplication::on_unix_signal, this));
+    tarn::dlog() << "Started\n";
     return true;
 }
 

@@ -170,7 +170,8 @@ TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsInOrder) {
 }
 
 TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
-    // Tabs reopen 100 ms apart: twenty take two seconds, and the close comes at the first load.
+    // Tabs reopen 100 ms apart: twenty take two seconds, and the close comes as soon as the
+    // program handles signals.
     pelko::AppSettings settings;
     for (int i = 0; i < 20; ++i) {
         Page page = write_page("tab" + std::to_string(i) + ".html", "Tab " + std::to_string(i), "#ffffff");
@@ -181,8 +182,9 @@ TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
     ASSERT_TRUE(pelko::SaveSettings(data_dir() + "/" + pelko::kSettingsFileName, settings, keys));
 
     auto pelko = start({}, "pelko.log");
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete", 1, kStartLimit)) << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_lines("Started", 1, kStartLimit)) << pelko->log();
     end(*pelko);
+    EXPECT_LT(pelko->count_lines("DocumentComplete"), 20) << "the restore ended before the close";
 
     const std::vector<pelko::TabSession> saved = saved_settings().open_tabs;
     EXPECT_EQ(addresses_of(saved), addresses_of(settings.open_tabs));
