@@ -18,6 +18,8 @@ WebEngine::WebEngine(const std::string& data_folder) {
     settings_ = webkit_settings_new();
     g_object_ref_sink(settings_);
     webkit_settings_set_zoom_text_only(settings_, TRUE);
+    // Script-opened windows reach the tab, which applies the popup setting itself.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
 }
 
 WebEngine::~WebEngine() {

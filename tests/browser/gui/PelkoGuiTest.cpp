@@ -194,6 +194,34 @@ TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
     }
 }
 
+TEST_F(PelkoGui, ScriptOpenedWindowsBecomeTabsUnlessPopupsAreBlocked) {
+    Page target = write_page("popup.html", "Popup", "#ffffff");
+    Page opener{dir.file("opener.html"), "file://" + dir.file("opener.html")};
+    testing_support::write_file_bytes(
+        opener.path, "<html><body onload=\"window.open('popup.html')\">opener</body></html>");
+    for (bool block : {false, true}) {
+        SCOPED_TRACE(block ? "blocked" : "allowed");
+        std::filesystem::remove_all(data_dir());
+        pelko::AppSettings settings;
+        settings.block_popups = block;
+        auto keys = protector();
+        ASSERT_TRUE(std::filesystem::create_directories(data_dir()));
+        ASSERT_TRUE(pelko::SaveSettings(data_dir() + "/" + pelko::kSettingsFileName, settings, keys));
+
+        auto pelko = start({opener.path}, block ? "blocked.log" : "allowed.log");
+        ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + opener.address, 1, kStartLimit))
+            << pelko->log();
+        if (!block) {
+            EXPECT_TRUE(pelko->wait_for_lines("DocumentComplete " + target.address, 1, kStartLimit))
+                << pelko->log();
+        } else {
+            std::this_thread::sleep_for(1s);  // time enough for a popup that should not come
+        }
+        end(*pelko);
+        EXPECT_EQ(saved_settings().open_tabs.size(), block ? 1u : 2u);
+    }
+}
+
 TEST_F(PelkoGui, MemoFileOpensItsPageAndASignalDuringTheQuestionStillExitsInOrder) {
     Page start_page = write_page("start.html", "Start", "#404040");
     Page memo_page = write_page("memo.html", "Memo", "#a0a000");
