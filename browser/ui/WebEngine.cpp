@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "browser/settings/AppSettings.h"
+#include "browser/app/PageFeatures.h"
 #include "foundation/stream/DebugLog.h"
 
 namespace pelko {
@@ -33,14 +33,11 @@ void WebEngine::set_user_agent(const std::string& agent_utf8) {
 }
 
 void WebEngine::apply_download_flags(std::uint32_t flags) {
-    webkit_settings_set_auto_load_images(settings_, (flags & AppSettings::kDownloadImages) != 0);
-    const bool videos = (flags & AppSettings::kPlayVideos) != 0;
-    const bool sounds = (flags & AppSettings::kPlaySounds) != 0;
-    webkit_settings_set_enable_media(settings_, videos || sounds);
-    webkit_settings_set_enable_webaudio(settings_, sounds);
-    webkit_settings_set_enable_javascript(settings_, (flags & AppSettings::kNoScripts) == 0);
-    // Java and ActiveX have no counterpart in this engine; the silent flag is honoured
-    // where authentication is asked for (BrowserTab).
+    const PageFeatures features = PageFeatures::from_flags(flags);
+    webkit_settings_set_auto_load_images(settings_, features.images);
+    webkit_settings_set_enable_media(settings_, features.media);
+    webkit_settings_set_enable_webaudio(settings_, features.web_audio);
+    webkit_settings_set_enable_javascript(settings_, features.scripts);
 }
 
 void WebEngine::apply_proxy(const ProxyChoice& proxy) {

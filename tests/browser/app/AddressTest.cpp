@@ -3,6 +3,7 @@
 #include <string>
 
 #include "browser/app/AddressUri.h"
+#include "browser/app/PageFeatures.h"
 #include "browser/app/ProxyChoice.h"
 #include "browser/app/TargetPath.h"
 #include "support/TempDir.h"
@@ -63,6 +64,21 @@ TEST(ProxyChoice, FollowsTheModeAndGuardsTheIndex) {
     settings.proxy_list = {"socks5://s.test:1080"};
     settings.proxy_index = 0;
     EXPECT_EQ(ProxyChoice::from_settings(settings).uri, "socks5://s.test:1080");
+}
+
+TEST(PageFeatures, DownloadControlFlags) {
+    const struct {
+        std::uint32_t flags;
+        PageFeatures features;  // images, media, web audio, scripts
+    } cases[] = {
+        {0x70, {true, true, true, true}},  // the default
+        {0x00, {false, false, false, true}},
+        {0x20, {false, true, false, true}},  // videos without sounds
+        {0x40, {false, true, true, true}},
+        {0x80 | 0x10, {true, false, false, false}},
+        {0x700 | 0x40000000u | 0x70, {true, true, true, true}},  // no counterpart: no effect
+    };
+    for (const auto& c : cases) EXPECT_EQ(PageFeatures::from_flags(c.flags), c.features) << c.flags;
 }
 
 }  // namespace
