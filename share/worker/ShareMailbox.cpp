@@ -40,7 +40,8 @@ void ShareMailbox::add_messages(const std::vector<InstantMessage>& messages) {
     // Only the newest kMessageLimit survive, so older ones are never copied in.
     std::size_t fresh = std::min(messages.size(), kMessageLimit);
     std::lock_guard guard(mutex_);
-    messages_.insert(messages_.begin(), messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(fresh));
+    messages_.insert(messages_.begin(), messages.begin(),
+                     messages.begin() + static_cast<std::ptrdiff_t>(fresh));
     if (messages_.size() > kMessageLimit) messages_.resize(kMessageLimit);
 }
 

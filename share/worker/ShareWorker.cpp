@@ -1,9 +1,8 @@
 #include "share/worker/ShareWorker.h"
 
-#include <thread>
-
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
+#include "memo/LocalMemoStore.h"
 #include "share/client/ShareClient.h"
 
 namespace share {
@@ -21,21 +20,37 @@ ShareWorker::ShareWorker(UiPoster& poster, ShareSettings settings) : poster_(pos
     mailbox_.set_settings(std::move(settings));
 }
 
-ShareWorker::~ShareWorker() { WorkerThread::stop(kStopLimit); }
+ShareWorker::~ShareWorker() {
+    // Threads are never killed: a body still inside a step that cannot be cut (a slow name
+    // look-up) is waited for, so that it never runs on a destroyed object.
+    if (!stop()) wait_for_end(-1);
+}
+
+bool ShareWorker::stop() {
+    request_stop();
+    if (wait_for_end(kStopGrace)) return true;
+    cancel_exchanges();
+    return wait_for_end(kStopLimit - kStopGrace);
+}
 
 void ShareWorker::wake() {
     std::lock_guard guard(wake_mutex_);
-    if (client_ != nullptr) client_->cancel();
+    if (client_ != nullptr && client_expendable_) client_->cancel();
     woken_.notify_all();
 }
 
-void ShareWorker::attach(ShareClient* client) {
-    {
-        std::lock_guard guard(wake_mutex_);
-        client_ = client;
-    }
+void ShareWorker::cancel_exchanges() {
+    std::lock_guard guard(wake_mutex_);
+    cancelling_ = true;
+    if (client_ != nullptr) client_->cancel();
+}
+
+void ShareWorker::attach(ShareClient* client, bool expendable) {
+    std::lock_guard guard(wake_mutex_);
+    client_ = client;
+    client_expendable_ = expendable;
     // A stop requested before the client was registered found nothing to cancel.
-    if (client != nullptr && stop_requested()) client->cancel();
+    if (client != nullptr && (cancelling_ || (expendable && stop_requested()))) client->cancel();
 }
 
 void ShareWorker::pause(std::chrono::milliseconds pause) {
@@ -53,11 +68,15 @@ void ShareWorker::post_until_taken(Post post) {
 
 int ShareWorker::run() {
     Clock::time_point last_poll = Clock::now();
-    while (!stop_requested()) {
+    for (;;) {
+        // Everything queued before the stop was requested is taken by the round that sees
+        // it first: that round is the last one.
+        bool last = stop_requested();
         mailbox_.set_status(ShareStatus::Standby);
-        pause(kRoundPause);
-        if (stop_requested()) break;
+        if (!last) pause(kRoundPause);
         run_round(mailbox_.settings(), last_poll);
+        ++rounds_;
+        if (last) break;
     }
     mailbox_.set_status(ShareStatus::Standby);
     return 0;
@@ -66,26 +85,27 @@ int ShareWorker::run() {
 void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& last_poll) {
     std::vector<ShareRequest> jobs = requests_.take_all();
 
-    if (whole_seconds(Clock::now() - last_poll) > settings.check_time) {
+    if (!stop_requested() && whole_seconds(Clock::now() - last_poll) > settings.check_time) {
         ShareClient client(settings.server_address, settings.server_port);
-        attach(&client);
+        attach(&client, true);
         poll_messages(client, settings);
-        attach(nullptr);
+        attach(nullptr, false);
         last_poll = Clock::now();
     }
 
     for (ShareRequest& job : jobs) {
-        if (stop_requested()) return;
+        auto* query = std::get_if<QueryRequest>(&job);
+        if (query != nullptr && stop_requested()) continue;
         ShareClient client(settings.server_address, settings.server_port);
-        attach(&client);
-        if (auto* query = std::get_if<QueryRequest>(&job)) {
+        attach(&client, query != nullptr);
+        if (query != nullptr) {
             run_query(client, *query);
         } else if (auto* commit = std::get_if<CommitRequest>(&job)) {
             run_commit(client, *commit);
         } else if (auto* erase = std::get_if<DeleteRequest>(&job)) {
             run_delete(client, *erase);
         }
-        attach(nullptr);
+        attach(nullptr, false);
     }
 }
 
@@ -102,13 +122,20 @@ void ShareWorker::run_query(ShareClient& client, const QueryRequest& request) {
     if (!result.success || !result.found) return;
     mailbox_.set_status(ShareStatus::Downloading);
     tarn::dlog() << request.query.address << tarn::sjis_literal("をダウンロード\n");
-    if (auto package = client.fetch(request.query.address)) deliver_package(std::move(package));
+    std::unique_ptr<memo::MemoPackage> package = client.fetch(request.query.address);
+    if (!package) return;
+    // A reply carrying another page's package would overwrite that page's memo, a private
+    // one included: only the page asked for is taken.
+    using memo::LocalMemoStore;
+    if (LocalMemoStore::store_address(package->address) !=
+        LocalMemoStore::store_address(request.query.address))
+        return;
+    deliver_package(std::move(package));
 }
 
 void ShareWorker::run_commit(ShareClient& client, CommitRequest& request) {
     mailbox_.set_status(ShareStatus::Committing);
     for (auto& package : request.packages) {
-        if (stop_requested()) return;
         ShareClient::CommitResult result = client.commit(*package);
         // A merged copy the server did not store must not overwrite the local package.
         if (result.success && result.merged) deliver_package(std::move(package));

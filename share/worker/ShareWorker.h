@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,23 +24,28 @@ class ShareClient;
 // mailbox as copies and is announced through the `UiPoster`; the worker never touches the
 // memo store. A request whose exchange fails is dropped, never retried.
 //
+// Stopping: the commits and deletes still waiting are sent first (the main window queues
+// its last commit just before the exit), while a running poll or query, whose result
+// nobody would see, is cut at once. An exchange still running after `kStopGrace` is cut.
+//
 // Ownership: the application owns the worker; the poster must outlive it.
 // Threads: `start`, `stop` and the destructor belong to the owning (user-interface)
 // thread; `requests()` and `mailbox()` may be used from any thread.
 class ShareWorker : public tarn::WorkerThread {
 public:
     static constexpr double kStopLimit = 5.0;
+    static constexpr double kStopGrace = 4.0;  // for the last commits and deletes
     static constexpr std::chrono::milliseconds kRoundPause{500};
     static constexpr std::chrono::milliseconds kPostRetry{100};
 
     ShareWorker(UiPoster& poster, ShareSettings settings);
+    // Stops the thread; waits past `kStopLimit` if it must, rather than free what it uses.
     ~ShareWorker() override;
 
     // Stops within `kStopLimit` seconds even while an exchange waits for its reply (that
-    // exchange's socket is shut down). Requests still waiting are dropped. True when the
-    // thread has ended.
-    bool stop() { return WorkerThread::stop(kStopLimit); }
-    using WorkerThread::stop;
+    // exchange's socket is shut down). Waiting queries are dropped; waiting commits and
+    // deletes are sent while the grace lasts. True when the thread has ended.
+    bool stop();
 
     ShareRequestQueue& requests() { return requests_; }
     ShareMailbox& mailbox() { return mailbox_; }
@@ -50,6 +57,9 @@ public:
     }
     void enqueue_delete(std::string address) { requests_.enqueue_delete(std::move(address)); }
     ShareStatus status() const { return mailbox_.status(); }
+    // Rounds finished since the start (any thread): an observer waits for the round after
+    // the one that took its requests.
+    std::uint64_t rounds() const { return rounds_.load(); }
 
 protected:
     int run() override;
@@ -71,8 +81,12 @@ private:
     // Sleeps up to `pause`; returns at once when a stop is requested.
     void pause(std::chrono::milliseconds pause);
 
-    // Registers the client of the running job so that `wake` can cancel it.
-    void attach(ShareClient* client);
+    // Registers the client of the running job so that a stop can cancel it. An expendable
+    // exchange (poll, query) is cut as soon as a stop is requested; the others only when
+    // the grace has run out.
+    void attach(ShareClient* client, bool expendable);
+    // Cuts the running exchange and makes every later one fail at once.
+    void cancel_exchanges();
 
     UiPoster& poster_;
     ShareRequestQueue requests_;
@@ -81,6 +95,9 @@ private:
     std::mutex wake_mutex_;  // guards `client_`; the pause waits on it
     std::condition_variable woken_;
     ShareClient* client_ = nullptr;
+    bool client_expendable_ = false;
+    bool cancelling_ = false;
+    std::atomic<std::uint64_t> rounds_{0};
 };
 
 }  // namespace share

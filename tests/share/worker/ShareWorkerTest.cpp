@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "FakeShareServer.h"
+#include "WorkerTestSupport.h"
+#include "foundation/net/LoopbackPeer.h"
+#include "foundation/stream/MemoryStream.h"
+#include "memo/StampObject.h"
+#include "share/protocol/Replies.h"
+#include "share/protocol/Requests.h"
+#include "share/protocol/Tags.h"
+#include "share/worker/ShareWorker.h"
+
+using testing_support::bytes_of;
+using testing_support::CountingPoster;
+using testing_support::eventually;
+using testing_support::FakeShareServer;
+using testing_support::settle;
+using Answer = FakeShareServer::Answer;
+using share::ShareStatus;
+using share::ShareWorker;
+
+namespace {
+
+const std::string kAddress = "http://example.test/\x83\x81\x83\x82";
+constexpr std::int32_t kNeverPoll = 100000;
+
+// Answers each request tag with fixed bytes; tags without an entry get no reply.
+FakeShareServer::Handler replies(std::map<std::uint32_t, std::string> by_tag) {
+    return [by_tag](tarn::Chunk& request) {
+        auto found = by_tag.find(request.tag());
+        return Answer{found == by_tag.end() ? std::string() : found->second};
+    };
+}
+
+share::ShareSettings settings_for(int port, std::int32_t check_time = kNeverPoll) {
+    return {"127.0.0.1", port, check_time, "bob"};
+}
+
+std::unique_ptr<memo::MemoPackage> package_with(const std::string& address, int objects) {
+    auto package = std::make_unique<memo::MemoPackage>();
+    package->address = address;
+    package->time = 1'700'000'000;
+    for (int i = 0; i < objects; ++i) {
+        auto object = std::make_unique<memo::StampObject>();
+        object->set_time(1'700'000'000);
+        package->add_object(std::move(object));
+    }
+    return package;
+}
+
+std::vector<std::unique_ptr<memo::MemoPackage>> list_of(std::unique_ptr<memo::MemoPackage> package) {
+    std::vector<std::unique_ptr<memo::MemoPackage>> list;
+    list.push_back(std::move(package));
+    return list;
+}
+
+std::string bytes_of_package(const memo::MemoPackage& package) {
+    tarn::MemoryStream out;
+    package.write(out);
+    return std::string(out.bytes());
+}
+
+std::vector<std::uint32_t> tags_of(FakeShareServer& server) {
+    std::vector<std::uint32_t> tags;
+    for (const auto& request : server.requests()) tags.push_back(request.tag);
+    return tags;
+}
+
+}  // namespace
+
+TEST(ShareWorker, QueryFetchesAndDeliversOnlyANewerPackage) {
+    memo::MemoPackage server_copy;
+    server_copy.address = kAddress;
+    server_copy.add_object(std::make_unique<memo::StampObject>());
+    memo::MemoPackage other_page;
+    other_page.address = "http://private/diary";
+    other_page.add_object(std::make_unique<memo::StampObject>());
+    struct Case {
+        const char* name;
+        bool found;
+        std::string fetch_reply;
+        std::vector<std::uint32_t> tags;
+        bool delivered;
+    } cases[] = {
+        {"newer",
+         true,
+         bytes_of(share::package_reply(server_copy)),
+         {share::tag::QURL, share::tag::GMEM},
+         true},
+        {"not newer", false, "", {share::tag::QURL}, false},
+        {"gone on fetch", true, bytes_of(share::error_reply()), {share::tag::QURL, share::tag::GMEM}, false},
+        {"another page's package",
+         true,
+         bytes_of(share::package_reply(other_page)),
+         {share::tag::QURL, share::tag::GMEM},
+         false},
+    };
+    for (const Case& c : cases) {
+        FakeShareServer server(replies(
+            {{share::tag::QURL, bytes_of(share::query_reply(c.found))}, {share::tag::GMEM, c.fetch_reply}}));
+        CountingPoster poster(2);  // a busy main loop refuses twice
+        ShareWorker worker(poster, settings_for(server.port()));
+        ASSERT_TRUE(worker.start());
+        worker.enqueue_query({kAddress, 1234, true});
+        settle(worker);
+        EXPECT_EQ(tags_of(server), c.tags) << c.name;
+        EXPECT_EQ(server.requests()[0].bytes, bytes_of(share::address_query_request({kAddress, 1234, true})));
+        auto received = worker.mailbox().take_packages();
+        ASSERT_EQ(received.size(), c.delivered ? 1u : 0u) << c.name;
+        EXPECT_EQ(poster.packages.load(), c.delivered ? 1 : 0) << c.name;
+        if (c.delivered) {
+            EXPECT_EQ(received[0]->address, kAddress);
+            EXPECT_EQ(received[0]->object_count(), 1u);
+        }
+        EXPECT_TRUE(worker.stop());
+    }
+}
+
+TEST(ShareWorker, CommitDeliversTheMergedPackageOnlyWhenTheServerStoredIt) {
+    auto server_copy = package_with(kAddress, 1);
+    struct Case {
+        const char* name;
+        std::string fetch_reply;
+        std::string commit_reply;
+        std::vector<std::uint32_t> tags;
+        bool delivered;
+    } cases[] = {
+        {"merged and stored",
+         bytes_of(share::package_reply(*server_copy)),
+         bytes_of(share::ack_reply()),
+         {share::tag::GMEM, share::tag::CMEM},
+         true},
+        {"merged, refused",
+         bytes_of(share::package_reply(*server_copy)),
+         bytes_of(share::error_reply()),
+         {share::tag::GMEM, share::tag::CMEM},
+         false},
+        {"merged, no answer",
+         bytes_of(share::package_reply(*server_copy)),
+         "",
+         {share::tag::GMEM, share::tag::CMEM},
+         false},
+        {"first copy on the server",
+         bytes_of(share::error_reply()),
+         bytes_of(share::ack_reply()),
+         {share::tag::GMEM, share::tag::CMEM},
+         false},
+        {"no answer to GMEM", "", bytes_of(share::ack_reply()), {share::tag::GMEM}, false},
+    };
+    for (const Case& c : cases) {
+        FakeShareServer server(
+            replies({{share::tag::GMEM, c.fetch_reply}, {share::tag::CMEM, c.commit_reply}}));
+        CountingPoster poster;
+        ShareWorker worker(poster, settings_for(server.port()));
+        ASSERT_TRUE(worker.start());
+        worker.enqueue_commit(list_of(package_with(kAddress, 1)));
+        settle(worker);
+        EXPECT_EQ(tags_of(server), c.tags) << c.name;
+        auto received = worker.mailbox().take_packages();
+        ASSERT_EQ(received.size(), c.delivered ? 1u : 0u) << c.name;
+        if (c.delivered) {
+            EXPECT_EQ(received[0]->object_count(), 2u) << "the server's object joined ours";
+            tarn::Chunk sent;
+            tarn::MemoryStream in(server.requests()[1].bytes);
+            ASSERT_TRUE(tarn::read_chunk(in, sent));
+            memo::MemoPackage stored;
+            ASSERT_TRUE(share::read_package(sent, stored));
+            EXPECT_EQ(bytes_of_package(stored), bytes_of_package(*received[0]))
+                << "what the server stored is what comes back";
+        }
+        EXPECT_TRUE(worker.stop());
+    }
+}
+
+TEST(ShareWorker, RunsRequestsInOrderAndPollsByCheckTime) {
+    std::vector<share::InstantMessage> fifteen;
+    for (int n = 15; n >= 1; --n) fifteen.push_back({"alice", "bob", "m" + std::to_string(n)});
+    FakeShareServer server(replies({{share::tag::QURL, bytes_of(share::query_reply(false))},
+                                    {share::tag::DMEM, bytes_of(share::ack_reply())},
+                                    {share::tag::QMSG, bytes_of(share::message_list_reply(fifteen))}}));
+    CountingPoster poster(3);
+    ShareWorker worker(poster, settings_for(server.port()));
+    ASSERT_TRUE(worker.start());
+    worker.enqueue_delete(kAddress);
+    worker.enqueue_query({kAddress, 1, false});
+    settle(worker);
+    settle(worker);
+    EXPECT_EQ(tags_of(server), (std::vector<std::uint32_t>{share::tag::DMEM, share::tag::QURL}))
+        << "no poll before the check time has passed";
+    EXPECT_EQ(server.requests()[0].bytes, bytes_of(share::package_delete_request(kAddress)));
+
+    worker.mailbox().set_settings(settings_for(server.port(), 0));  // read again each round
+    ASSERT_TRUE(eventually([&] { return poster.messages.load() == 1; }));
+    auto requests = server.requests();
+    EXPECT_EQ(requests.back().bytes, bytes_of(share::message_poll_request("bob")));
+    auto messages = worker.mailbox().messages();
+    ASSERT_EQ(messages.size(), 10u);
+    EXPECT_EQ(messages.front().text, "m15");
+    EXPECT_EQ(messages.back().text, "m6");
+    EXPECT_TRUE(worker.stop());
+}
+
+TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
+    for (std::string reply :
+         {bytes_of(share::no_messages_reply()), bytes_of(share::message_list_reply({}))}) {
+        FakeShareServer server(replies({{share::tag::QMSG, reply}}));
+        CountingPoster poster;
+        ShareWorker worker(poster, settings_for(server.port(), 0));
+        ASSERT_TRUE(worker.start());
+        ASSERT_TRUE(eventually([&] { return server.requests().size() >= 2; }));
+        EXPECT_EQ(poster.messages.load(), 0);
+        EXPECT_TRUE(worker.mailbox().messages().empty());
+        EXPECT_TRUE(worker.stop());
+    }
+}
+
+TEST(ShareWorker, StatusShowsTheKindOfRequestAtWork) {
+    struct Case {
+        const char* name;
+        std::function<void(ShareWorker&)> enqueue;
+        ShareStatus status;
+    } cases[] = {
+        {"query",
+         [](ShareWorker& w) {
+             w.enqueue_query({kAddress, 1, false});
+         },
+         ShareStatus::Searching},
+        {"commit", [](ShareWorker& w) { w.enqueue_commit(list_of(package_with(kAddress, 1))); },
+         ShareStatus::Committing},
+        {"delete", [](ShareWorker& w) { w.enqueue_delete(kAddress); }, ShareStatus::Deleting},
+    };
+    for (const Case& c : cases) {
+        FakeShareServer server(replies({}));  // never answers: the request stays at work
+        CountingPoster poster;
+        ShareWorker worker(poster, settings_for(server.port()));
+        c.enqueue(worker);
+        EXPECT_EQ(worker.status(), ShareStatus::Standby) << c.name;
+        ASSERT_TRUE(worker.start());
+        ASSERT_TRUE(eventually([&] { return !server.requests().empty(); })) << c.name;
+        EXPECT_EQ(worker.status(), c.status) << c.name;
+        EXPECT_TRUE(worker.stop()) << c.name;
+        EXPECT_EQ(worker.status(), ShareStatus::Standby) << c.name;
+    }
+}
+
+TEST(ShareWorker, StopCutsAPollOrQueryAtOnceButSendsWaitingCommitsAndDeletes) {
+    using share::tag::CMEM;
+    using share::tag::DMEM;
+    using share::tag::GMEM;
+    using share::tag::QMSG;
+    using share::tag::QURL;
+    struct Case {
+        const char* name;
+        std::int32_t check_time;
+        bool answer;                          // false: the server never replies
+        std::vector<std::uint32_t> expected;  // what the server saw by the end
+    } cases[] = {
+        // The poll waits 10 s for its reply: longer than the stop limit.
+        {"waiting poll", 0, false, {QMSG}},
+        // The delete after the cut query is still sent (and waits its 2 s).
+        {"waiting query", kNeverPoll, false, {QURL, DMEM}},
+        {"stop while idle", kNeverPoll, true, {GMEM, CMEM, DMEM}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::uint32_t, std::string> answers;
+        if (c.answer)
+            answers = {{GMEM, bytes_of(share::error_reply())},
+                       {CMEM, bytes_of(share::ack_reply())},
+                       {DMEM, bytes_of(share::ack_reply())}};
+        FakeShareServer server(replies(answers));
+        CountingPoster poster;
+        ShareWorker worker(poster, settings_for(server.port(), c.check_time));
+        if (c.check_time == 0) {
+            ASSERT_TRUE(worker.start());
+            ASSERT_TRUE(eventually([&] { return !server.requests().empty(); })) << c.name;
+        } else if (!c.answer) {
+            worker.enqueue_query({kAddress, 1, false});
+            worker.enqueue_delete(kAddress);
+            ASSERT_TRUE(worker.start());
+            ASSERT_TRUE(eventually([&] { return !server.requests().empty(); })) << c.name;
+            EXPECT_EQ(worker.status(), ShareStatus::Searching) << c.name;
+        } else {
+            ASSERT_TRUE(worker.start());
+            worker.enqueue_query({kAddress, 1, false});
+            worker.enqueue_commit(list_of(package_with(kAddress, 1)));
+            worker.enqueue_delete(kAddress);
+        }
+        EXPECT_TRUE(worker.stop()) << c.name << ": ended within the stop limit";
+        EXPECT_EQ(worker.status(), ShareStatus::Standby) << c.name;
+        EXPECT_EQ(tags_of(server), c.expected) << c.name;
+        EXPECT_TRUE(worker.mailbox().take_packages().empty()) << c.name;
+        EXPECT_TRUE(worker.mailbox().messages().empty()) << c.name;
+    }
+}
+
+TEST(ShareWorker, StopCutsCommitsThatOutlastTheGrace) {
+    FakeShareServer server(replies({}));  // never answers: each package waits 2 s
+    CountingPoster poster;
+    ShareWorker worker(poster, settings_for(server.port()));
+    std::vector<std::unique_ptr<memo::MemoPackage>> packages;
+    for (int i = 0; i < 4; ++i) packages.push_back(package_with(kAddress + std::to_string(i), 1));
+    worker.enqueue_commit(std::move(packages));
+    ASSERT_TRUE(worker.start());
+    ASSERT_TRUE(eventually([&] { return !server.requests().empty(); }));
+    EXPECT_TRUE(worker.stop()) << "four unanswered commits would outlast the stop limit";
+    EXPECT_LT(server.requests().size(), 4u);
+}
+
+TEST(ShareWorker, WithTheServerStoppedEveryRequestFailsAndNothingChanges) {
+    testing_support::ClosedPort closed;
+    CountingPoster poster;
+    ShareWorker worker(poster, settings_for(closed.port(), 0));
+    ASSERT_TRUE(worker.start());
+    worker.enqueue_query({kAddress, 1, false});
+    worker.enqueue_query({"http://other/", 1, true});
+    worker.enqueue_commit(list_of(package_with(kAddress, 1)));
+    worker.enqueue_delete(kAddress);
+    settle(worker);
+    settle(worker);
+    EXPECT_EQ(poster.packages.load() + poster.messages.load(), 0);
+    EXPECT_TRUE(worker.mailbox().take_packages().empty());
+    EXPECT_TRUE(worker.mailbox().messages().empty());
+    EXPECT_TRUE(worker.stop());
+}
