@@ -120,6 +120,7 @@ int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommand
         open_first_document(target);
         return 0;
     }
+    if (closing_) return 0;  // the window is on its way out; raising it would undo that
     window_->present();
     // Opened from the main loop, so that the second start ends now even when opening asks
     // the user something.
