@@ -2,6 +2,7 @@
 // xvfb-run and dbus-run-session). Pages are files the tests write; nothing leaves the machine.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -57,9 +58,10 @@ protected:
         return process;
     }
 
-    // Ends the process as the desktop would at logout, and expects a clean exit.
-    void end(PelkoProcess& process) {
-        process.terminate();
+    // Ends the process as the desktop would at logout (or Ctrl+C would), and expects a clean
+    // exit.
+    void end(PelkoProcess& process, int signal_number = SIGTERM) {
+        process.signal(signal_number);
         EXPECT_EQ(process.wait_for_exit(kExitLimit), 0) << process.log();
     }
 
@@ -104,8 +106,11 @@ protected:
     testing_support::TempDir dir;
 };
 
-TEST_F(PelkoGui, ShowsALocalPage) {
+TEST_F(PelkoGui, ShowsALocalPageAndEmptiesTheTempFolderAtExit) {
     Page page = write_page("green.html", "Green", "#00c850");
+    std::filesystem::create_directories(data_dir() + "/TEMP/kept");
+    testing_support::write_file_bytes(data_dir() + "/TEMP/left-over.png", "x");
+    testing_support::write_file_bytes(data_dir() + "/TEMP/kept/inner", "y");
     auto pelko = start({page.path}, "pelko.log");
     ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + page.address, 1, kStartLimit)) << pelko->log();
 
@@ -116,7 +121,9 @@ TEST_F(PelkoGui, ShowsALocalPage) {
         green = screen_pixels_near(0x00, 0xc8, 0x50);
     }
     EXPECT_GE(green, 200'000);
-    end(*pelko);
+    end(*pelko, SIGINT);
+    EXPECT_FALSE(std::filesystem::exists(data_dir() + "/TEMP/left-over.png"));
+    EXPECT_TRUE(std::filesystem::exists(data_dir() + "/TEMP/kept/inner"));
 }
 
 TEST_F(PelkoGui, SecondStartHandsItsAddressToTheFirstAndExitSavesBothTabs) {

@@ -99,9 +99,11 @@ bool PelkoProcess::wait_for_lines(const std::string& text, int count, std::chron
     return false;
 }
 
-void PelkoProcess::terminate() {
-    if (pid_ > 0 && !status_) kill(pid_, SIGTERM);
+void PelkoProcess::signal(int signal_number) {
+    if (pid_ > 0 && !status_) kill(pid_, signal_number);
 }
+
+void PelkoProcess::terminate() { signal(SIGTERM); }
 
 std::optional<int> PelkoProcess::wait_for_exit(std::chrono::milliseconds limit) {
     if (status_ || pid_ <= 0) return status_;

@@ -31,6 +31,7 @@ public:
     int count_lines(const std::string& text) const;
     std::string log() const;
 
+    void signal(int signal_number);
     void terminate();  // SIGTERM
     // The exit status when the process ends within the limit (-1 when killed by a signal).
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
