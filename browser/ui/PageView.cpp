@@ -1,0 +1,192 @@
+#include "browser/ui/PageView.h"
+
+#include <cmath>
+
+#include "browser/app/AddressUri.h"
+#include "foundation/stream/DebugLog.h"
+#include "foundation/util/ShiftJis.h"
+
+namespace pelko {
+
+namespace {
+
+std::string sjis_of(const char* utf8) { return utf8 != nullptr ? tarn::to_sjis(utf8) : std::string(); }
+
+std::vector<TravelLogEntry> entries_of(GList* list) {
+    std::vector<TravelLogEntry> entries;
+    for (GList* item = list; item != nullptr; item = item->next) {
+        auto* entry = WEBKIT_BACK_FORWARD_LIST_ITEM(item->data);
+        entries.push_back({sjis_of(webkit_back_forward_list_item_get_uri(entry)),
+                           sjis_of(webkit_back_forward_list_item_get_title(entry))});
+    }
+    g_list_free(list);
+    return entries;
+}
+
+// Runs a handler from an engine callback; nothing may unwind into C.
+template <typename Handler>
+auto guarded(const char* where, Handler handler, decltype(handler()) fallback) -> decltype(handler()) {
+    try {
+        return handler();
+    } catch (const std::exception& error) {
+        tarn::dlog() << where << ": " << error.what() << "\n";
+    } catch (...) {
+        tarn::dlog() << where << ": failed\n";
+    }
+    return fallback;
+}
+
+template <typename Handler>
+void guarded_void(const char* where, Handler handler) {
+    guarded(
+        where,
+        [&] {
+            handler();
+            return 0;
+        },
+        0);
+}
+
+}  // namespace
+
+PageView::PageView(WebEngine& engine, PageView* related) {
+    GtkWidget* created =
+        related != nullptr
+            ? webkit_web_view_new_with_related_view(related->view_)
+            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(created));
+    webkit_web_view_set_settings(view_, engine.settings());
+    widget_ = Glib::wrap(GTK_WIDGET(view_));
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(on_mouse_target), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(view_, "authenticate", G_CALLBACK(on_authenticate), this);
+    g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_release), this);
+}
+
+PageView::~PageView() {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    // The container that showed the view has let it go; destroying the widget ends its
+    // page before the last reference goes.
+    gtk_widget_destroy(GTK_WIDGET(view_));
+    g_object_unref(view_);
+}
+
+void PageView::navigate(const std::string& address) {
+    std::string uri = uri_for_address(tarn::to_utf8(address));
+    if (uri.empty()) return;
+    webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void PageView::go_back() { webkit_web_view_go_back(view_); }
+void PageView::go_forward() { webkit_web_view_go_forward(view_); }
+void PageView::stop() { webkit_web_view_stop_loading(view_); }
+
+void PageView::reload(bool completely) {
+    if (completely)
+        webkit_web_view_reload_bypass_cache(view_);
+    else
+        webkit_web_view_reload(view_);
+}
+
+bool PageView::can_go_back() const { return webkit_web_view_can_go_back(view_); }
+bool PageView::can_go_forward() const { return webkit_web_view_can_go_forward(view_); }
+std::string PageView::location() const { return sjis_of(webkit_web_view_get_uri(view_)); }
+std::string PageView::title() const { return sjis_of(webkit_web_view_get_title(view_)); }
+bool PageView::busy() const { return webkit_web_view_is_loading(view_); }
+
+void PageView::set_zoom_level(int level) {
+    if (level < 0) level = 0;
+    if (level >= kZoomLevels) level = kZoomLevels - 1;
+    webkit_web_view_set_zoom_level(view_, kZoomFactors[level]);
+}
+
+int PageView::zoom_level() const {
+    const double factor = webkit_web_view_get_zoom_level(view_);
+    int nearest = 0;
+    for (int level = 1; level < kZoomLevels; ++level) {
+        if (std::fabs(kZoomFactors[level] - factor) < std::fabs(kZoomFactors[nearest] - factor))
+            nearest = level;
+    }
+    return nearest;
+}
+
+std::vector<TravelLogEntry> PageView::back_list() const {
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+    return entries_of(webkit_back_forward_list_get_back_list(list));
+}
+
+std::vector<TravelLogEntry> PageView::forward_list() const {
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+    return entries_of(webkit_back_forward_list_get_forward_list(list));
+}
+
+gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    auto* self = static_cast<PageView*>(data);
+    return guarded(
+        "BeforeNavigate",
+        [&]() -> gboolean {
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+            if (self->before_navigate_.emit(sjis_of(webkit_uri_request_get_uri(request)))) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            return FALSE;
+        },
+        FALSE);
+}
+
+void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<PageView*>(data);
+    guarded_void("LoadChanged", [&] {
+        if (event == WEBKIT_LOAD_COMMITTED) self->navigate_complete_.emit(self->location());
+        if (event == WEBKIT_LOAD_FINISHED) self->document_complete_.emit(self->location());
+    });
+}
+
+void PageView::on_title(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<PageView*>(data);
+    guarded_void("TitleChange", [&] { self->title_change_.emit(self->title()); });
+}
+
+void PageView::on_mouse_target(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data) {
+    auto* self = static_cast<PageView*>(data);
+    guarded_void("StatusTextChange", [&] {
+        const char* link =
+            webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+        self->status_text_change_.emit(sjis_of(link));
+    });
+}
+
+GtkWidget* PageView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data) {
+    auto* self = static_cast<PageView*>(data);
+    return guarded(
+        "NewWindow",
+        [&]() -> GtkWidget* {
+            PageView* view = self->new_window_.emit();
+            return view != nullptr ? GTK_WIDGET(view->view_) : nullptr;
+        },
+        static_cast<GtkWidget*>(nullptr));
+}
+
+gboolean PageView::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
+    auto* self = static_cast<PageView*>(data);
+    return guarded(
+        "Authenticate", [&]() -> gboolean { return self->authenticate_.emit(request) ? TRUE : FALSE; },
+        FALSE);
+}
+
+gboolean PageView::on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+    if (event->button == 1)
+        static_cast<PageView*>(data)->last_left_release_ms_ = g_get_monotonic_time() / 1000;
+    return FALSE;
+}
+
+}  // namespace pelko

@@ -1,0 +1,265 @@
+#include "browser/ui/PelkoApplication.h"
+
+#include <glib-unix.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <system_error>
+
+#include "browser/app/EngineVersion.h"
+#include "browser/app/InstanceName.h"
+#include "browser/app/MemoFileImport.h"
+#include "browser/app/OpenPath.h"
+#include "browser/app/ProxyChoice.h"
+#include "browser/app/StartupDefaults.h"
+#include "browser/app/TargetPath.h"
+#include "browser/settings/SettingsFile.h"
+#include "foundation/stream/DebugLog.h"
+#include "foundation/util/ShiftJis.h"
+#include "share/worker/ShareActions.h"
+
+namespace pelko {
+
+namespace {
+
+constexpr const char kHomePage[] = "about:blank";
+// Pause between two restored tabs, so each is the active one when its state is applied.
+constexpr unsigned kRestorePauseMs = 100;
+
+}  // namespace
+
+Glib::RefPtr<PelkoApplication> PelkoApplication::create(AppFolders folders, CommandLine options) {
+    return Glib::RefPtr<PelkoApplication>(new PelkoApplication(std::move(folders), std::move(options)));
+}
+
+PelkoApplication::PelkoApplication(AppFolders folders, CommandLine options)
+    : Gtk::Application(instance_name(folders.data, folders.data_overridden),
+                       Gio::APPLICATION_HANDLES_COMMAND_LINE),
+      folders_(std::move(folders)),
+      options_(std::move(options)),
+      settings_path_(folders_.data + "/" + kSettingsFileName) {}
+
+PelkoApplication::~PelkoApplication() {
+    for (guint source : signal_sources_) g_source_remove(source);
+    if (worker_) worker_->stop();
+}
+
+void PelkoApplication::on_startup() {
+    Gtk::Application::on_startup();
+    started_ = start();
+}
+
+bool PelkoApplication::start() {
+    if (!engine_version_supported(webkit_get_major_version(), webkit_get_minor_version())) {
+        show_message(kEngineTooOldMessage, Gtk::MESSAGE_ERROR);
+        return false;
+    }
+    std::string error;
+    if (!folders_.create(error)) {
+        show_message("Pelko: " + error, Gtk::MESSAGE_ERROR);
+        return false;
+    }
+    protector_ = std::make_unique<PasswordProtector>(PasswordProtector::default_store(folders_.data));
+    LoadSettings(settings_path_, settings_, *protector_);
+    const std::string memo_folder = apply_startup_defaults(settings_, folders_.data, platform_logon_name());
+    std::error_code ec;
+    std::filesystem::create_directories(memo_folder, ec);
+
+    engine_ = std::make_unique<WebEngine>(folders_.data);
+    engine_->set_user_agent(tarn::to_utf8(settings_.user_agent));
+    engine_->apply_download_flags(settings_.security_flags);
+    engine_->apply_proxy(ProxyChoice::from_settings(settings_));
+    store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this));
+
+    create_main_window();
+
+    share::ShareSettings share;
+    share.server_address = options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address;
+    share.server_port = options_.port.value_or(settings_.server_port);
+    share.check_time = settings_.message_check_seconds;
+    share.user_name = settings_.user_name;
+    poster_ = std::make_unique<MainLoopPoster>([this] { on_packages_received(); },
+                                               [this] { on_messages_received(); });
+    worker_ = std::make_unique<share::ShareWorker>(*poster_, share);
+    if (!worker_->start()) tarn::dlog() << "Share worker did not start\n";
+
+    for (int signal_number : {SIGTERM, SIGINT})
+        signal_sources_.push_back(g_unix_signal_add(signal_number, &PelkoApplication::on_unix_signal, this));
+    tarn::dlog() << "Started\n";
+    return true;
+}
+
+void PelkoApplication::create_main_window() {
+    window_ = std::make_unique<MainWindow>([this] { close_main_window(); });
+    add_window(*window_);
+    const ScreenRect& rect = settings_.window_rect;
+    const int width = std::clamp(rect.right - rect.left, 200, 16384);
+    const int height = std::clamp(rect.bottom - rect.top, 150, 16384);
+    window_->set_default_size(width, height);
+    window_->move(rect.left, rect.top);
+    if (settings_.maximized) window_->maximize();
+    window_->show();
+}
+
+int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {
+    if (!started_) return 1;
+    int argc = 0;
+    char** argv = command_line->get_arguments(argc);
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    g_strfreev(argv);
+    std::string error;
+    std::optional<CommandLine> parsed = CommandLine::parse(arguments, error);
+    if (!parsed) {
+        command_line->printerr("pelko: " + error + "\n");
+        return 2;
+    }
+    const std::string target = resolve_target(parsed->target, command_line->get_cwd());
+    if (!first_document_done_) {
+        first_document_done_ = true;
+        open_first_document(target);
+        return 0;
+    }
+    if (closing_) return 0;  // the window is on its way out; raising it would undo that
+    window_->present();
+    // Opened from the main loop, so that the second start ends now even when opening asks
+    // the user something.
+    if (!target.empty())
+        Glib::signal_idle().connect_once([this, target] {
+            if (!closing_) OpenPath(tarn::to_sjis(target));
+        });
+    return 0;
+}
+
+void PelkoApplication::open_first_document(const std::string& target) {
+    if (!target.empty()) {
+        OpenPath(tarn::to_sjis(target));
+    } else if (settings_.open_last) {
+        restoring_ = std::move(settings_.open_tabs);
+        settings_.open_tabs.clear();
+        restore_next_ = 0;
+        restore_next_tab();
+    } else {
+        NewWindow();
+    }
+}
+
+void PelkoApplication::restore_next_tab() {
+    if (closing_) return;
+    if (restore_next_ >= restoring_.size()) {
+        restoring_.clear();
+        restore_next_ = 0;
+        return;
+    }
+    const std::size_t before = window_->tabs().size();
+    OpenPath(restoring_[restore_next_].address);
+    restore_tab_ = window_->tabs().size() > before ? ActiveTab() : nullptr;
+    Glib::signal_timeout().connect_once(
+        [this] {
+            if (closing_) return;
+            apply_restored_state();
+            restore_next_tab();
+        },
+        kRestorePauseMs);
+}
+
+void PelkoApplication::apply_restored_state() {
+    if (restore_next_ >= restoring_.size()) return;
+    const TabSession& session = restoring_[restore_next_++];
+    const std::vector<BrowserTab*> open = window_->tabs();
+    if (restore_tab_ != nullptr && std::find(open.begin(), open.end(), restore_tab_) != open.end()) {
+        restore_tab_->set_carried_back_history(session.travel_log);
+        restore_tab_->set_navigation_lock(session.navigation_lock);
+        restore_tab_->set_reload_interval(session.reload_seconds);
+    }
+    restore_tab_ = nullptr;
+}
+
+bool PelkoApplication::OpenPath(const std::string& text) { return open_path(text, *this); }
+
+void PelkoApplication::OpenInNewTab(const std::string& address) {
+    BrowserTab* tab = NewBlankTab();
+    if (tab == nullptr) return;
+    tab->navigate(address);
+    tab->view().widget().grab_focus();
+}
+
+BrowserTab* PelkoApplication::NewBlankTab() {
+    if (!window_ || closing_) return nullptr;
+    EndEditing();
+    return add_new_tab(nullptr);
+}
+
+BrowserTab* PelkoApplication::add_new_tab(PageView* related) {
+    auto* tab = Gtk::make_managed<BrowserTab>(*engine_, static_cast<TabHost&>(*this), related);
+    tab->view().set_zoom_level(settings_.font_size);
+    window_->add_tab(tab);
+    return tab;
+}
+
+BrowserTab* PelkoApplication::ActiveTab() const { return window_ ? window_->active_tab() : nullptr; }
+
+void PelkoApplication::NewWindow() {
+    BrowserTab* active = ActiveTab();
+    if (active == nullptr) {
+        OpenInNewTab(kHomePage);
+        return;
+    }
+    const std::string address = active->view().location();
+    OpenInNewTab(address);
+    if (BrowserTab* tab = ActiveTab(); tab != active && tab != nullptr) tab->set_opener(active);
+}
+
+void PelkoApplication::EndEditing() {
+    if (!store_ || !worker_) return;
+    share::CommitObjectPackage(*store_, *this, worker_->requests());
+    redraw_active_view();
+    focus_active_layer();
+}
+
+bool PelkoApplication::ImportMemoFile(const std::string& path) {
+    if (!store_) return false;
+    return pelko::import_memo_file(path, *store_, static_cast<MemoImportHost&>(*this));
+}
+
+void PelkoApplication::on_packages_received() {
+    try {
+        if (store_ && worker_) share::apply_received_packages(worker_->mailbox(), *store_);
+    } catch (const std::exception& error) {
+        tarn::dlog() << "Received packages: " << error.what() << "\n";
+    }
+}
+
+void PelkoApplication::on_messages_received() {
+    // The message window arrives with the share windows; the list waits in the mailbox.
+}
+
+gboolean PelkoApplication::on_unix_signal(gpointer self) {
+    try {
+        static_cast<PelkoApplication*>(self)->close_main_window();
+    } catch (...) {
+        tarn::dlog() << "Closing on a signal failed\n";
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void PelkoApplication::show_message(const std::string& text, Gtk::MessageType type) {
+    Gtk::MessageDialog dialog(text, false, type, Gtk::BUTTONS_OK, true);
+    if (window_) dialog.set_transient_for(*window_);
+    dialog.set_title("Pelko");
+    run_dialog(dialog);
+}
+
+int PelkoApplication::run_dialog(Gtk::Dialog& dialog) {
+    Gtk::Dialog* outer = modal_dialog_;
+    modal_dialog_ = &dialog;
+    const int response = dialog.run();
+    modal_dialog_ = outer;
+    if (close_pending_ && modal_dialog_ == nullptr) {
+        close_pending_ = false;
+        Glib::signal_idle().connect_once([this] { close_main_window(); });
+    }
+    return response;
+}
+
+}  // namespace pelko

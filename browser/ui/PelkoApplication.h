@@ -1,0 +1,124 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/app/AppFolders.h"
+#include "browser/app/CommandLine.h"
+#include "browser/app/MemoImportHost.h"
+#include "browser/app/OpenPathHost.h"
+#include "browser/settings/AppSettings.h"
+#include "browser/settings/PasswordProtector.h"
+#include "browser/ui/MainLoopPoster.h"
+#include "browser/ui/MainWindow.h"
+#include "browser/ui/TabHost.h"
+#include "browser/ui/WebEngine.h"
+#include "memo/LocalMemoStore.h"
+#include "memo/StoreHost.h"
+#include "share/worker/ShareWorker.h"
+
+namespace pelko {
+
+// The browser's application object: one per process, unique per data folder on the
+// session bus. A second start hands its address or file to the running one (which opens it)
+// or only raises its window, then ends. Owns the settings, the engine, the local memo store,
+// the share worker and the main window. User-interface thread only, except that the share
+// worker posts through its MainLoopPoster.
+class PelkoApplication : public Gtk::Application,
+                         private memo::StoreHost,
+                         private OpenPathHost,
+                         private MemoImportHost,
+                         private TabHost {
+public:
+    static Glib::RefPtr<PelkoApplication> create(AppFolders folders, CommandLine options);
+    ~PelkoApplication() override;
+
+    // The application's operations on tabs.
+    bool OpenPath(const std::string& text);  // Shift_JIS
+    void OpenInNewTab(const std::string& address);
+    BrowserTab* NewBlankTab();
+    BrowserTab* ActiveTab() const;
+    void NewWindow();
+    void EndEditing();
+    bool ImportMemoFile(const std::string& path);  // UTF-8
+
+    // Closing the main window: commit and save everything, close the tabs, then exit.
+    void close_main_window();
+
+protected:
+    PelkoApplication(AppFolders folders, CommandLine options);
+    void on_startup() override;
+    int on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) override;
+
+private:
+    bool start();
+    void create_main_window();
+    void open_first_document(const std::string& target);
+    // Opens the next saved tab of `restoring_`; its state follows a moment later.
+    void restore_next_tab();
+    void apply_restored_state();
+    BrowserTab* add_new_tab(PageView* related);
+    void collect_live_settings();
+    void exit_steps();
+    void show_message(const std::string& text, Gtk::MessageType type);
+    // Runs a modal dialog. A close that arrives meanwhile (a signal) cancels the dialog and
+    // runs once the dialog's caller has finished with what it was doing.
+    int run_dialog(Gtk::Dialog& dialog);
+    void on_packages_received();
+    void on_messages_received();
+    static gboolean on_unix_signal(gpointer self);
+
+    // memo::StoreHost
+    std::optional<ViewMetrics> active_view() const override;
+    std::int32_t default_page_width() const override;
+    bool is_private(const std::string& address) const override;
+    void queue_server_delete(const std::string& address) override;
+    bool positions_follow_server() const override;
+    void redraw_active_view() override;
+
+    // OpenPathHost, MemoImportHost and TabHost share this one.
+    void open_in_new_tab(const std::string& address) override { OpenInNewTab(address); }
+
+    // OpenPathHost
+    bool import_memo_file(const std::string& path) override { return ImportMemoFile(path); }
+    void focus_active_layer() override;
+
+    // MemoImportHost
+    Answer ask(const std::string& question) override;
+    void show_error(const std::string& message) override;
+
+    // TabHost
+    BrowserTab* new_tab_for_window(BrowserTab& opener) override;
+    bool block_popups() const override { return settings_.block_popups; }
+    bool answer_authentication(WebKitAuthenticationRequest* request) override;
+    void document_completed(BrowserTab& tab, const std::string& address) override;
+    void tab_changed(BrowserTab& tab) override;
+
+    AppFolders folders_;
+    CommandLine options_;
+    AppSettings settings_;
+    std::string settings_path_;
+    std::unique_ptr<PasswordProtector> protector_;
+    std::unique_ptr<WebEngine> engine_;
+    std::unique_ptr<memo::LocalMemoStore> store_;
+    std::unique_ptr<MainLoopPoster> poster_;
+    std::unique_ptr<share::ShareWorker> worker_;
+    std::unique_ptr<MainWindow> window_;
+    std::vector<guint> signal_sources_;
+    bool started_ = false;
+    bool first_document_done_ = false;
+    bool closing_ = false;
+    // Saved tabs being reopened at start: those from `restore_next_` on are not open yet,
+    // and `restore_tab_` (when set) is open but still waits for its state. A close before
+    // the end saves them as they were.
+    std::vector<TabSession> restoring_;
+    std::size_t restore_next_ = 0;
+    BrowserTab* restore_tab_ = nullptr;
+    Gtk::Dialog* modal_dialog_ = nullptr;
+    bool close_pending_ = false;
+};
+
+}  // namespace pelko

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace pelko {
+
+class BrowserTab;
+
+// What a tab asks of the application around it. User-interface thread only.
+class TabHost {
+public:
+    virtual ~TabHost() = default;
+    // A locked tab's navigation goes to a new tab instead (address Shift_JIS).
+    virtual void open_in_new_tab(const std::string& address) = 0;
+    // A page asks for a window: a new tab whose view takes it, or null to refuse.
+    virtual BrowserTab* new_tab_for_window(BrowserTab& opener) = 0;
+    virtual bool block_popups() const = 0;
+    // The engine asks for credentials; true when answered here.
+    virtual bool answer_authentication(WebKitAuthenticationRequest* request) = 0;
+    // The tab's top document finished loading (address Shift_JIS).
+    virtual void document_completed(BrowserTab& tab, const std::string& address) = 0;
+    // The tab's title or address changed: captions and labels follow.
+    virtual void tab_changed(BrowserTab& tab) = 0;
+};
+
+}  // namespace pelko

@@ -1,0 +1,103 @@
+#include "browser/ui/WebEngine.h"
+
+#include <memory>
+
+#include "browser/app/PageFeatures.h"
+#include "foundation/stream/DebugLog.h"
+
+namespace pelko {
+
+WebEngine::WebEngine(const std::string& data_folder) {
+    const std::string base = data_folder + "/WebKit";
+    data_manager_ = webkit_website_data_manager_new(
+        "base-data-directory", base.c_str(), "base-cache-directory", (base + "/cache").c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+    WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data_manager_);
+    webkit_cookie_manager_set_persistent_storage(cookies, (base + "/cookies.sqlite").c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    settings_ = webkit_settings_new();
+    g_object_ref_sink(settings_);
+    webkit_settings_set_zoom_text_only(settings_, TRUE);
+    // Script-opened windows reach the tab, which applies the popup setting itself.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
+}
+
+WebEngine::~WebEngine() {
+    g_object_unref(settings_);
+    g_object_unref(context_);
+    g_object_unref(data_manager_);
+}
+
+void WebEngine::set_user_agent(const std::string& agent_utf8) {
+    webkit_settings_set_user_agent(settings_, agent_utf8.empty() ? nullptr : agent_utf8.c_str());
+}
+
+void WebEngine::apply_download_flags(std::uint32_t flags) {
+    const PageFeatures features = PageFeatures::from_flags(flags);
+    webkit_settings_set_auto_load_images(settings_, features.images);
+    webkit_settings_set_enable_media(settings_, features.media);
+    webkit_settings_set_enable_webaudio(settings_, features.web_audio);
+    webkit_settings_set_enable_javascript(settings_, features.scripts);
+}
+
+void WebEngine::apply_proxy(const ProxyChoice& proxy) {
+    switch (proxy.kind) {
+        case ProxyChoice::Kind::System:
+            webkit_website_data_manager_set_network_proxy_settings(
+                data_manager_, WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
+            break;
+        case ProxyChoice::Kind::Direct:
+            webkit_website_data_manager_set_network_proxy_settings(
+                data_manager_, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+            break;
+        case ProxyChoice::Kind::Named: {
+            WebKitNetworkProxySettings* settings =
+                webkit_network_proxy_settings_new(proxy.uri.c_str(), nullptr);
+            webkit_website_data_manager_set_network_proxy_settings(
+                data_manager_, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+            webkit_network_proxy_settings_free(settings);
+            break;
+        }
+    }
+}
+
+namespace {
+
+struct ClearCall {
+    std::function<void()> done;
+};
+
+void on_cleared(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ClearCall> call(static_cast<ClearCall*>(data));
+    GError* error = nullptr;
+    if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error)) {
+        tarn::dlog() << "Failed to clear website data\n";
+        g_clear_error(&error);
+    }
+    try {
+        if (call->done) call->done();
+    } catch (...) {
+        tarn::dlog() << "Website data clearing: handler failed\n";
+    }
+}
+
+}  // namespace
+
+void WebEngine::clear_website_data(bool cookies, bool caches, std::function<void()> done) {
+    int types = 0;
+    if (cookies) types |= WEBKIT_WEBSITE_DATA_COOKIES;
+    if (caches) types |= WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_MEMORY_CACHE;
+    if (types == 0) {
+        if (done) done();
+        return;
+    }
+    webkit_website_data_manager_clear(data_manager_, static_cast<WebKitWebsiteDataTypes>(types), 0, nullptr,
+                                      on_cleared, new ClearCall{std::move(done)});
+}
+
+std::string WebEngine::version_text() {
+    return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+           "." + std::to_string(webkit_get_micro_version());
+}
+
+}  // namespace pelko

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui_testing {
+
+// One started `pelko` (or any program) with its output in a log file, for tests that drive
+// the real program. The process gets the test's environment plus PELKO_DATA_DIR, the debug
+// log, and the engine settings that work on a virtual display. The destructor kills a
+// process that is still running. Test thread only.
+class PelkoProcess {
+public:
+    PelkoProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& data_dir, const std::string& log_path,
+                 const std::string& working_dir = "");
+    ~PelkoProcess();
+    PelkoProcess(const PelkoProcess&) = delete;
+    PelkoProcess& operator=(const PelkoProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Waits until the log holds `count` lines containing `text`; false at the time limit or
+    // when the process ends first.
+    bool wait_for_lines(const std::string& text, int count, std::chrono::milliseconds limit);
+    int count_lines(const std::string& text) const;
+    std::string log() const;
+
+    void signal(int signal_number);
+    void terminate();  // SIGTERM
+    // The exit status when the process ends within the limit (-1 when killed by a signal).
+    std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
+
+private:
+    pid_t pid_ = -1;
+    std::string log_path_;
+    std::optional<int> status_;
+};
+
+// Whether a display to run windows on exists (GUI tests skip without one).
+bool display_available();
+
+}  // namespace gui_testing
