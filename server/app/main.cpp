@@ -107,6 +107,11 @@ int main(int argc, char** argv) {
                 folder.c_str());
     std::fflush(stdout);
 
+    auto shut_down = [&] {
+        listener.stop_all(1.0);
+        core.save_all_cache();
+        if (!core.save()) std::fprintf(stderr, "vantord: could not save the settings in %s\n", folder.c_str());
+    };
     if (options->no_tray) {
         wait_headless(stop_signals);
     } else if (!display_named() || !server::DesktopSession::open_display()) {
@@ -114,11 +119,12 @@ int main(int argc, char** argv) {
         wait_headless(stop_signals);
     } else {
         server::DesktopSession desktop(core);
+        desktop.on_display_lost([&] {
+            std::fprintf(stderr, "vantord: the display went away; ending\n");
+            shut_down();
+        });
         desktop.run();
     }
-
-    listener.stop_all(1.0);
-    core.save_all_cache();
-    if (!core.save()) std::fprintf(stderr, "vantord: could not save the settings in %s\n", folder.c_str());
+    shut_down();
     return 0;
 }

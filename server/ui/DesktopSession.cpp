@@ -1,5 +1,7 @@
 #include "server/ui/DesktopSession.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +19,20 @@ namespace {
 gboolean quit_on_signal(gpointer data) {
     static_cast<DesktopSession*>(data)->quit();
     return G_SOURCE_CONTINUE;
+}
+
+std::function<void()>& display_lost_action() {
+    static std::function<void()> action;
+    return action;
+}
+
+int display_lost(Display*) {
+    try {
+        if (display_lost_action()) display_lost_action()();
+    } catch (...) {
+        // Nothing may unwind into Xlib; the process ends either way.
+    }
+    _exit(0);
 }
 
 void set_stop_signals(int how) {
@@ -99,6 +115,13 @@ void DesktopSession::run() {
 }
 
 void DesktopSession::quit() { loop_->quit(); }
+
+void DesktopSession::on_display_lost(std::function<void()> action) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return;
+    display_lost_action() = std::move(action);
+    XSetIOErrorHandler(display_lost);
+}
 
 void DesktopSession::open_settings() {
     if (!dialog_) dialog_ = std::make_unique<SettingsDialog>(form_);

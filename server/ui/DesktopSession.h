@@ -2,6 +2,7 @@
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,12 @@ public:
     // blocked again before `run` returns, so a second signal cannot cut the shut-down short.
     void run();
     void quit();
+
+    // What to do when the X display goes away (the session ended before a SIGTERM came):
+    // GTK would end the process at once, so `action` runs instead, on this thread inside
+    // the failed X call, and the process then ends with status 0. `action` must not return
+    // to GTK; it may take locks and write files.
+    void on_display_lost(std::function<void()> action);
 
     void open_settings();
     SettingsDialog* settings_dialog() { return dialog_.get(); }
