@@ -2,6 +2,7 @@
 
 // Runs the real vantord binary for a test: on a free loopback port, with a data folder the
 // test owns; ended with SIGTERM (the orderly shut-down) when the object goes away.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,16 +14,31 @@
 
 namespace testing_support {
 
+// How to start vantord beyond the usual headless run.
+struct VantordLaunch {
+    bool tray = false;                    // leave out --no-tray
+    std::string stderr_path;              // standard error into this file
+    std::vector<std::string> unset_env;   // variables the process does not get
+};
+
 class VantordProcess {
 public:
+
     // `binary` is the path of vantord (tests get it as VANTORD_BINARY).
-    VantordProcess(const std::string& binary, const std::string& data_dir, std::vector<std::string> extra = {}) {
+    VantordProcess(const std::string& binary, const std::string& data_dir, std::vector<std::string> extra = {},
+                   const VantordLaunch& launch = {}) {
         int out[2];
         if (pipe(out) != 0) return;
-        std::vector<std::string> args = {binary, "--no-tray", "--loopback", "--port", "0", "--data-dir", data_dir};
+        std::vector<std::string> args = {binary, "--loopback", "--port", "0", "--data-dir", data_dir};
+        if (!launch.tray) args.insert(args.begin() + 1, "--no-tray");
         args.insert(args.end(), extra.begin(), extra.end());
         pid_ = fork();
         if (pid_ == 0) {
+            for (const auto& name : launch.unset_env) unsetenv(name.c_str());
+            if (!launch.stderr_path.empty()) {
+                int err = open(launch.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (err >= 0) dup2(err, STDERR_FILENO);
+            }
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
@@ -47,10 +63,11 @@ public:
     VantordProcess(const VantordProcess&) = delete;
     VantordProcess& operator=(const VantordProcess&) = delete;
 
-    // Sends SIGTERM and waits; answers the exit status (-1 when it did not exit normally).
-    int stop() {
+    // Sends SIGTERM (or `signal`) and waits; answers the exit status (-1 when it did not
+    // exit normally).
+    int stop(int signal = SIGTERM) {
         if (pid_ <= 0) return exit_status_;
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
