@@ -1,0 +1,101 @@
+// Vantord's desktop face: the tray menu, and the real program on a display without a tray
+// host or without any display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "GtkTestSupport.h"
+#include "VantordProcess.h"
+#include "server/ui/TrayIcon.h"
+#include "share/client/ShareClient.h"
+#include "support/TempDir.h"
+
+using testing_support::TempDir;
+using testing_support::VantordLaunch;
+using testing_support::VantordProcess;
+
+namespace {
+
+TEST(TrayIconTest, MenuOffersSettingsAndQuit) {
+    if (!testing_support::gtk_available()) GTEST_SKIP() << "no display";
+    int settings = 0;
+    int quits = 0;
+    server::TrayIcon tray(server::DesktopSession::icon_folder(), [&] { ++settings; }, [&] { ++quits; });
+    std::vector<Gtk::Widget*> items = tray.menu().get_children();
+    ASSERT_EQ(items.size(), 3u);
+    auto* first = dynamic_cast<Gtk::MenuItem*>(items[0]);
+    auto* last = dynamic_cast<Gtk::MenuItem*>(items[2]);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->get_label(), "Vantordの設定");
+    EXPECT_NE(dynamic_cast<Gtk::SeparatorMenuItem*>(items[1]), nullptr);
+    EXPECT_EQ(last->get_label(), "終了");
+    first->activate();
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(quits, 0);
+    last->activate();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(TrayIconTest, TheIconIsFound) {
+    std::string folder = server::DesktopSession::icon_folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder + "/vantord.svg"));
+}
+
+// Waits (bounded) until the file holds `text`; answers the file's content.
+std::string wait_for_text(const std::string& path, const std::string& text, double seconds = 10.0) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string content;
+    while (std::chrono::steady_clock::now() < end) {
+        content = testing_support::read_file_bytes(path);
+        if (content.find(text) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return content;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(VantordDesktopTest, ServesWithoutATrayAndEndsOnSignals) {
+    struct Case {
+        const char* what;
+        bool needs_display;
+        std::vector<std::string> unset_env;
+        int signal;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"display, no tray host, SIGTERM", true, {}, SIGTERM, "no tray host"},
+        {"display, no tray host, SIGINT", true, {}, SIGINT, "no tray host"},
+        {"no display", false, {"DISPLAY", "WAYLAND_DISPLAY"}, SIGTERM, "no display"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_display && !testing_support::gtk_available()) continue;
+        TempDir data;
+        std::string err = data.file("stderr.txt");
+        VantordProcess vantord(VANTORD_BINARY, data.path(), {}, VantordLaunch{true, err, c.unset_env});
+        ASSERT_TRUE(vantord.running()) << vantord.first_line();
+
+        std::string said = wait_for_text(err, "running without a tray icon");
+        EXPECT_EQ(occurrences(said, "running without a tray icon"), 1u) << said;
+        EXPECT_NE(said.find(c.notice), std::string::npos) << said;
+
+        share::ShareClient client("127.0.0.1", vantord.port());
+        EXPECT_TRUE(client.delete_package("http://example.com/"));
+        std::vector<share::InstantMessage> messages;
+        client.poll("tester", messages);  // the server now knows the user
+
+        // The orderly end saved the settings and the user it met.
+        EXPECT_EQ(vantord.stop(c.signal), 0);
+        EXPECT_TRUE(std::filesystem::exists(data.file("vantord.xml")));
+        EXPECT_NE(testing_support::read_file_bytes(data.file("user.xml")).find("tester"), std::string::npos);
+    }
+}
+
+}  // namespace
