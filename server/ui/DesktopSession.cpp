@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 
@@ -46,8 +47,11 @@ void set_stop_signals(int how) {
 }  // namespace
 
 bool DesktopSession::open_display() {
-    gtk_disable_setlocale();
-    if (!gtk_init_check(nullptr, nullptr)) return false;
+    bool opened = gtk_init_check(nullptr, nullptr);
+    // GTK takes the user's locale for its own texts (the folder chooser); numbers in the
+    // server's files keep the C form.
+    std::setlocale(LC_NUMERIC, "C");
+    if (!opened) return false;
     Gtk::Main::init_gtkmm_internals();
     return true;
 }

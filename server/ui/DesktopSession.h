@@ -24,7 +24,7 @@ public:
     static constexpr const char* kTrayHostName = "org.kde.StatusNotifierWatcher";
 
     // Connects GTK to the display; false when there is none. Call once, before any other
-    // GTK use. Leaves the C locale alone: the server's files are written with it.
+    // GTK use. Takes the user's locale except for numbers, which stay in the C form.
     static bool open_display();
 
     // The folder of vantord.svg: the installed icon next to the program, else the source

@@ -1,5 +1,7 @@
 #include "server/ui/SettingsDialog.h"
 
+#include <algorithm>
+
 namespace server {
 
 SettingsDialog::SettingsDialog(SettingsForm& form) : Gtk::Dialog(kTitle), form_(form) {
@@ -121,6 +123,7 @@ void SettingsDialog::browse() {
     chooser_ = std::make_unique<Gtk::FileChooserDialog>(*this, kFolderChooserTitle,
                                                         Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
     chooser_->set_modal(true);
+    chooser_->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
     chooser_->set_local_only(true);
     chooser_->add_button("キャンセル", Gtk::RESPONSE_CANCEL);
     chooser_->add_button("選択", Gtk::RESPONSE_ACCEPT);
@@ -135,6 +138,13 @@ void SettingsDialog::browse() {
         chooser_->hide();
     });
     chooser_->show();
+    // The chooser sizes itself for a large screen when it maps; keep it over the dialog.
+    constexpr int kWidth = 640, kHeight = 440;
+    chooser_->resize(kWidth, kHeight);
+    int x = 0, y = 0, width = 0, height = 0;
+    get_position(x, y);
+    get_size(width, height);
+    chooser_->move(std::max(0, x + (width - kWidth) / 2), std::max(0, y + (height - kHeight) / 2));
 }
 
 }  // namespace server
