@@ -1,16 +1,20 @@
-// Vantord's desktop face: the tray menu, and the real program on a display without a tray
-// host or without any display.
+// Vantord's desktop face: the tray menu, and the real program with a (stand-in) tray host,
+// on a display without one, and without any display.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
+#include "FakeTrayHost.h"
 #include "GtkTestSupport.h"
 #include "VantordProcess.h"
 #include "server/ui/TrayIcon.h"
 #include "share/client/ShareClient.h"
 #include "support/TempDir.h"
 
+using testing_support::FakeTrayHost;
 using testing_support::TempDir;
 using testing_support::VantordLaunch;
 using testing_support::VantordProcess;
@@ -96,6 +100,54 @@ TEST(VantordDesktopTest, ServesWithoutATrayAndEndsOnSignals) {
         EXPECT_TRUE(std::filesystem::exists(data.file("vantord.xml")));
         EXPECT_NE(testing_support::read_file_bytes(data.file("user.xml")).find("tester"), std::string::npos);
     }
+}
+
+TEST(VantordDesktopTest, TrayIconAppearsAndItsQuitEndsInOrder) {
+    if (!testing_support::gtk_available()) GTEST_SKIP() << "no display";
+    FakeTrayHost host;
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.owned(); })) << "no session bus";
+
+    TempDir data;
+    std::string err = data.file("stderr.txt");
+    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, VantordLaunch{true, err, {}});
+    ASSERT_TRUE(vantord.running()) << vantord.first_line();
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.item_registered(); }));
+
+    EXPECT_EQ(host.item_property("Title"), "Vantord");
+    EXPECT_EQ(host.item_property("IconName"), "vantord");
+    auto entries = host.menu_entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].second, "Vantordの設定");
+    EXPECT_EQ(entries[1].second, "-");
+    EXPECT_EQ(entries[2].second, "終了");
+
+    share::ShareClient client("127.0.0.1", vantord.port());
+    std::vector<share::InstantMessage> messages;
+    client.poll("tester", messages);
+
+    host.click(entries[2].first);
+    std::optional<int> status;
+    FakeTrayHost::iterate_until([&] { return (status = vantord.wait_exit(0.01)).has_value(); });
+    ASSERT_TRUE(status.has_value()) << "still running after 終了";
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(testing_support::read_file_bytes(data.file("user.xml")).find("tester"), std::string::npos);
+    EXPECT_EQ(testing_support::read_file_bytes(err).find("without a tray icon"), std::string::npos);
+}
+
+TEST(VantordDesktopTest, ATrayHostThatComesLaterGetsTheIcon) {
+    if (!testing_support::gtk_available()) GTEST_SKIP() << "no display";
+    TempDir data;
+    std::string err = data.file("stderr.txt");
+    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, VantordLaunch{true, err, {}});
+    ASSERT_TRUE(vantord.running()) << vantord.first_line();
+    std::string said = wait_for_text(err, "running without a tray icon");
+    ASSERT_NE(said.find("no tray host"), std::string::npos) << said;
+
+    FakeTrayHost host;  // the panel starts after Vantord, as at login
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.item_registered(); }));
+    EXPECT_EQ(host.item_property("Title"), "Vantord");
+    EXPECT_EQ(vantord.stop(SIGTERM), 0);  // signals still end it with the icon shown
+    EXPECT_TRUE(std::filesystem::exists(data.file("vantord.xml")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,22 @@ public:
         pid_ = -1;
         exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return exit_status_;
+    }
+
+    // Waits up to `seconds` for the process to end by itself; its exit status, or nullopt
+    // while it still runs.
+    std::optional<int> wait_exit(double seconds) {
+        for (int waited = 0; pid_ > 0 && waited < static_cast<int>(seconds * 100); ++waited) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return exit_status_;
+            }
+            usleep(10 * 1000);
+        }
+        if (pid_ <= 0) return exit_status_;
+        return std::nullopt;
     }
 
     int port() const { return port_; }
