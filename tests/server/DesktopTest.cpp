@@ -2,7 +2,9 @@
 // on a display without one, and without any display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -148,6 +150,52 @@ TEST(VantordDesktopTest, ATrayHostThatComesLaterGetsTheIcon) {
     EXPECT_EQ(host.item_property("Title"), "Vantord");
     EXPECT_EQ(vantord.stop(SIGTERM), 0);  // signals still end it with the icon shown
     EXPECT_TRUE(std::filesystem::exists(data.file("vantord.xml")));
+}
+
+// Output of a shell command (xdotool), bounded in time.
+std::string shell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+// Visible windows titled "Vantord設定" (the dialog, and its message box).
+int settings_windows() {
+    std::string ids = shell("xdotool search --onlyvisible --name 'Vantord設定'");
+    return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
+}
+
+TEST(VantordDesktopTest, Port80TypedIntoTheRealDialogKeepsItOpen) {
+    if (!testing_support::gtk_available()) GTEST_SKIP() << "no display";
+    if (shell("which xdotool").empty()) GTEST_SKIP() << "no xdotool";
+    FakeTrayHost host;
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.owned(); })) << "no session bus";
+    TempDir data;
+    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, VantordLaunch{true, data.file("stderr.txt"), {}});
+    ASSERT_TRUE(vantord.running()) << vantord.first_line();
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.item_registered(); }));
+    auto entries = host.menu_entries();
+    ASSERT_EQ(entries.size(), 3u);
+
+    host.click(entries[0].first);  // "Vantordの設定"
+    ASSERT_TRUE(FakeTrayHost::iterate_until([] { return settings_windows() == 1; }));
+    std::string dialog = shell("xdotool search --onlyvisible --name 'Vantord設定'");
+    dialog.erase(dialog.find('\n'));
+    // The port field has the focus with its text selected: typing replaces it.
+    shell("xdotool windowfocus --sync " + dialog);
+    shell("xdotool type --delay 20 80");
+    shell("xdotool key Return");
+    EXPECT_TRUE(FakeTrayHost::iterate_until([] { return settings_windows() == 2; }))
+        << "no message box over the dialog";
+
+    // The dialog and its message stay open; SIGTERM still ends Vantord, with the old port.
+    EXPECT_EQ(vantord.stop(SIGTERM), 0);
+    std::string file = testing_support::read_file_bytes(data.file("vantord.xml"));
+    EXPECT_NE(file.find("<port value=\"18707\"/>"), std::string::npos) << file;
 }
 
 }  // namespace
