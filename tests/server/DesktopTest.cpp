@@ -1,5 +1,6 @@
 // Vantord's desktop face: the tray menu, and the real program with a (stand-in) tray host,
-// on a display without one, and without any display.
+// on a display without one, and without any display. The real program gets an X display
+// and a session bus of each test's own, so tests running side by side do not meet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +12,16 @@
 
 #include "FakeTrayHost.h"
 #include "GtkTestSupport.h"
+#include "PrivateDisplay.h"
+#include "PrivateSessionBus.h"
 #include "VantordProcess.h"
 #include "server/ui/TrayIcon.h"
 #include "share/client/ShareClient.h"
 #include "support/TempDir.h"
 
 using testing_support::FakeTrayHost;
+using testing_support::PrivateDisplay;
+using testing_support::PrivateSessionBus;
 using testing_support::TempDir;
 using testing_support::VantordLaunch;
 using testing_support::VantordProcess;
@@ -49,6 +54,25 @@ TEST(TrayIconTest, TheIconIsFound) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/vantord.svg"));
 }
 
+// A desktop of the test's own: an X display and a session bus nothing else uses.
+struct OwnDesktop {
+    PrivateDisplay display;
+    PrivateSessionBus bus;
+    bool ready() const { return !display.name().empty() && !bus.address().empty(); }
+};
+
+// vantord with its tray on `desktop` (on its bus but with no display at all when
+// `with_display` is false), its standard error into `err`.
+VantordLaunch on_desktop(const OwnDesktop& desktop, const std::string& err, bool with_display = true) {
+    VantordLaunch launch{true, err, {"WAYLAND_DISPLAY"},
+                         {{"DBUS_SESSION_BUS_ADDRESS", desktop.bus.address()}, {"NO_AT_BRIDGE", "1"}}};
+    if (with_display)
+        launch.set_env.emplace_back("DISPLAY", desktop.display.name());
+    else
+        launch.unset_env.push_back("DISPLAY");
+    return launch;
+}
+
 // Waits (bounded) until the file holds `text`; answers the file's content.
 std::string wait_for_text(const std::string& path, const std::string& text, double seconds = 10.0) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -70,22 +94,22 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 TEST(VantordDesktopTest, ServesWithoutATrayAndEndsOnSignals) {
     struct Case {
         const char* what;
-        bool needs_display;
-        std::vector<std::string> unset_env;
+        bool display;
         int signal;
         const char* notice;
     };
     const Case cases[] = {
-        {"display, no tray host, SIGTERM", true, {}, SIGTERM, "no tray host"},
-        {"display, no tray host, SIGINT", true, {}, SIGINT, "no tray host"},
-        {"no display", false, {"DISPLAY", "WAYLAND_DISPLAY"}, SIGTERM, "no display"},
+        {"display, no tray host, SIGTERM", true, SIGTERM, "no tray host"},
+        {"display, no tray host, SIGINT", true, SIGINT, "no tray host"},
+        {"no display", false, SIGTERM, "no display"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needs_display && !testing_support::gtk_available()) continue;
+        OwnDesktop desktop;
+        if (!desktop.ready()) GTEST_SKIP() << "no Xvfb or dbus-daemon";
         TempDir data;
         std::string err = data.file("stderr.txt");
-        VantordProcess vantord(VANTORD_BINARY, data.path(), {}, VantordLaunch{true, err, c.unset_env});
+        VantordProcess vantord(VANTORD_BINARY, data.path(), {}, on_desktop(desktop, err, c.display));
         ASSERT_TRUE(vantord.running()) << vantord.first_line();
 
         std::string said = wait_for_text(err, "running without a tray icon");
@@ -105,13 +129,14 @@ TEST(VantordDesktopTest, ServesWithoutATrayAndEndsOnSignals) {
 }
 
 TEST(VantordDesktopTest, TrayIconAppearsAndItsQuitEndsInOrder) {
-    if (!testing_support::gtk_available()) GTEST_SKIP() << "no display";
-    FakeTrayHost host;
-    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.owned(); })) << "no session bus";
+    OwnDesktop desktop;
+    if (!desktop.ready()) GTEST_SKIP() << "no Xvfb or dbus-daemon";
+    FakeTrayHost host(desktop.bus.address());
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.owned(); }));
 
     TempDir data;
     std::string err = data.file("stderr.txt");
-    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, VantordLaunch{true, err, {}});
+    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, on_desktop(desktop, err));
     ASSERT_TRUE(vantord.running()) << vantord.first_line();
     ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.item_registered(); }));
 
@@ -137,15 +162,16 @@ TEST(VantordDesktopTest, TrayIconAppearsAndItsQuitEndsInOrder) {
 }
 
 TEST(VantordDesktopTest, ATrayHostThatComesLaterGetsTheIcon) {
-    if (!testing_support::gtk_available()) GTEST_SKIP() << "no display";
+    OwnDesktop desktop;
+    if (!desktop.ready()) GTEST_SKIP() << "no Xvfb or dbus-daemon";
     TempDir data;
     std::string err = data.file("stderr.txt");
-    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, VantordLaunch{true, err, {}});
+    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, on_desktop(desktop, err));
     ASSERT_TRUE(vantord.running()) << vantord.first_line();
     std::string said = wait_for_text(err, "running without a tray icon");
     ASSERT_NE(said.find("no tray host"), std::string::npos) << said;
 
-    FakeTrayHost host;  // the panel starts after Vantord, as at login
+    FakeTrayHost host(desktop.bus.address());  // the panel starts after Vantord, as at login
     ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.item_registered(); }));
     EXPECT_EQ(host.item_property("Title"), "Vantord");
     EXPECT_EQ(vantord.stop(SIGTERM), 0);  // signals still end it with the icon shown
@@ -163,33 +189,37 @@ std::string shell(const std::string& command) {
     return output;
 }
 
-// Visible windows titled "Vantord設定" (the dialog, and its message box).
-int settings_windows() {
-    std::string ids = shell("xdotool search --onlyvisible --name 'Vantord設定'");
-    return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
+// Visible windows titled "Vantord設定" on `display` (the dialog, and its message box).
+std::string settings_windows(const std::string& display) {
+    return shell("env DISPLAY=" + display + " xdotool search --onlyvisible --name 'Vantord設定'");
 }
 
+int count_lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
 TEST(VantordDesktopTest, Port80TypedIntoTheRealDialogKeepsItOpen) {
-    if (!testing_support::gtk_available()) GTEST_SKIP() << "no display";
     if (shell("which xdotool").empty()) GTEST_SKIP() << "no xdotool";
-    FakeTrayHost host;
-    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.owned(); })) << "no session bus";
+    OwnDesktop desktop;
+    if (!desktop.ready()) GTEST_SKIP() << "no Xvfb or dbus-daemon";
+    const std::string& display = desktop.display.name();
+    FakeTrayHost host(desktop.bus.address());
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.owned(); }));
     TempDir data;
-    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, VantordLaunch{true, data.file("stderr.txt"), {}});
+    VantordProcess vantord(VANTORD_BINARY, data.path(), {}, on_desktop(desktop, data.file("stderr.txt")));
     ASSERT_TRUE(vantord.running()) << vantord.first_line();
     ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.item_registered(); }));
     auto entries = host.menu_entries();
     ASSERT_EQ(entries.size(), 3u);
 
     host.click(entries[0].first);  // "Vantordの設定"
-    ASSERT_TRUE(FakeTrayHost::iterate_until([] { return settings_windows() == 1; }));
-    std::string dialog = shell("xdotool search --onlyvisible --name 'Vantord設定'");
+    std::string dialog;
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return count_lines(dialog = settings_windows(display)) == 1; }));
     dialog.erase(dialog.find('\n'));
     // The port field has the focus with its text selected: typing replaces it.
-    shell("xdotool windowfocus --sync " + dialog);
-    shell("xdotool type --delay 20 80");
-    shell("xdotool key Return");
-    EXPECT_TRUE(FakeTrayHost::iterate_until([] { return settings_windows() == 2; }))
+    // Real key presses (XTEST) into the focused window: GTK ignores sent events.
+    shell("env DISPLAY=" + display + " xdotool windowfocus --sync " + dialog);
+    shell("env DISPLAY=" + display + " xdotool type --delay 20 80");
+    shell("env DISPLAY=" + display + " xdotool key Return");
+    EXPECT_TRUE(FakeTrayHost::iterate_until([&] { return count_lines(settings_windows(display)) == 2; }))
         << "no message box over the dialog";
 
     // The dialog and its message stay open; SIGTERM still ends Vantord, with the old port.

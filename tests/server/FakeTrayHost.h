@@ -1,6 +1,6 @@
 #pragma once
 
-// A stand-in for a panel's tray host: owns org.kde.StatusNotifierWatcher on the session bus,
+// A stand-in for a panel's tray host: owns org.kde.StatusNotifierWatcher on a session bus,
 // records the items that register and lets a test read an item's properties and click its
 // menu entries the way a panel does (com.canonical.dbusmenu). Runs on the test's main
 // context: call `iterate` (or a loop) while waiting.
@@ -16,8 +16,13 @@ namespace testing_support {
 
 class FakeTrayHost {
 public:
-    FakeTrayHost() {
-        connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    // `bus_address`: the bus to serve on (a PrivateSessionBus).
+    explicit FakeTrayHost(const std::string& bus_address) {
+        connection_ = g_dbus_connection_new_for_address_sync(
+            bus_address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
         if (connection_ == nullptr) return;
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
         static const GDBusInterfaceVTable vtable = {&FakeTrayHost::on_call, &FakeTrayHost::on_property, nullptr, {}};
@@ -32,7 +37,10 @@ public:
     ~FakeTrayHost() {
         if (owner_ != 0) g_bus_unown_name(owner_);
         if (object_ != 0) g_dbus_connection_unregister_object(connection_, object_);
-        if (connection_ != nullptr) g_object_unref(connection_);
+        if (connection_ != nullptr) {
+            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+            g_object_unref(connection_);
+        }
     }
     FakeTrayHost(const FakeTrayHost&) = delete;
     FakeTrayHost& operator=(const FakeTrayHost&) = delete;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -20,6 +21,7 @@ struct VantordLaunch {
     bool tray = false;                    // leave out --no-tray
     std::string stderr_path;              // standard error into this file
     std::vector<std::string> unset_env;   // variables the process does not get
+    std::vector<std::pair<std::string, std::string>> set_env;  // and ones it gets
 };
 
 class VantordProcess {
@@ -36,6 +38,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             for (const auto& name : launch.unset_env) unsetenv(name.c_str());
+            for (const auto& [name, value] : launch.set_env) setenv(name.c_str(), value.c_str(), 1);
             if (!launch.stderr_path.empty()) {
                 int err = open(launch.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
                 if (err >= 0) dup2(err, STDERR_FILENO);
