@@ -19,13 +19,12 @@ SettingsDialog::SettingsDialog(SettingsForm& form) : Gtk::Dialog(kTitle), form_(
         entry->set_activates_default(true);
         entry->set_halign(Gtk::ALIGN_START);
     }
+    // No length limits: a value from the file that is too long must show whole, not cut
+    // into one that passes the checks.
     port_.set_width_chars(7);
-    port_.set_max_length(5);
     port_.set_tooltip_text("新しいポート番号は次回の起動から使われます。");
     cache_time_.set_width_chars(4);
-    cache_time_.set_max_length(2);
     keep_msg_.set_width_chars(4);
-    keep_msg_.set_max_length(2);
     folder_.set_width_chars(40);
     folder_.set_hexpand(true);
     folder_.set_activates_default(true);

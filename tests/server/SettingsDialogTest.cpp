@@ -89,6 +89,20 @@ TEST_F(SettingsDialogTest, OkStoresAndSavesCancelChangesNothing) {
     EXPECT_NE(file.find("<keep_msg value=\"3\"/>"), std::string::npos) << file;
 }
 
+TEST_F(SettingsDialogTest, AnOutOfRangeValueFromTheFileShowsWholeAndIsRefused) {
+    dialog_->hide();
+    server::ServerSettings settings = core_.settings();
+    settings.cache_time = 120;  // written by hand into vantord.xml
+    core_.set_settings(settings);
+    dialog_->open();
+    EXPECT_EQ(dialog_->entry(SettingsField::CacheTime).get_text(), "120");
+    dialog_->ok_button().clicked();
+    ASSERT_TRUE(run_until([&] { return dialog_->message() && dialog_->message()->get_mapped(); }));
+    std::string said = dialog_->message()->property_text().get_value();
+    EXPECT_NE(said.find("1 から 60"), std::string::npos) << said;
+    EXPECT_EQ(core_.settings().cache_time, 120);
+}
+
 TEST_F(SettingsDialogTest, BrowsePicksTheFolder) {
     std::string picked = data_.path() + "/Picked";
     std::filesystem::create_directories(picked);
