@@ -95,7 +95,12 @@ int main(int argc, char** argv) {
     // A backlog of one drops the connections of browsers that arrive together; their
     // retries come a second later.
     if (!socket.listen(port, scope, SOMAXCONN)) {
-        std::fprintf(stderr, "vantord: cannot listen on port %d: %s\n", port, std::strerror(errno));
+        const char* reason = std::strerror(errno);
+        std::fprintf(stderr, "vantord: cannot listen on port %d: %s\n", port, reason);
+        if (!options->no_tray && display_named() && server::DesktopSession::open_display())
+            server::DesktopSession::show_start_failure(
+                "ポート番号 " + std::to_string(port) + " で接続を待ち受けられないため、Vantordを起動できません。",
+                reason);
         return 2;
     }
     server::ListenerThread listener(core, socket);

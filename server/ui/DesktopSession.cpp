@@ -56,6 +56,14 @@ bool DesktopSession::open_display() {
     return true;
 }
 
+void DesktopSession::show_start_failure(const std::string& text, const std::string& detail) {
+    Gtk::MessageDialog box(text, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
+    box.set_title("Vantord");
+    box.set_secondary_text(detail);
+    box.set_position(Gtk::WIN_POS_CENTER);
+    box.run();  // before the main loop: nothing else is waiting on it
+}
+
 std::string DesktopSession::icon_folder() {
     std::error_code ec;
     auto program = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -27,6 +27,10 @@ public:
     // GTK use. Takes the user's locale except for numbers, which stay in the C form.
     static bool open_display();
 
+    // Tells a desktop user why Vantord cannot start (a message box, waited for); started
+    // from the desktop menu there is no terminal to read standard error. Needs open_display.
+    static void show_start_failure(const std::string& text, const std::string& detail);
+
     // The folder of vantord.svg: the installed icon next to the program, else the source
     // tree's when run from the build folder; empty when neither exists.
     static std::string icon_folder();
