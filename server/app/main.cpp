@@ -1,8 +1,10 @@
-// vantord: the share server. Runs headless until SIGTERM or SIGINT, which end it the way
-// the tray's exit does: stop listening, write the cache, save the settings.
+// vantord: the share server. On a graphical desktop it shows its tray icon and settings
+// dialog; with --no-tray or without a display it runs headless. "終了", SIGTERM and SIGINT
+// all end it the same way: stop listening, write the cache, save the settings.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "server/ListenerThread.h"
 #include "server/ServerCore.h"
 #include "server/app/VantordOptions.h"
+#include "server/ui/DesktopSession.h"
 
 namespace {
 
@@ -29,6 +32,20 @@ bool lock_data_folder(const std::string& folder) {
         return false;
     }
     return true;  // held until the process ends
+}
+
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+// Serves until SIGTERM or SIGINT (blocked in every thread) arrives.
+void wait_headless(const sigset_t& stop_signals) {
+    int received = 0;
+    sigwait(&stop_signals, &received);
 }
 
 }  // namespace
@@ -64,7 +81,8 @@ int main(int argc, char** argv) {
     server::ServerSettings settings = core.settings();
     const int port = options->port.value_or(settings.port);
 
-    // Signals are taken by sigwait below; every thread started later inherits the mask.
+    // Signals are taken by sigwait or by the desktop's main loop; every thread started
+    // later inherits the mask, so none of them is interrupted by one.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGTERM);
@@ -77,7 +95,12 @@ int main(int argc, char** argv) {
     // A backlog of one drops the connections of browsers that arrive together; their
     // retries come a second later.
     if (!socket.listen(port, scope, SOMAXCONN)) {
-        std::fprintf(stderr, "vantord: cannot listen on port %d: %s\n", port, std::strerror(errno));
+        const char* reason = std::strerror(errno);
+        std::fprintf(stderr, "vantord: cannot listen on port %d: %s\n", port, reason);
+        if (!options->no_tray && display_named() && server::DesktopSession::open_display())
+            server::DesktopSession::show_start_failure(
+                "ポート番号 " + std::to_string(port) + " で接続を待ち受けられないため、Vantordを起動できません。",
+                reason);
         return 2;
     }
     server::ListenerThread listener(core, socket);
@@ -89,11 +112,24 @@ int main(int argc, char** argv) {
                 folder.c_str());
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stop_signals, &received);
-
-    listener.stop_all(1.0);
-    core.save_all_cache();
-    if (!core.save()) std::fprintf(stderr, "vantord: could not save the settings in %s\n", folder.c_str());
+    auto shut_down = [&] {
+        listener.stop_all(1.0);
+        core.save_all_cache();
+        if (!core.save()) std::fprintf(stderr, "vantord: could not save the settings in %s\n", folder.c_str());
+    };
+    if (options->no_tray) {
+        wait_headless(stop_signals);
+    } else if (!display_named() || !server::DesktopSession::open_display()) {
+        std::fprintf(stderr, "vantord: no display; running without a tray icon\n");
+        wait_headless(stop_signals);
+    } else {
+        server::DesktopSession desktop(core);
+        desktop.on_display_lost([&] {
+            std::fprintf(stderr, "vantord: the display went away; ending\n");
+            shut_down();
+        });
+        desktop.run();
+    }
+    shut_down();
     return 0;
 }

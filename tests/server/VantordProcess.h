@@ -2,27 +2,47 @@
 
 // Runs the real vantord binary for a test: on a free loopback port, with a data folder the
 // test owns; ended with SIGTERM (the orderly shut-down) when the object goes away.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
 
+// How to start vantord beyond the usual headless run.
+struct VantordLaunch {
+    bool tray = false;                    // leave out --no-tray
+    std::string stderr_path;              // standard error into this file
+    std::vector<std::string> unset_env;   // variables the process does not get
+    std::vector<std::pair<std::string, std::string>> set_env;  // and ones it gets
+};
+
 class VantordProcess {
 public:
+
     // `binary` is the path of vantord (tests get it as VANTORD_BINARY).
-    VantordProcess(const std::string& binary, const std::string& data_dir, std::vector<std::string> extra = {}) {
+    VantordProcess(const std::string& binary, const std::string& data_dir, std::vector<std::string> extra = {},
+                   const VantordLaunch& launch = {}) {
         int out[2];
         if (pipe(out) != 0) return;
-        std::vector<std::string> args = {binary, "--no-tray", "--loopback", "--port", "0", "--data-dir", data_dir};
+        std::vector<std::string> args = {binary, "--loopback", "--port", "0", "--data-dir", data_dir};
+        if (!launch.tray) args.insert(args.begin() + 1, "--no-tray");
         args.insert(args.end(), extra.begin(), extra.end());
         pid_ = fork();
         if (pid_ == 0) {
+            for (const auto& name : launch.unset_env) unsetenv(name.c_str());
+            for (const auto& [name, value] : launch.set_env) setenv(name.c_str(), value.c_str(), 1);
+            if (!launch.stderr_path.empty()) {
+                int err = open(launch.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (err >= 0) dup2(err, STDERR_FILENO);
+            }
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
@@ -47,15 +67,32 @@ public:
     VantordProcess(const VantordProcess&) = delete;
     VantordProcess& operator=(const VantordProcess&) = delete;
 
-    // Sends SIGTERM and waits; answers the exit status (-1 when it did not exit normally).
-    int stop() {
+    // Sends SIGTERM (or `signal`) and waits; answers the exit status (-1 when it did not
+    // exit normally).
+    int stop(int signal = SIGTERM) {
         if (pid_ <= 0) return exit_status_;
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
         exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return exit_status_;
+    }
+
+    // Waits up to `seconds` for the process to end by itself; its exit status, or nullopt
+    // while it still runs.
+    std::optional<int> wait_exit(double seconds) {
+        for (int waited = 0; pid_ > 0 && waited < static_cast<int>(seconds * 100); ++waited) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return exit_status_;
+            }
+            usleep(10 * 1000);
+        }
+        if (pid_ <= 0) return exit_status_;
+        return std::nullopt;
     }
 
     int port() const { return port_; }
