@@ -28,7 +28,7 @@ int ConnectionHandler::run() {
         listener_.connection_started();
         stream_.attach(std::move(accepted), peer);
         // A request announcing more than this ends the connection before anything is reserved.
-        stream_.set_length_limit(core_.settings().max_request);
+        stream_.set_length_limit(core_.max_request());
         serve();
         if (!listener_.connection_ended()) break;  // enough others are waiting
     }

@@ -20,7 +20,7 @@ class ServerCore;
 // open connection.
 class ListenerThread : public tarn::WorkerThread {
 public:
-    static constexpr int kSpareHandlers = 4;     // waiting handlers kept beyond the first
+    static constexpr int kSpareHandlers = 16;    // waiting handlers kept beyond the first
     static constexpr int kMaxHandlers = 1024;    // more connections wait in the backlog
 
     ListenerThread(ServerCore& core, tarn::ListenSocket& socket);

@@ -25,6 +25,7 @@ void ServerCore::load() {
         tarn::dlog() << "Failed to Load Setting\n";
         return;
     }
+    max_request_ = settings_.max_request;
     users_.load(data_folder_ + "/" + kUsersFile);
 }
 
@@ -42,6 +43,7 @@ ServerSettings ServerCore::settings() const {
 void ServerCore::set_settings(const ServerSettings& settings) {
     tarn::ScopedLock lock(store_lock_);
     settings_ = settings;
+    max_request_ = settings_.max_request;
 }
 
 void ServerCore::save_all_cache() {

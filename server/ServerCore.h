@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +38,9 @@ public:
     ServerSettings settings() const;
     void set_settings(const ServerSettings& settings);
 
+    // The request size limit, read by every new connection without taking the lock.
+    std::uint64_t max_request() const { return max_request_.load(std::memory_order_relaxed); }
+
     const std::string& data_folder() const { return data_folder_; }
     tarn::Lock& store_lock() { return store_lock_; }
 
@@ -55,6 +60,7 @@ private:
     PackageStore packages_;
     UserList users_;
     MessageStore messages_;
+    std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
 };
 
 }  // namespace server
