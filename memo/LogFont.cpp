@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/stream/Coding.h"
+
 namespace memo {
 
 std::string LogFont::face() const { return std::string(face_name, strnlen(face_name, kFaceSize)); }
@@ -21,19 +23,13 @@ void LogFont::write(tarn::BaseOStream& out) const {
 }
 
 bool LogFont::read(tarn::BaseIStream& in) {
-    unsigned char bytes[kSize];
+    std::uint8_t bytes[kSize];
     if (in.read(bytes, kSize) < kSize) return false;
-    auto value = [&bytes](int at) {
-        std::uint32_t v = static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-                          static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-                          static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-        return static_cast<std::int32_t>(v);
-    };
-    height = value(0);
-    width = value(4);
-    escapement = value(8);
-    orientation = value(12);
-    weight = value(16);
+    height = tarn::get_i32(bytes);
+    width = tarn::get_i32(bytes + 4);
+    escapement = tarn::get_i32(bytes + 8);
+    orientation = tarn::get_i32(bytes + 12);
+    weight = tarn::get_i32(bytes + 16);
     italic = bytes[20];
     underline = bytes[21];
     strike_out = bytes[22];

@@ -4,10 +4,12 @@
 #include <random>
 #include <sys/random.h>
 
+#include "foundation/stream/Coding.h"
+
 namespace memo {
 
 ObjectId ObjectId::generate() {
-    unsigned char bytes[16];
+    std::uint8_t bytes[16];
     std::size_t got = 0;
     while (got < sizeof bytes) {
         ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
@@ -23,12 +25,7 @@ ObjectId ObjectId::generate() {
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant
-    auto word = [&bytes](int at) {
-        return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-               static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-               static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-    };
-    return ObjectId(word(0), word(4), word(8), word(12));
+    return ObjectId(tarn::get_u32(bytes), tarn::get_u32(bytes + 4), tarn::get_u32(bytes + 8), tarn::get_u32(bytes + 12));
 }
 
 }  // namespace memo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/stream/Coding.h"
 #include "memo/ChunkValues.h"
 #include "memo/ObjectVisitor.h"
 
@@ -63,14 +64,11 @@ Rect StrokeObject::GetBounds() const {
 
 void StrokeObject::write_body(tarn::BaseOStream& payload) const {
     // Points are the bulk of a package: encode them in one piece.
-    std::vector<unsigned char> bytes(4 + points.size() * kPointBytes);
-    auto put = [&bytes](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    put(0, static_cast<std::uint32_t>(points.size()));
+    std::vector<std::uint8_t> bytes(4 + points.size() * kPointBytes);
+    tarn::put_u32(bytes.data(), static_cast<std::uint32_t>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
-        put(4 + i * kPointBytes, static_cast<std::uint32_t>(points[i].x));
-        put(8 + i * kPointBytes, static_cast<std::uint32_t>(points[i].y));
+        tarn::put_u32(&bytes[4 + i * kPointBytes], static_cast<std::uint32_t>(points[i].x));
+        tarn::put_u32(&bytes[8 + i * kPointBytes], static_cast<std::uint32_t>(points[i].y));
     }
     payload << tags::PNTS << static_cast<std::uint32_t>(bytes.size());
     payload.write(bytes.data(), bytes.size());
