@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "ChunkBytes.h"
+#include "support/ChunkBytes.h"
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"

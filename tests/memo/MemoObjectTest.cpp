@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ChunkBytes.h"
+#include "support/ChunkBytes.h"
 #include "memo/EffectObject.h"
 #include "memo/PhotoObject.h"
 #include "memo/PrimitiveObject.h"

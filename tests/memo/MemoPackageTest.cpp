@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ChunkBytes.h"
+#include "support/ChunkBytes.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "memo/EffectObject.h"

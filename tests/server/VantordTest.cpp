@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "VantordProcess.h"
+#include "support/ChunkBytes.h"
 #include "memo/MemoPackage.h"
 #include "memo/StampObject.h"
 #include "share/client/ShareClient.h"
@@ -15,20 +16,11 @@
 
 using testing_support::TempDir;
 using testing_support::VantordProcess;
+using fixture::chunk;
+using fixture::le32;
+using fixture::str;
 
 namespace {
-
-std::string le32(std::uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-std::string chunk(const char* tag, const std::string& payload) {
-    return std::string(tag, 4) + le32(static_cast<std::uint32_t>(payload.size())) + payload;
-}
-
-std::string str(const std::string& text) { return le32(static_cast<std::uint32_t>(text.size())) + text; }
 
 // A plain TCP connection for exact bytes and broken requests.
 class RawConnection {

@@ -12,9 +12,14 @@
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
+#include "support/ChunkBytes.h"
 
 using tarn::Chunk;
 using namespace std::string_literals;
+
+using fixture::le32;
+using fixture::le64;
+using fixture::str;
 
 namespace {
 
@@ -40,20 +45,6 @@ Chunk raw(std::uint32_t tag, const std::string& payload) {
 
 std::string payload_of(const Chunk& chunk) { return wire(chunk).substr(8); }
 
-std::string u32(std::uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
-    return s;
-}
-
-std::string i64(std::int64_t v) {
-    std::string s(8, '\0');
-    for (int i = 0; i < 8; ++i) s[i] = static_cast<char>(static_cast<std::uint64_t>(v) >> (8 * i));
-    return s;
-}
-
-std::string str(const std::string& text) { return u32(static_cast<std::uint32_t>(text.size())) + text; }
-
 const std::string kAddress = "http://example.test/\x83\x81\x83\x82";  // Shift_JIS stays bytes
 
 }  // namespace
@@ -74,20 +65,20 @@ TEST(Protocol, RequestAndReplyBytesAreFixed) {
     std::vector<Case> cases;
     cases.push_back({"QUSR", share::user_list_request(), "QUSR\0\0\0\0"s});
     cases.push_back({"SURL mode 0", share::search_request(day),
-                     "SURL"s + u32(17) + u32(0) + "\x08\x07\x06\x05\x04\x03\x02\x01"s + u32(1) + "\n"});
-    cases.push_back({"SURL mode 3", share::search_request(text), "SURL"s + u32(12) + u32(3) + str("memo")});
-    cases.push_back({"GMEM empty address", share::package_fetch_request(""), "GMEM"s + u32(4) + u32(0)});
+                     "SURL"s + le32(17) + le32(0) + "\x08\x07\x06\x05\x04\x03\x02\x01"s + le32(1) + "\n"});
+    cases.push_back({"SURL mode 3", share::search_request(text), "SURL"s + le32(12) + le32(3) + str("memo")});
+    cases.push_back({"GMEM empty address", share::package_fetch_request(""), "GMEM"s + le32(4) + le32(0)});
     cases.push_back({"QURL", share::address_query_request({"a", -1, true}),
-                     "QURL"s + u32(14) + str("a") + i64(-1) + "\x01"});
+                     "QURL"s + le32(14) + str("a") + le64(-1) + "\x01"});
     cases.push_back({"IMSG", share::message_send_request({"me", "you", "hi"}),
-                     "IMSG"s + u32(19) + str("me") + str("you") + str("hi")});
-    cases.push_back({"RMSG empty", share::message_list_reply({}), "RMSG"s + u32(4) + u32(0)});
-    cases.push_back({"RURL", share::query_reply(true), "RURL"s + u32(1) + "\x01"});
+                     "IMSG"s + le32(19) + str("me") + str("you") + str("hi")});
+    cases.push_back({"RMSG empty", share::message_list_reply({}), "RMSG"s + le32(4) + le32(0)});
+    cases.push_back({"RURL", share::query_reply(true), "RURL"s + le32(1) + "\x01"});
     cases.push_back({"ACKM", share::ack_reply(), "ACKM\0\0\0\0"s});
     cases.push_back(
-        {"RESL", share::search_reply({{"p", 5}}), "RESL"s + u32(17) + u32(1) + str("p") + i64(5)});
+        {"RESL", share::search_reply({{"p", 5}}), "RESL"s + le32(17) + le32(1) + str("p") + le64(5)});
     cases.push_back({"RMSG", share::message_list_reply({{"a", "b", "c"}}),
-                     "RMSG"s + u32(27) + u32(1) + "MSGN" + u32(15) + str("a") + str("b") + str("c")});
+                     "RMSG"s + le32(27) + le32(1) + "MSGN" + le32(15) + str("a") + str("b") + str("c")});
     for (const Case& c : cases) EXPECT_EQ(wire(c.chunk), c.bytes) << c.name;
 }
 
@@ -122,7 +113,7 @@ TEST(Protocol, RequestsReadBackTheirFields) {
     EXPECT_EQ(share::read_search(search).text, "Example");
 
     // An unknown mode carries nothing more and reads nothing more.
-    Chunk unknown = raw(share::tag::SURL, u32(9) + "junk");
+    Chunk unknown = raw(share::tag::SURL, le32(9) + "junk");
     EXPECT_EQ(share::read_search(unknown).mode, 9u);
 }
 
@@ -147,7 +138,7 @@ TEST(Protocol, RepliesReadBackTheirFields) {
     // Records are read by position, whatever their tag says.
     Chunk other(tarn::make_tag("XXXX"));
     for (const char* s : {"x", "y", "z"}) tarn::write_string(other.payload(), s);
-    Chunk odd = raw(share::tag::RMSG, u32(1) + wire(other));
+    Chunk odd = raw(share::tag::RMSG, le32(1) + wire(other));
     EXPECT_EQ(share::read_message_list_reply(odd), (std::vector<share::InstantMessage>{{"x", "y", "z"}}));
 }
 
@@ -188,8 +179,8 @@ TEST(Protocol, PackageTravelsAsItsPackChunk) {
     for (const Bad& bad : std::vector<Bad>{{"empty", ""},
                                            {"cut header", pack_bytes.substr(0, 6)},
                                            {"cut payload", pack_bytes.substr(0, pack_bytes.size() - 1)},
-                                           {"lying length", "PACK"s + u32(1000) + "abc"},
-                                           {"not a package", "THUM"s + u32(0)}}) {
+                                           {"lying length", "PACK"s + le32(1000) + "abc"},
+                                           {"not a package", "THUM"s + le32(0)}}) {
         Chunk carrier = raw(share::tag::AMEM, bad.payload);
         memo::MemoPackage got;
         EXPECT_FALSE(share::read_package(carrier, got)) << bad.name;
@@ -257,14 +248,14 @@ TEST(Protocol, CountsAndLengthsBeyondThePayloadAreRejected) {
     auto results = [](Chunk& c) { share::read_search_reply(c); };
     auto messages = [](Chunk& c) { share::read_message_list_reply(c); };
     std::vector<Case> cases = {
-        {"huge user count", share::tag::USRL, u32(0xFFFFFFFF) + str("a"), users},
-        {"huge result count", share::tag::RESL, u32(0x40000000), results},
-        {"huge message count", share::tag::RMSG, u32(0x7FFFFFFF) + "MSGN" + u32(0), messages},
-        {"string longer than payload", share::tag::USRL, u32(1) + u32(0xFFFFFFF0) + "abc", users},
-        {"record longer than payload", share::tag::RMSG, u32(1) + "MSGN" + u32(500) + str("a"), messages},
+        {"huge user count", share::tag::USRL, le32(0xFFFFFFFF) + str("a"), users},
+        {"huge result count", share::tag::RESL, le32(0x40000000), results},
+        {"huge message count", share::tag::RMSG, le32(0x7FFFFFFF) + "MSGN" + le32(0), messages},
+        {"string longer than payload", share::tag::USRL, le32(1) + le32(0xFFFFFFF0) + "abc", users},
+        {"record longer than payload", share::tag::RMSG, le32(1) + "MSGN" + le32(500) + str("a"), messages},
         // The third string would run past its own record into the next one.
         {"string past its record", share::tag::RMSG,
-         u32(2) + "MSGN" + u32(10) + str("a") + str("b") + u32(9) + "MSGN" + u32(12) + str("x") + str("y") +
+         le32(2) + "MSGN" + le32(10) + str("a") + str("b") + le32(9) + "MSGN" + le32(12) + str("x") + str("y") +
              str("z"),
          messages},
     };
