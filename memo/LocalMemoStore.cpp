@@ -22,11 +22,17 @@ LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host) : folder_(st
 
 LocalMemoStore::~LocalMemoStore() = default;
 
-std::string LocalMemoStore::store_address(std::string_view address) {
+namespace {
+// The store address as a view of the page address: lookups run at every paint and need no
+// copy of it.
+std::string_view store_key(std::string_view address) {
     std::size_t at = address.find("index");
-    if (at != std::string_view::npos && address.size() - at <= kIndexReach) return std::string(address.substr(0, at));
-    return std::string(address);
+    if (at != std::string_view::npos && address.size() - at <= kIndexReach) return address.substr(0, at);
+    return address;
 }
+}  // namespace
+
+std::string LocalMemoStore::store_address(std::string_view address) { return std::string(store_key(address)); }
 
 std::string LocalMemoStore::package_path(std::string_view store_address) const {
     return folder_ + "/" + tarn::package_file_name(store_address);
@@ -34,7 +40,7 @@ std::string LocalMemoStore::package_path(std::string_view store_address) const {
 
 MemoPackage* LocalMemoStore::find_cached(const std::string& key) const {
     for (const auto& package : cache_)
-        if (store_address(package->address) == key) return package.get();
+        if (store_key(package->address) == key) return package.get();
     return nullptr;
 }
 
