@@ -5,20 +5,25 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/fs/FileSystem.h"
 #include "memo/MemoPackage.h"
+#include "memo/PackageCache.h"
 #include "memo/StoreHost.h"
 
 namespace memo {
 
 // The browser's memos: one package file per page in the memo folder, and the packages in
 // use in a memory cache. A whole memo that is deleted leaves a deletion record (a package
-// without objects, dated at the deletion) for one day. UI thread only.
+// without objects, dated at the deletion) for one day. A package leaves the cache only
+// after its file was written; a file that cannot be read is moved into "damaged" inside
+// the memo folder, never deleted. UI thread only.
 class LocalMemoStore {
 public:
     static constexpr Time kCacheLifetime = 2 * 60;
     static constexpr Time kDeletionLifetime = 24 * 60 * 60;
 
-    LocalMemoStore(std::string folder, StoreHost& host);
+    // Removes what interrupted writes left in the folder.
+    LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs = tarn::FileSystem::real());
     ~LocalMemoStore();
     LocalMemoStore(const LocalMemoStore&) = delete;
     LocalMemoStore& operator=(const LocalMemoStore&) = delete;
@@ -36,21 +41,21 @@ public:
     // record and, outside the private area, queues the deletion on the server.
     void drop_package(MemoPackage& package);
     // Writes every cached package with an address; failures are logged, the rest go on.
-    void save_all();
+    // False when some package could not be written (it stays cached).
+    bool save_all();
     // Merges packages delivered by the share client.
     void apply_received(const std::vector<const MemoPackage*>& received);
 
-    const std::vector<std::unique_ptr<MemoPackage>>& cached() const { return cache_; }
-    const std::string& folder() const { return folder_; }
+    // The cached packages, in the order they entered the cache.
+    std::vector<MemoPackage*> cached() const;
+    const std::string& folder() const { return cache_.folder(); }
 
 private:
-    MemoPackage* find_cached(const std::string& store_address) const;
-    bool load_file(const std::string& store_address);
+    MemoPackage* load_file(const std::string& store_address);
     void expire_cache();
 
-    std::string folder_;
     StoreHost& host_;
-    std::vector<std::unique_ptr<MemoPackage>> cache_;
+    mutable PackageCache cache_;
 };
 
 }  // namespace memo

@@ -122,7 +122,8 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
     Clock clock;
     ServerSettings settings;
     settings.cache_path = dir.path();
-    PackageStore store(settings);
+    tarn::Lock lock;
+    PackageStore store(settings, lock);
 
     store.commit(package_with("abc:/d?e=1", 1));
     EXPECT_TRUE(std::filesystem::exists(dir.file("abc%3A%2Fd%3Fe=1.pmo"))) << "written at once";
@@ -150,16 +151,16 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
     EXPECT_TRUE(addresses({9, kNow, 1, ""}).empty());
 
     store.treat_as_delete_package("http://old/");
-    EXPECT_EQ(store.get_object_package("http://old/")->object_count(), 0u);
-    EXPECT_EQ(store.get_object_package("http://old/")->time, kNow);
+    EXPECT_EQ(store.summary("http://old/")->object_count, 0u);
+    EXPECT_EQ(store.summary("http://old/")->time, kNow);
     EXPECT_EQ(addresses({share::kSearchText, 0, 0, "old/"}), (std::vector<std::string>{})) << "deleted pages leave the search";
 
     // Expiry runs when a package is loaded from its file.
     std::size_t before = store.cached_count();
-    PackageStore fresh(settings);
-    ASSERT_NE(fresh.get_object_package("http://older/"), nullptr);
+    PackageStore fresh(settings, lock);
+    ASSERT_TRUE(fresh.summary("http://older/"));
     clock.current += 3 * 60;
-    ASSERT_NE(fresh.get_object_package("http://Site.ABC/page"), nullptr);
+    ASSERT_TRUE(fresh.summary("http://Site.ABC/page"));
     EXPECT_EQ(fresh.cached_count(), 1u) << "the package unused for 3 minutes was written back and dropped";
     EXPECT_GT(before, 0u);
 
@@ -169,5 +170,5 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
         nameless.write(file);
         ASSERT_TRUE(file.commit());
     }
-    EXPECT_EQ(store.get_object_package("http://nameless/"), nullptr) << "an empty stored address counts as absent";
+    EXPECT_FALSE(store.summary("http://nameless/")) << "an empty stored address counts as absent";
 }
