@@ -10,6 +10,7 @@
 #include "foundation/stream/BaseOStream.h"
 #include "memo/Clock.h"
 #include "memo/MemoObject.h"
+#include "memo/Picture.h"
 
 namespace memo {
 
@@ -38,8 +39,8 @@ public:
     // Writes the "PACK" chunk.
     bool write(tarn::BaseOStream& out) const;
     // Reads one chunk into this package, appending its objects. False when no chunk could be
-    // read or its tag is not "PACK". Throws IOException for a length past the data and
-    // "Invalid Image File" for a picture that does not decode.
+    // read or its tag is not "PACK". Throws IOException for a length past the data. Pictures
+    // are not decoded here (see `Picture`).
     bool read(tarn::BaseIStream& in);
     static std::unique_ptr<MemoObject> create_object(std::uint32_t type_id);
 
@@ -55,8 +56,14 @@ public:
     Time last_receive = unset_time();
     std::int32_t page_width = 0;
     std::uint32_t text_size = 0;
-    tarn::RasterImage thumbnail;
+    // At most 32 x 32 pixels (a larger one read from a file or a peer is dropped).
+    Picture thumbnail;
     bool modified = false;
+    // Pixels the package's photos may still decode to (a hostile package cannot make the
+    // browser hold gigabytes); not serialized.
+    static constexpr std::uint64_t kDecodeBudget = std::uint64_t{1} << 25;
+    std::uint64_t decode_budget = kDecodeBudget;
+    static constexpr std::uint32_t kThumbnailSize = 32;
     Time cache_time = unset_time();
 
 private:

@@ -18,9 +18,11 @@ int main(int argc, char** argv) {
     }
     memo::MemoPackage package;
     package.address = "http://seed.test/";
-    package.thumbnail.create(2, 2);
+    tarn::RasterImage pixels;
+    pixels.create(2, 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) package.thumbnail.pixel(x, y)[3] = 255;
+        for (int x = 0; x < 2; ++x) pixels.pixel(x, y)[3] = 255;
+    package.thumbnail = memo::Picture::encode_png(pixels, true);
     auto stroke = std::make_unique<memo::StrokeObject>();
     stroke->points = {{1, 1}, {5, 5}};
     package.add_object(std::move(stroke));
