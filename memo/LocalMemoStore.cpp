@@ -1,21 +1,15 @@
 #include "memo/LocalMemoStore.h"
 
+#include <algorithm>
+
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
+#include "memo/StoreAddress.h"
 
 namespace memo {
 
 namespace {
-constexpr std::size_t kIndexReach = 10;
 constexpr std::int32_t kDefaultTextSize = 2;
-
-// The store address as a view of the page address: lookups run at every paint and need no
-// copy of it.
-std::string_view store_key(std::string_view address) {
-    std::size_t at = address.find("index");
-    if (at != std::string_view::npos && address.size() - at <= kIndexReach) return address.substr(0, at);
-    return address;
-}
 }  // namespace
 
 LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs)
@@ -25,7 +19,7 @@ LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSy
 
 LocalMemoStore::~LocalMemoStore() = default;
 
-std::string LocalMemoStore::store_address(std::string_view address) { return std::string(store_key(address)); }
+std::string LocalMemoStore::store_address(std::string_view address) { return memo::store_address(address); }
 
 std::string LocalMemoStore::package_path(std::string_view store_address) const {
     return cache_.path_for(store_address);
@@ -60,7 +54,7 @@ MemoPackage* LocalMemoStore::package_for(std::string_view address, bool create) 
     }
     package->time = now();
     package->cache_time = now();
-    package->modified = true;
+    package->mark_modified();
     return cache_.insert(std::move(owned_key), std::move(package)).package.get();
 }
 
@@ -131,7 +125,17 @@ bool LocalMemoStore::save_all() {
 void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& received) {
     for (const MemoPackage* theirs : received) {
         if (MemoPackage* ours = package_for(theirs->address, false)) {
-            if (ours->time < theirs->time) ours->take_received(*theirs, host_.positions_follow_server());
+            if (ours->modified) {
+                // Changes not yet on the server must survive: merge as a commit does, and
+                // stay modified so that they are sent.
+                if (ours->time < theirs->time) ours->merge_server_copy(*theirs);
+            } else if (ours->time < theirs->time) {
+                ours->take_received(*theirs, host_.positions_follow_server());
+                ours->time = theirs->time;
+                ours->time_from_server = true;
+            } else if (ours->time == theirs->time) {
+                ours->time_from_server = true;
+            }
             continue;
         }
         if (MemoPackage* created = package_for(theirs->address, true)) {
@@ -139,9 +143,42 @@ void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& recei
             // What came from the server is no local change: committing it back would only
             // re-date the server's copy and make every other browser fetch it again.
             created->modified = false;
+            created->time_from_server = true;
         }
     }
     host_.redraw_active_view();
 }
+
+void LocalMemoStore::apply_commit(const MemoPackage& stored, const std::vector<ObjectId>& sent) {
+    MemoPackage* ours = package_for(stored.address, false);
+    if (ours == nullptr) {
+        // Gone locally meanwhile (an expired deletion record): mirror what the server has.
+        if (MemoPackage* created = package_for(stored.address, true)) {
+            created->assign(stored);
+            created->modified = false;
+            created->time_from_server = stored.time_from_server;
+        }
+        return;
+    }
+    if (ours->revision == stored.revision) {
+        // Nothing changed since the commit was queued: the server's copy is ours, with what
+        // others had stored merged in, and its time is the server's.
+        ours->take_received(stored, true);
+        ours->time = stored.time;
+        ours->time_from_server = stored.time_from_server;
+        ours->modified = false;
+        return;
+    }
+    // Changed since: every local change stays (and is sent by the next commit); only what
+    // others stored, which the commit did not send, is added.
+    for (std::size_t i = 0; i < stored.object_count(); ++i) {
+        const MemoObject* theirs = stored.object_at(i);
+        if (ours->find_by_id(theirs->id()) != nullptr) continue;
+        if (std::find(sent.begin(), sent.end(), theirs->id()) != sent.end()) continue;  // deleted here since
+        ours->add_object(theirs->Clone());
+    }
+}
+
+void LocalMemoStore::redraw() { host_.redraw_active_view(); }
 
 }  // namespace memo

@@ -28,8 +28,7 @@ public:
     LocalMemoStore(const LocalMemoStore&) = delete;
     LocalMemoStore& operator=(const LocalMemoStore&) = delete;
 
-    // An address ending in "index…" within its last 10 characters is cut before "index",
-    // so a folder address and its index page share one memo.
+    // See `memo::store_address`.
     static std::string store_address(std::string_view address);
     // The file of a store address in the memo folder (a UTF-8 path).
     std::string package_path(std::string_view store_address) const;
@@ -43,8 +42,19 @@ public:
     // Writes every cached package with an address; failures are logged, the rest go on.
     // False when some package could not be written (it stays cached).
     bool save_all();
-    // Merges packages delivered by the share client.
+    // Merges packages delivered by the share client: a missing one is created, an older
+    // unmodified one becomes a mirror of the received one and takes its (the server's)
+    // time; a modified one merges it (`merge_server_copy`) and stays modified, so no local
+    // change is lost. Redraws the active view.
     void apply_received(const std::vector<const MemoPackage*>& received);
+    // Applies a commit the server stored: `stored` is its copy (its `revision` the local
+    // revision the commit sent), `sent` the ids of the objects the commit sent. Unchanged
+    // since, the local package becomes that copy, takes its time and is no longer modified;
+    // changed since, it keeps every local change, stays modified, and gains the objects
+    // others stored. Does not redraw.
+    void apply_commit(const MemoPackage& stored, const std::vector<ObjectId>& sent);
+    // Redraws the active view (after commits were applied).
+    void redraw();
 
     // The cached packages, in the order they entered the cache.
     std::vector<MemoPackage*> cached() const;

@@ -58,7 +58,21 @@ public:
     std::uint32_t text_size = 0;
     // At most 32 x 32 pixels (a larger one read from a file or a peer is dropped).
     Picture thumbnail;
+    // Set by every local change that is to be shared; cleared only once the server stored
+    // the change. Not serialized.
     bool modified = false;
+    // Counts local changes, so that the result of a commit can tell whether the package
+    // changed again after the commit was queued. Not serialized; `assign` keeps it.
+    std::uint64_t revision = 0;
+    // `time` is the server's own time of the copy this package mirrors (after a commit or a
+    // receive): queries then need no margin for clock differences. Not serialized.
+    bool time_from_server = false;
+    // A local change: marks the package modified and counts it.
+    void mark_modified() {
+        modified = true;
+        ++revision;
+        time_from_server = false;
+    }
     // Pixels the package's photos may still decode to (a hostile package cannot make the
     // browser hold gigabytes); not serialized.
     static constexpr std::uint64_t kDecodeBudget = std::uint64_t{1} << 25;
