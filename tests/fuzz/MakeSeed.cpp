@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "foundation/image/JpegCodec.h"
 #include "foundation/stream/FileStream.h"
+#include "foundation/stream/MemoryStream.h"
 #include "memo/EffectObject.h"
 #include "memo/MemoFile.h"
 #include "memo/PhotoObject.h"
@@ -31,6 +33,14 @@ int main(int argc, char** argv) {
     auto photo = std::make_unique<memo::PhotoObject>();
     photo->picture = package.thumbnail;
     package.add_object(std::move(photo));
+    // A JPEG photo too: its bytes are kept as they are.
+    tarn::MemoryStream jpeg;
+    tarn::JpegCodec codec(pixels, 80);
+    if (codec.encode(jpeg)) {
+        auto second = std::make_unique<memo::PhotoObject>();
+        second->picture = memo::Picture(memo::Picture::Format::Jpeg, std::string(jpeg.bytes()));
+        package.add_object(std::move(second));
+    }
     package.add_object(std::make_unique<memo::PrimitiveObject>());
     package.add_object(std::make_unique<memo::EffectObject>());
     tarn::FileStream out(argv[1], tarn::Write | tarn::Binary);
