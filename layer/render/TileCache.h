@@ -9,6 +9,7 @@
 
 #include "foundation/image/RasterImage.h"
 #include "layer/render/Box.h"
+#include "layer/render/EffectRenderer.h"
 #include "layer/render/ObjectSource.h"
 #include "layer/render/PagePixels.h"
 #include "layer/render/SpatialIndex.h"
@@ -94,21 +95,33 @@ public:
     Box tile_rect(const TileKey& key) const;
 
 private:
-    struct Tile;
+    struct Tile {
+        tarn::RasterImage image;
+        bool rendered = false;  // `image` holds the tile (else nothing is drawn there)
+        bool fresh = true;      // never rendered, or released: needs a whole render
+        Box dirty;              // page pixels to repaint
+        bool send = false;      // changed since the last update handed it out
+        bool on_page = false;   // the page holds a canvas for it
+        std::uint64_t last_use = 0;
+    };
     class IndexedObjects;
 
     std::uint32_t slot_of(const std::string& address);
     void index_object(std::uint32_t slot, const memo::MemoObject& object);
     void mark_dirty(const Box& page_area);
-    Box expand_for_effects(const Box& area) const;
-    void render_tile(const TileKey& key, Tile& tile, PackageList packages, const PagePixels* page);
+    std::vector<Box> expand_for_effects(const Box& area) const;
+    void render_tile(const TileKey& key, Tile& tile, const ObjectSource& objects, const PagePixels* page);
+    void release_tile(const TileKey& key, Tile& tile);
     void release_for_memory(const Box& keep);
 
     TileRenderer& renderer_;
     TileCacheOptions options_;
     SpatialIndex index_;
     std::vector<std::string> addresses_;  // package slot -> address
-    std::unordered_map<TileKey, std::unique_ptr<Tile>, TileKeyHash> tiles_;
+    std::unordered_map<ObjectKey, EffectArea, ObjectKeyHash> effects_;
+    // Where each object stood in its package when last seen: a hint, checked on use.
+    std::unordered_map<ObjectKey, std::size_t, ObjectKeyHash> positions_;
+    std::unordered_map<TileKey, Tile, TileKeyHash> tiles_;
     std::vector<TileKey> dropped_;  // released or emptied tiles the page still shows
     std::size_t memory_bytes_ = 0;
     std::uint64_t clock_ = 0;

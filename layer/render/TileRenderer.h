@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <memory>
 
 #include "foundation/image/RasterImage.h"
@@ -45,14 +47,23 @@ public:
     TileRenderer(const TileRenderer&) = delete;
     TileRenderer& operator=(const TileRenderer&) = delete;
 
+    // Tiles are at most kMaxTileSide pixels a side; a larger area renders nothing.
+    static constexpr std::int64_t kMaxTileSide = 4096;
+
     RenderResult render(tarn::RasterImage& tile, const Box& area, const Box& clip, const ObjectSource& objects,
                         const PagePixels* page);
+
+    // How cairo smooths edges (default CAIRO_ANTIALIAS_DEFAULT).
+    void set_antialias(cairo_antialias_t antialias) { antialias_ = antialias; }
 
     // The object painter, for drawing onto other cairo targets (export, the overlay).
     ObjectPainter& painter() { return *painter_; }
 
 private:
+    class Composition;
+
     std::unique_ptr<ObjectPainter> painter_;
+    cairo_antialias_t antialias_ = CAIRO_ANTIALIAS_DEFAULT;
 };
 
 }  // namespace layer

@@ -1,0 +1,73 @@
+#include "layer/render/DisplayText.h"
+
+#include "foundation/util/ShiftJis.h"
+
+namespace layer {
+
+namespace {
+
+bool valid_code_point(char32_t c) { return c != 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+// Parses "&#N;" or "&#xH;" at `pos`; answers the code point and the reference's length.
+bool parse_reference(std::string_view text, std::size_t pos, char32_t& code, std::size_t& length) {
+    std::size_t i = pos + 2;
+    if (i > text.size() || text.substr(pos, 2) != "&#") return false;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex) ++i;
+    const std::size_t digits_start = i;
+    std::uint32_t value = 0;
+    while (i < text.size() && i - digits_start < 8) {
+        const char c = text[i];
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else break;
+        value = value * (hex ? 16 : 10) + digit;
+        ++i;
+    }
+    if (i == digits_start || i >= text.size() || text[i] != ';') return false;
+    code = value;
+    length = i + 1 - pos;
+    return valid_code_point(code);
+}
+
+}  // namespace
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string display_text(std::string_view sjis) {
+    const std::string utf8 = tarn::to_utf8(sjis);
+    if (utf8.find("&#") == std::string::npos) return utf8;
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t code;
+        std::size_t length;
+        if (utf8[pos] == '&' && parse_reference(utf8, pos, code, length)) {
+            append_utf8(out, code);
+            pos += length;
+        } else {
+            out += utf8[pos++];
+        }
+    }
+    return out;
+}
+
+}  // namespace layer
