@@ -41,6 +41,8 @@ public:
     // disables the layer; enabled, lays the page out for its memos and redraws.
     void document_completed(bool busy);
     bool enabled() const { return enabled_; }
+    // Lays the page out for the memos of its documents (width lock and text size).
+    void apply_page_layout();
 
     // The document under a client point: frames first, in frame order, then the document
     // itself when the point lies in its frame box. Callers require the point inside the
@@ -96,7 +98,6 @@ public:
 private:
     memo::MemoPackage* package_of(const FrameDocument& document) const;
     bool follow_link(memo::Point client);
-    void apply_page_layout();
     std::vector<std::string> document_urls() const;
     void update_marks();
 
