@@ -1,5 +1,7 @@
 #include "layer/edit/DocumentTiles.h"
 
+#include <algorithm>
+
 #include "layer/render/PaintBounds.h"
 #include "memo/LocalMemoStore.h"
 
@@ -24,6 +26,8 @@ struct DocumentTiles::Document {
     }
 
     TileCache cache;
+    // The bare page under what the document showed at the last snapshot.
+    std::optional<SnapshotPixels> page;
     const memo::MemoPackage* package = nullptr;
     std::size_t objects = 0;
     memo::Time time = 0;
@@ -46,7 +50,7 @@ Box box_of(const memo::Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; 
 
 DocumentTiles::DocumentTiles(DocumentView& view, TileRenderer& renderer) : view_(view), renderer_(renderer) {}
 
-DocumentTiles::~DocumentTiles() = default;
+DocumentTiles::~DocumentTiles() { *alive_ = false; }
 
 DocumentTiles::Document* DocumentTiles::document_for(const FrameDocument& document, bool top) {
     auto found = documents_.find(document.id);
@@ -63,6 +67,10 @@ void DocumentTiles::refresh(const FrameDocument* top, memo::LocalMemoStore& stor
         });
     // A document that went away took its tiles with it.
     std::erase_if(documents_, [](const auto& entry) { return !entry.second->seen; });
+    if (top != nullptr)
+        shown_ = *top;
+    else
+        shown_.reset();
 }
 
 void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo::LocalMemoStore& store) {
@@ -79,7 +87,9 @@ void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo:
         document->cache.reset(list);
         document->note(package);
     }
-    const std::vector<TileUpdate> updates = document->cache.update(box_of(frame.visible_page_rect()), list, nullptr);
+    const Box visible = box_of(frame.visible_page_rect());
+    const PagePixels* page = document->page ? &*document->page : nullptr;
+    const std::vector<TileUpdate> updates = document->cache.update(visible, list, page);
     for (const TileUpdate& update : updates) {
         const memo::Point origin{static_cast<std::int32_t>(update.page_rect.left),
                                  static_cast<std::int32_t>(update.page_rect.top)};
@@ -88,6 +98,47 @@ void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo:
         else
             view_.drop_tile(frame.id, origin);
     }
+    // Effects on screen without the page under them: a snapshot, unless the last one
+    // already covered them (tiles rendered ahead of scrolling wait until they are shown).
+    if (document->cache.needs_page_pixels()) {
+        const Box missing = document->cache.missing_page_pixels().intersect(visible);
+        const bool covered = page != nullptr && page->page_rect().contains(missing);
+        if (!missing.empty() && !covered) request_page_pixels();
+    }
+}
+
+void DocumentTiles::request_page_pixels() {
+    if (snapshot_pending_) return;
+    snapshot_pending_ = true;
+    ++snapshots_;
+    std::weak_ptr<bool> alive = alive_;
+    view_.snapshot_page([this, alive](tarn::RasterImage pixels) {
+        if (alive.expired()) return;
+        snapshot_pending_ = false;
+        take_page_pixels(pixels);
+    });
+}
+
+void DocumentTiles::take_page_pixels(const tarn::RasterImage& pixels) {
+    if (!shown_ || pixels.empty()) return;
+    const Box picture{0, 0, pixels.width(), pixels.height()};
+    auto place = [&](const FrameDocument& frame, bool) {
+        auto known = documents_.find(frame.id);
+        if (known == documents_.end()) return;
+        const Box shown = box_of(frame.frame_rect).intersect(box_of(frame.frame_box)).intersect(picture);
+        if (shown.empty()) return;
+        tarn::RasterImage part(static_cast<std::int32_t>(shown.width()), static_cast<std::int32_t>(shown.height()));
+        part.copy_rect(0, 0, part.width(), part.height(), pixels, static_cast<std::int32_t>(shown.left),
+                       static_cast<std::int32_t>(shown.top));
+        const memo::Point origin = frame.PageOrigin();
+        const std::int64_t left = shown.left - origin.x;
+        const std::int64_t top = shown.top - origin.y;
+        Document& document = *known->second;
+        document.page.emplace(std::move(part), left, top);
+        document.cache.page_pixels_changed(document.page->page_rect());
+    };
+    for_each_document(*shown_, true, place);
+    if (repaint_) repaint_();
 }
 
 void DocumentTiles::invalidate(const FrameDocument& frame, const Box& page_area, memo::LocalMemoStore& store) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -25,8 +27,13 @@ class TileRenderer;
 // page. Each cache keeps its memory bound, and the page drops the tiles the cache releases.
 //
 // A package replaced behind the layer's back (received, reloaded after the store expired it)
-// is noticed by its identity, object count and times, and repainted whole. `view` and
-// `renderer` must outlive this object. UI thread only.
+// is noticed by its identity, object count and times, and repainted whole.
+//
+// Area effects transform the page under them: when a cache says it lacks page pixels for
+// what is shown, a snapshot of the bare page is taken (one at a time, and not again for
+// what the last one covered); when it arrives the effects are repainted and `repaint`
+// (set by the owner) is asked for another refresh. `view` and `renderer` must outlive this
+// object. UI thread only.
 class DocumentTiles {
 public:
     // Tile memory of the top document; a frame's document gets a smaller share.
@@ -52,17 +59,30 @@ public:
     // Every document is repainted from its packages at the next refresh.
     void reset_all();
 
+    // Asked when new page pixels arrived: the owner refreshes again.
+    void set_repaint_handler(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+
     std::size_t memory_bytes() const;
     std::size_t document_count() const { return documents_.size(); }
+    std::size_t snapshots_taken() const { return snapshots_; }
 
 private:
     struct Document;
     Document* document_for(const FrameDocument& document, bool top);
     void refresh_document(const FrameDocument& document, bool top, memo::LocalMemoStore& store);
+    void request_page_pixels();
+    void take_page_pixels(const tarn::RasterImage& client_pixels);
 
     DocumentView& view_;
     TileRenderer& renderer_;
     std::unordered_map<DocumentId, std::unique_ptr<Document>> documents_;
+    // The documents as last refreshed, to place a snapshot that arrives later.
+    std::optional<FrameDocument> shown_;
+    std::function<void()> repaint_;
+    bool snapshot_pending_ = false;
+    std::size_t snapshots_ = 0;
+    // Cleared when this object goes, so that a late snapshot finds nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace layer

@@ -44,7 +44,9 @@ memo::Rect normalised(const memo::Rect& r) {
 }  // namespace
 
 PageLayer::PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer)
-    : view_(view), host_(host), tiles_(view, renderer) {}
+    : view_(view), host_(host), tiles_(view, renderer) {
+    tiles_.set_repaint_handler([this] { tiles_.refresh(view_.top_document(), host_.memo_store()); });
+}
 
 memo::MemoPackage* PageLayer::package_of(const FrameDocument& document) const {
     return host_.memo_store().package_for(document.url, false);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/image/CairoInterop.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
 #include "layer/webext/LayerMessages.h"
@@ -15,6 +16,11 @@ constexpr gsize kMaxReportedFrames = 1024;
 
 struct ReplyCall {
     std::function<void()> done;
+};
+
+struct SnapshotCall {
+    WebKitDocumentView* view;
+    std::function<void(tarn::RasterImage)> done;
 };
 
 std::optional<DocumentReport> parse_geometry(GVariant* parameters) {
@@ -183,5 +189,38 @@ void WebKitDocumentView::when_painted(std::function<void()> done) {
 }
 
 void WebKitDocumentView::request_reports() { send(messages::kReport, nullptr); }
+
+void WebKitDocumentView::snapshot_page(std::function<void(tarn::RasterImage)> done) {
+    // The layer is hidden for the picture and shown again right after it.
+    hide_tiles(true, [this, done = std::move(done)]() mutable {
+        webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                     cancellable_.get(), on_snapshot, new SnapshotCall{this, std::move(done)});
+    });
+}
+
+void WebKitDocumentView::on_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<SnapshotCall> call(static_cast<SnapshotCall*>(data));
+    GError* error = nullptr;
+    cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    tarn::CairoSurfacePtr owned(surface);
+    if (cancelled) return;
+    tarn::RasterImage image;
+    try {
+        if (surface != nullptr && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+            image.create(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+            if (!tarn::read_from_surface(image, surface)) image.release();
+        }
+    } catch (...) {
+        image.release();
+    }
+    call->view->hide_tiles(false, nullptr);
+    try {
+        if (call->done) call->done(std::move(image));
+    } catch (...) {
+        tarn::dlog() << "Layer snapshot: handler failed\n";
+    }
+}
 
 }  // namespace layer

@@ -30,6 +30,7 @@ public:
     void set_marks(DocumentId document, const std::vector<Mark>& marks) override;
     void hide_tiles(bool hidden, std::function<void()> done) override;
     void when_painted(std::function<void()> done) override;
+    void snapshot_page(std::function<void(tarn::RasterImage)> done) override;
 
     // Asks every document to report its geometry again.
     void request_reports();
@@ -40,6 +41,7 @@ private:
     static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_reply(GObject* source, GAsyncResult* result, gpointer data);
+    static void on_snapshot(GObject* source, GAsyncResult* result, gpointer data);
 
     bool handle(WebKitUserMessage* message);
     void send(const char* name, GVariant* parameters);
