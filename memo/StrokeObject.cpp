@@ -50,16 +50,22 @@ void StrokeObject::MoveBy(std::int32_t dx, std::int32_t dy) {
 void StrokeObject::ResizeBy(std::int32_t, std::int32_t) { set_time(now()); }
 
 Rect StrokeObject::GetBounds() const {
-    // Deliberately not the extreme integers: a stroke far down the page keeps a top of 10000.
-    Rect r{10000, 10000, -10000, -10000};
+    if (points.empty()) return Rect{};
+    // From the first point, so a stroke anywhere on a long page gets its own bounds. The
+    // growth is computed in 64 bits and kept within 32: widths come from files.
+    std::int64_t left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
     for (const Point& p : points) {
-        r.left = std::min(r.left, p.x);
-        r.top = std::min(r.top, p.y);
-        r.right = std::max(r.right, p.x);
-        r.bottom = std::max(r.bottom, p.y);
+        left = std::min<std::int64_t>(left, p.x);
+        top = std::min<std::int64_t>(top, p.y);
+        right = std::max<std::int64_t>(right, p.x);
+        bottom = std::max<std::int64_t>(bottom, p.y);
     }
-    std::int32_t grow = (arrow_start || arrow_end) ? 4 * width + 8 : width + 3;
-    return Rect{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
+    const std::int64_t w = width;
+    const std::int64_t grow = (arrow_start || arrow_end) ? 4 * w + 8 : w + 3;
+    auto fit = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return Rect{fit(left - grow), fit(top - grow), fit(right + grow), fit(bottom + grow)};
 }
 
 void StrokeObject::write_body(tarn::BaseOStream& payload) const {

@@ -5,9 +5,13 @@
 #include <cstdlib>
 
 #include "layer/render/PaintBounds.h"
-#include "layer/render/PathGeometry.h"
 
 namespace layer {
+
+namespace {
+// Products of two page extents need more than 64 bits.
+__extension__ using Wide = __int128;
+}  // namespace
 
 tarn::RasterImage make_soft_brush(std::int32_t radius, memo::Color color) {
     const std::int32_t r = std::clamp(radius, 1, kMaxLineWidth + 2);
@@ -50,16 +54,6 @@ void stamp_brush(tarn::RasterImage& target, const Box& clip, const tarn::RasterI
 
 void stamp_segment(tarn::RasterImage& target, const Box& clip, const tarn::RasterImage& brush, std::int64_t x0,
                    std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-    // Stamps further than the brush from the clip cannot touch it: walk only the rest.
-    const Box window = safe_window(clip, brush.width() + 2);
-    PointD a{static_cast<double>(x0), static_cast<double>(y0)}, b{static_cast<double>(x1), static_cast<double>(y1)};
-    if (!clip_segment(a, b, window)) return;
-    if (!window.contains(x0, y0) || !window.contains(x1, y1)) {
-        x0 = std::llround(a.x);
-        y0 = std::llround(a.y);
-        x1 = std::llround(b.x);
-        y1 = std::llround(b.y);
-    }
     const std::int64_t half_w = brush.width() / 2, half_h = brush.height() / 2;
     const bool x_major = std::llabs(x1 - x0) > std::llabs(y1 - y0);
     std::int64_t major0 = x_major ? x0 : y0, major1 = x_major ? x1 : y1;
@@ -71,14 +65,31 @@ void stamp_segment(tarn::RasterImage& target, const Box& clip, const tarn::Raste
     const std::int64_t extent = major1 - major0;
     const std::int64_t minor_extent = std::llabs(minor1 - minor0);
     const std::int64_t minor_step = minor1 > minor0 ? 1 : -1;
-    std::int64_t error = extent / 2;
-    std::int64_t minor = minor0;
-    for (std::int64_t major = major0; major <= major1; ++major) {
-        error -= minor_extent;
-        if (error < 0) {
-            error += extent;
-            minor += minor_step;
+    const std::int64_t start_error = extent / 2;
+
+    // Only the steps whose stamp can reach the clip are walked. The error term of step t is
+    // known in closed form, so a walk that starts in the middle of a segment billions of
+    // pixels long puts every stamp exactly where a walk from its start would.
+    const std::int64_t reach = std::max(brush.width(), brush.height()) + 1;
+    const std::int64_t lo = x_major ? clip.left : clip.top, hi = x_major ? clip.right : clip.bottom;
+    const std::int64_t first = std::max<std::int64_t>(0, lo - reach - major0);
+    const std::int64_t last = std::min<std::int64_t>(extent, hi + reach - major0);
+    if (first > last) return;
+    // After step t the minor coordinate advanced n times, the least n with
+    // start_error - (t + 1) * minor_extent + n * extent >= 0.
+    const Wide owed = static_cast<Wide>(first + 1) * minor_extent - start_error;
+    const std::int64_t advanced = owed <= 0 ? 0 : static_cast<std::int64_t>((owed + extent - 1) / extent);
+    std::int64_t minor = minor0 + minor_step * advanced;
+    Wide error = start_error - static_cast<Wide>(first + 1) * minor_extent + static_cast<Wide>(advanced) * extent;
+    for (std::int64_t t = first; t <= last; ++t) {
+        if (t > first) {
+            error -= minor_extent;
+            if (error < 0) {
+                error += extent;
+                minor += minor_step;
+            }
         }
+        const std::int64_t major = major0 + t;
         const std::int64_t px = x_major ? major : minor, py = x_major ? minor : major;
         stamp_brush(target, clip, brush, px - half_w, py - half_h);
     }

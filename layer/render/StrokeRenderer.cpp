@@ -1,5 +1,6 @@
 #include "layer/render/StrokeRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "layer/render/Colors.h"
@@ -22,6 +23,17 @@ PointD device_point(std::int64_t x, std::int64_t y, const PaintTarget& t) {
 // Appends the polyline a0-a1-...-an cut to the window; pieces that leave the window become
 // separate sub-paths (their joins lie outside and are never seen).
 void polyline_path(cairo_t* cr, const std::vector<PointD>& points, const Box& window) {
+    // Lines that cairo can take as they are keep their exact geometry (and joins).
+    const bool safe = std::all_of(points.begin(), points.end(), [](const PointD& p) {
+        return std::fabs(p.x) < kSafeCoordinate && std::fabs(p.y) < kSafeCoordinate;
+    });
+    if (safe) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (i == 0) cairo_move_to(cr, points[i].x, points[i].y);
+            else cairo_line_to(cr, points[i].x, points[i].y);
+        }
+        return;
+    }
     bool open = false;
     PointD last{};
     for (std::size_t i = 1; i < points.size(); ++i) {

@@ -14,6 +14,8 @@ namespace {
 // Rounds of following effects back through effects below them; each round only grows the
 // area, and it is bounded by the page pixels, so a few rounds settle any real page.
 constexpr int kMaxSourceRounds = 8;
+// Pixels drawn around the clip and thrown away (see render).
+constexpr std::int64_t kEdgeMargin = 2;
 
 const memo::EffectObject* as_effect(const memo::MemoObject* object) {
     return object->TypeId() == memo::kEffect ? static_cast<const memo::EffectObject*>(object) : nullptr;
@@ -161,16 +163,27 @@ RenderResult TileRenderer::render(tarn::RasterImage& tile, const Box& area, cons
     const Box c = clip.intersect(area);
     if (c.empty()) return result;
     const Box local = c.offset(-area.left, -area.top);
-    clear_pixels(tile, local);
 
+    // cairo's coverage of the last pixels before a clip or surface edge differs slightly
+    // from that of the same pixels inside a larger area, which would show as seams between
+    // tiles and around repainted parts. So the clip is drawn with a margin into a picture
+    // of its own and only the clip is kept.
+    const Box work_box = c.inflate(kEdgeMargin);
     std::vector<const memo::MemoObject*> list;
-    objects.objects_touching(c, list);
-    if (list.empty()) return result;
+    objects.objects_touching(work_box, list);
+    if (list.empty()) {
+        clear_pixels(tile, local);
+        return result;
+    }
+    tarn::RasterImage work(static_cast<std::int32_t>(work_box.width()), static_cast<std::int32_t>(work_box.height()));
     {
-        DrawingContext context(tile, antialias_);
-        PaintTarget target{context.cr(), &tile, -area.left, -area.top, local, false};
-        if (has_effect_in(list, c)) {
-            Composition(*this, target, area, c, objects, page, result).run(context);
+        DrawingContext context(work, antialias_);
+        PaintTarget target{context.cr(), &work, -work_box.left, -work_box.top,
+                           Box::sized(0, 0, work_box.width(), work_box.height()), false};
+        if (has_effect_in(list, work_box)) {
+            Composition(*this, target, work_box, work_box, objects, page, result).run(context);
+            result.missing = result.missing.intersect(c);
+            result.needs_page_pixels = !result.missing.empty();
         } else {
             for (const memo::MemoObject* object : list) {
                 painter_->paint(*object, target);
@@ -178,7 +191,10 @@ RenderResult TileRenderer::render(tarn::RasterImage& tile, const Box& area, cons
             }
         }
     }
-    unpremultiply_pixels(tile, local);
+    unpremultiply_pixels(work, Box::sized(kEdgeMargin, kEdgeMargin, c.width(), c.height()));
+    tile.copy_rect(static_cast<std::int32_t>(local.left), static_cast<std::int32_t>(local.top),
+                   static_cast<std::int32_t>(c.width()), static_cast<std::int32_t>(c.height()), work,
+                   static_cast<std::int32_t>(kEdgeMargin), static_cast<std::int32_t>(kEdgeMargin));
     return result;
 }
 

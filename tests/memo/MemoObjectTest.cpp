@@ -137,9 +137,11 @@ TEST(MemoObjectGeometry, StrokeBoundsAndHits) {
     StrokeObject low;
     low.points = {{20000, 20000}, {20010, 20000}};
     low.width = 1;
-    EXPECT_EQ(low.GetBounds(), (Rect{9996, 9996, 20014, 20004})) << "starts from 10000, not the extremes";
+    EXPECT_EQ(low.GetBounds(), (Rect{19996, 19996, 20014, 20004})) << "from the first point, on any page length";
     low.arrow_start = true;
-    EXPECT_EQ(low.GetBounds(), (Rect{9988, 9988, 20022, 20012}));
+    EXPECT_EQ(low.GetBounds(), (Rect{19988, 19988, 20022, 20012}));
+    low.width = 1 << 30;
+    EXPECT_EQ(low.GetBounds(), (Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX})) << "a hostile width saturates";
 
     StrokeObject line;
     line.points = {{0, 0}, {100, 0}};
