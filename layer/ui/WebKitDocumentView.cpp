@@ -1,6 +1,9 @@
 #include "layer/ui/WebKitDocumentView.h"
 
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "foundation/image/CairoInterop.h"
 #include "foundation/stream/DebugLog.h"
@@ -22,6 +25,57 @@ struct SnapshotCall {
     WebKitDocumentView* view;
     std::function<void(tarn::RasterImage)> done;
 };
+
+// Buffers of tile messages, kept for the next tiles: memory the process has not touched
+// yet costs page faults worth several milliseconds per tile. Locked, since the engine may
+// let a message go on another thread.
+class TileBuffers {
+public:
+    static constexpr std::size_t kKept = 4;
+
+    std::vector<std::uint8_t>* take(std::size_t size) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = free_.begin(); it != free_.end(); ++it) {
+            if ((*it)->capacity() < size) continue;
+            std::vector<std::uint8_t>* buffer = it->release();
+            free_.erase(it);
+            buffer->resize(size);
+            return buffer;
+        }
+        return new std::vector<std::uint8_t>(size);
+    }
+    static void give_back(gpointer data) {
+        std::unique_ptr<std::vector<std::uint8_t>> buffer(static_cast<std::vector<std::uint8_t>*>(data));
+        TileBuffers& buffers = instance();
+        std::lock_guard<std::mutex> lock(buffers.mutex_);
+        if (buffers.free_.size() < kKept) buffers.free_.push_back(std::move(buffer));
+    }
+    static TileBuffers& instance() {
+        static TileBuffers* buffers = new TileBuffers();  // lives as long as the process
+        return *buffers;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> free_;
+};
+
+// The "(tiiiiay)" parameters of a tile in GVariant's serialised form, built in one copy:
+// the id at 0, four 32-bit numbers at 8, then the pixel bytes to the end (the last member
+// of a tuple needs no framing offset).
+GVariant* tile_parameters(DocumentId document, memo::Point origin, const tarn::RasterImage& pixels) {
+    constexpr std::size_t kHeader = 24;
+    std::vector<std::uint8_t>* buffer = TileBuffers::instance().take(kHeader + pixels.byte_size());
+    const guint64 id = document;
+    const gint32 numbers[4] = {origin.x, origin.y, pixels.width(), pixels.height()};
+    std::memcpy(buffer->data(), &id, sizeof id);
+    std::memcpy(buffer->data() + 8, numbers, sizeof numbers);
+    std::memcpy(buffer->data() + kHeader, pixels.data(), pixels.byte_size());
+    GBytes* bytes = g_bytes_new_with_free_func(buffer->data(), buffer->size(), TileBuffers::give_back, buffer);
+    GVariant* parameters = g_variant_new_from_bytes(G_VARIANT_TYPE(messages::kPutTileType), bytes, TRUE);
+    g_bytes_unref(bytes);
+    return parameters;
+}
 
 std::optional<DocumentReport> parse_geometry(GVariant* parameters) {
     if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::kGeometryType)))
@@ -155,9 +209,7 @@ void WebKitDocumentView::on_reply(GObject* source, GAsyncResult* result, gpointe
 
 void WebKitDocumentView::put_tile(DocumentId document, memo::Point page_origin, const tarn::RasterImage& pixels) {
     if (pixels.empty() || pixels.width() > messages::kMaxTileSide || pixels.height() > messages::kMaxTileSide) return;
-    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixels.data(), pixels.byte_size(), 1);
-    send(messages::kPutTile, g_variant_new("(tiiii@ay)", static_cast<guint64>(document), page_origin.x,
-                                           page_origin.y, pixels.width(), pixels.height(), bytes));
+    send(messages::kPutTile, tile_parameters(document, page_origin, pixels));
     bytes_sent_ += pixels.byte_size();
 }
 

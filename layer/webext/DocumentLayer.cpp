@@ -51,19 +51,27 @@ void DocumentLayer::invoke(const char* method, std::initializer_list<JSCValue*> 
 void DocumentLayer::put_tile(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                              const std::uint8_t* bgra) {
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    // The engine allocates the array; our bytes are copied into it. An array over memory of
-    // ours would end the web process.
-    auto array = GObjectRef<JSCValue>::adopt(
-        jsc_value_new_typed_array(context_.get(), JSC_TYPED_ARRAY_UINT8_CLAMPED, pixels * 4));
+    // The engine allocates the array; our bytes are copied into it (an array over memory of
+    // ours would end the web process). One array of the usual size is kept for the next
+    // tiles: fresh memory costs more than the copy. putImageData copies out of it at once.
+    if (!pixel_array_ || pixel_array_size_ != pixels * 4) {
+        pixel_array_ = GObjectRef<JSCValue>::adopt(
+            jsc_value_new_typed_array(context_.get(), JSC_TYPED_ARRAY_UINT8_CLAMPED, pixels * 4));
+        pixel_array_size_ = pixels * 4;
+    }
     gsize length = 0;
-    auto* data = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array.get(), &length));
-    if (data == nullptr || length != pixels * 4) return;
+    auto* data = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(pixel_array_.get(), &length));
+    if (data == nullptr || length != pixels * 4) {
+        pixel_array_.reset();
+        return;
+    }
     to_rgba(bgra, data, pixels);
+    JSCValue* array = pixel_array_.get();
     auto vx = GObjectRef<JSCValue>::adopt(jsc_value_new_number(context_.get(), x));
     auto vy = GObjectRef<JSCValue>::adopt(jsc_value_new_number(context_.get(), y));
     auto vw = GObjectRef<JSCValue>::adopt(jsc_value_new_number(context_.get(), width));
     auto vh = GObjectRef<JSCValue>::adopt(jsc_value_new_number(context_.get(), height));
-    invoke("putTile", {vx.get(), vy.get(), vw.get(), vh.get(), array.get()});
+    invoke("putTile", {vx.get(), vy.get(), vw.get(), vh.get(), array});
 }
 
 void DocumentLayer::drop_tile(std::int32_t x, std::int32_t y) {

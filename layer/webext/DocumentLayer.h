@@ -54,6 +54,8 @@ private:
     WebKitFrame* frame_;
     GObjectRef<JSCContext> context_;
     GObjectRef<JSCValue> api_;
+    GObjectRef<JSCValue> pixel_array_;
+    std::size_t pixel_array_size_ = 0;
 };
 
 }  // namespace layer::webext
