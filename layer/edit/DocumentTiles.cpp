@@ -93,8 +93,10 @@ void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo:
     for (const TileUpdate& update : updates) {
         const memo::Point origin{static_cast<std::int32_t>(update.page_rect.left),
                                  static_cast<std::int32_t>(update.page_rect.top)};
-        if (update.image != nullptr)
+        if (update.image != nullptr) {
             view_.put_tile(frame.id, origin, *update.image);
+            ++tiles_sent_;
+        }
         else
             view_.drop_tile(frame.id, origin);
     }
@@ -112,7 +114,7 @@ void DocumentTiles::request_page_pixels() {
     snapshot_pending_ = true;
     ++snapshots_;
     std::weak_ptr<bool> alive = alive_;
-    view_.snapshot_page([this, alive](tarn::RasterImage pixels) {
+    view_.snapshot_page(false, [this, alive](tarn::RasterImage pixels) {
         if (alive.expired()) return;
         snapshot_pending_ = false;
         take_page_pixels(pixels);

@@ -48,10 +48,10 @@ public:
     virtual void hide_tiles(bool hidden, std::function<void()> done) = 0;
     // `done` runs once everything sent before is on screen.
     virtual void when_painted(std::function<void()> done) = 0;
-    // A picture of what the view shows of the page without the memo layer, in client
-    // coordinates from (0, 0) (the area effects are computed from it); `done` gets an empty
-    // image when there is none.
-    virtual void snapshot_page(std::function<void(tarn::RasterImage)> done) = 0;
+    // A picture of what the view shows, in client coordinates from (0, 0): with the memo
+    // layer (the package thumbnail) or without it (the page under the area effects); `done`
+    // gets an empty image when there is none.
+    virtual void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) = 0;
 };
 
 }  // namespace layer

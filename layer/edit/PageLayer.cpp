@@ -5,6 +5,8 @@
 #include "layer/edit/LockRule.h"
 #include "layer/edit/PageLayout.h"
 #include "layer/render/PaintBounds.h"
+#include "layer/render/Thumbnail.h"
+#include "memo/Clock.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/TextBoxObject.h"
 
@@ -45,7 +47,37 @@ memo::Rect normalised(const memo::Rect& r) {
 
 PageLayer::PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer)
     : view_(view), host_(host), tiles_(view, renderer) {
-    tiles_.set_repaint_handler([this] { tiles_.refresh(view_.top_document(), host_.memo_store()); });
+    tiles_.set_repaint_handler([this] { refresh_tiles(); });
+}
+
+PageLayer::~PageLayer() { *alive_ = false; }
+
+void PageLayer::refresh_tiles() {
+    const std::size_t before = tiles_.tiles_sent();
+    tiles_.refresh(view_.top_document(), host_.memo_store());
+    if (tiles_.tiles_sent() != before) capture_thumbnail_if_due();
+}
+
+void PageLayer::capture_thumbnail_if_due() {
+    const FrameDocument* top = view_.top_document();
+    if (top == nullptr) return;
+    memo::MemoPackage* package = package_of(*top);
+    const bool due = thumbnails_.paint(memo::now(), package != nullptr, package == nullptr || package->thumbnail.empty());
+    if (!due || capture_pending_) return;
+    // The page as shown, once the tiles just sent are on screen; the package is looked up
+    // again when the picture arrives.
+    capture_pending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    view_.when_painted([this, alive, url = top->url] {
+        if (alive.expired()) return;
+        view_.snapshot_page(true, [this, alive, url](tarn::RasterImage pixels) {
+            if (alive.expired()) return;
+            capture_pending_ = false;
+            if (pixels.empty()) return;
+            if (memo::MemoPackage* found = host_.memo_store().package_for(url, false))
+                found->thumbnail = make_thumbnail(pixels);
+        });
+    });
 }
 
 memo::MemoPackage* PageLayer::package_of(const FrameDocument& document) const {
@@ -55,6 +87,7 @@ memo::MemoPackage* PageLayer::package_of(const FrameDocument& document) const {
 void PageLayer::document_completed(bool busy) {
     enabled_ = !busy;
     if (!enabled_) return;
+    thumbnails_.page_loaded();
     apply_page_layout();
     Redraw();
 }
@@ -177,7 +210,7 @@ void PageLayer::Redraw(const std::optional<memo::Rect>& client) {
         });
     }
     update_marks();
-    tiles_.refresh(top, host_.memo_store());
+    refresh_tiles();
 }
 
 void PageLayer::object_changed(const ObjectRef& ref) {
@@ -186,7 +219,7 @@ void PageLayer::object_changed(const ObjectRef& ref) {
     const memo::MemoObject* object = package != nullptr ? package->find_by_id(ref.id) : nullptr;
     if (document != nullptr && object != nullptr) tiles_.object_changed(*document, *package, *object);
     update_marks();
-    tiles_.refresh(view_.top_document(), host_.memo_store());
+    refresh_tiles();
 }
 
 void PageLayer::object_removed(const ObjectRef& ref, const memo::Rect& page_bounds) {
@@ -194,7 +227,7 @@ void PageLayer::object_removed(const ObjectRef& ref, const memo::Rect& page_boun
     if (const FrameDocument* document = FindDocumentByUrl(ref.address))
         tiles_.object_removed(*document, host_.memo_store().package_for(ref.address, false), ref.id,
                               Box::from(page_bounds).inflate(kMaxLineWidth * 4 + 8));
-    tiles_.refresh(view_.top_document(), host_.memo_store());
+    refresh_tiles();
 }
 
 void PageLayer::packages_replaced() {
@@ -207,7 +240,7 @@ void PageLayer::geometry_changed() {
     // page's layout.
     if (enabled_ && document_urls() != laid_out_for_) apply_page_layout();
     update_marks();
-    tiles_.refresh(view_.top_document(), host_.memo_store());
+    refresh_tiles();
     if (host_.current_tool() != nullptr) host_.repaint_feedback(std::nullopt);
 }
 

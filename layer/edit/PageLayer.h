@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "layer/edit/LayerHost.h"
 #include "layer/edit/MouseEvent.h"
 #include "layer/edit/ObjectRef.h"
+#include "layer/render/ThumbnailClock.h"
 #include "memo/MemoObject.h"
 #include "memo/MemoPackage.h"
 
@@ -34,6 +36,7 @@ class TileRenderer;
 class PageLayer {
 public:
     PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer);
+    ~PageLayer();
     PageLayer(const PageLayer&) = delete;
     PageLayer& operator=(const PageLayer&) = delete;
 
@@ -98,6 +101,10 @@ public:
 private:
     memo::MemoPackage* package_of(const FrameDocument& document) const;
     bool follow_link(memo::Point client);
+    // Refreshes the tiles; when tiles went to the page, it counts as a paint of the page,
+    // which may capture the package thumbnail.
+    void refresh_tiles();
+    void capture_thumbnail_if_due();
     std::vector<std::string> document_urls() const;
     void update_marks();
 
@@ -116,6 +123,10 @@ private:
     // The documents the page layout was decided for.
     std::vector<std::string> laid_out_for_;
     std::unordered_map<DocumentId, std::vector<Mark>> marks_;
+    ThumbnailClock thumbnails_;
+    bool capture_pending_ = false;
+    // Cleared when the layer goes, so that a late snapshot finds nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace layer

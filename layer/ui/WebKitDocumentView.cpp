@@ -23,6 +23,7 @@ struct ReplyCall {
 
 struct SnapshotCall {
     WebKitDocumentView* view;
+    bool show_layer_after;
     std::function<void(tarn::RasterImage)> done;
 };
 
@@ -242,12 +243,19 @@ void WebKitDocumentView::when_painted(std::function<void()> done) {
 
 void WebKitDocumentView::request_reports() { send(messages::kReport, nullptr); }
 
-void WebKitDocumentView::snapshot_page(std::function<void(tarn::RasterImage)> done) {
+void WebKitDocumentView::snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) {
+    if (with_layer) {
+        take_snapshot(false, std::move(done));
+        return;
+    }
     // The layer is hidden for the picture and shown again right after it.
-    hide_tiles(true, [this, done = std::move(done)]() mutable {
-        webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
-                                     cancellable_.get(), on_snapshot, new SnapshotCall{this, std::move(done)});
-    });
+    hide_tiles(true, [this, done = std::move(done)]() mutable { take_snapshot(true, std::move(done)); });
+}
+
+void WebKitDocumentView::take_snapshot(bool show_layer_after, std::function<void(tarn::RasterImage)> done) {
+    webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 cancellable_.get(), on_snapshot,
+                                 new SnapshotCall{this, show_layer_after, std::move(done)});
 }
 
 void WebKitDocumentView::on_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
@@ -267,7 +275,7 @@ void WebKitDocumentView::on_snapshot(GObject* source, GAsyncResult* result, gpoi
     } catch (...) {
         image.release();
     }
-    call->view->hide_tiles(false, nullptr);
+    if (call->show_layer_after) call->view->hide_tiles(false, nullptr);
     try {
         if (call->done) call->done(std::move(image));
     } catch (...) {

@@ -39,6 +39,8 @@ public:
     std::vector<Tile> tiles_dropped;
     std::vector<std::pair<DocumentId, std::vector<layer::Mark>>> marks;
     int snapshots = 0;
+    // What a snapshot with the layer shows (the thumbnail is made from it).
+    tarn::RasterImage shown;
 
     const FrameDocument* top_document() const override { return top ? &*top : nullptr; }
     void set_geometry_handler(std::function<void()>) override {}
@@ -56,9 +58,9 @@ public:
     void when_painted(std::function<void()> done) override {
         if (done) done();
     }
-    void snapshot_page(std::function<void(tarn::RasterImage)> done) override {
+    void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override {
         ++snapshots;
-        if (done) done(tarn::RasterImage());
+        if (done) done(with_layer ? shown : tarn::RasterImage());
     }
 };
 

@@ -259,3 +259,31 @@ TEST(PageLayer, ALoadedPageIsLaidOutForItsMemos) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageLayer, TheFirstPaintOfALoadedPageWithMemosCapturesItsThumbnail) {
+    memo::Time now = 1'800'000'000;
+    memo::ScopedClock clock([&] { return now; });
+    FramedPage page;
+    page.view.shown.create(400, 300);
+    page.add(kTop, box({600, 150, 700, 250}));
+    page.layer.document_completed(false);
+    const memo::MemoPackage* package = page.store.package_for(kTop, false);
+    ASSERT_EQ(package->thumbnail.width(), 32);
+    EXPECT_EQ(package->thumbnail.height(), 32);
+    const int snapshots = page.view.snapshots;
+
+    // Five seconds later another object is painted: too soon for another capture.
+    now += 5;
+    page.add(kTop, box({610, 160, 620, 170}));
+    page.layer.object_changed(page.layer.HitObject({615, 65}).value());
+    EXPECT_EQ(page.view.snapshots, snapshots);
+    // A new load captures at its first paint again.
+    page.layer.document_completed(false);
+    page.add(kTop, box({630, 160, 640, 170}));
+    page.layer.object_changed(page.layer.HitObject({635, 65}).value());
+    EXPECT_EQ(page.view.snapshots, snapshots + 1);
+}
+
+}  // namespace

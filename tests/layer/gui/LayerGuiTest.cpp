@@ -241,6 +241,21 @@ TEST_F(LayerGui, AMemoInAFrameIsClippedToTheFrame) {
     EXPECT_EQ(gui_testing::count_of(shot, kMemo), 200 * 150);
 }
 
+// A page that throws away what it did not make: the layer comes back.
+TEST_F(LayerGui, APageThatRemovesTheLayerGetsItBack) {
+    write_page("hostile.html",
+               "<div id=\"m\" style=\"position:absolute;left:100px;top:100px;width:40px;height:40px;"
+               "background:#0000ff\"></div><script>window.addEventListener('load',()=>setTimeout(()=>{"
+               "for(const e of document.querySelectorAll('pelko-layer'))e.remove();"
+               "document.getElementById('m').style.background='#ff00ff';},500));</script>");
+    store_memo(address_of("hostile.html"), {200, 100, 260, 160});
+    start("hostile.html");
+    ASSERT_TRUE(wait_for_colour(kClicked, kStartLimit)) << "the page did not remove anything";
+    std::optional<ScreenBox> memo = wait_for_colour(kMemo, kChangeLimit);
+    ASSERT_TRUE(memo) << "the memo did not come back";
+    EXPECT_EQ(memo->width(), 60);
+}
+
 // The page counts clicks: the marker turns magenta after the first, yellow after the second.
 TEST_F(LayerGui, TheModeActionDecidesWhetherThePageOrTheLayerGetsTheMouse) {
     write_page("clicks.html",
