@@ -261,6 +261,14 @@ bool PageLayer::follow_link(memo::Point client) {
     return false;
 }
 
+bool PageLayer::rocker_press(MouseButton button, bool other_held) {
+    rocker_ = other_held;
+    if (!other_held) return false;
+    rocker_tick_ = host_.tick_ms();
+    host_.rocker_click(button);
+    return true;
+}
+
 bool PageLayer::on_mouse(const MouseEvent& event) {
     DrawTool* tool = host_.current_tool();
     const std::int32_t x = event.point.x;
@@ -279,13 +287,7 @@ bool PageLayer::on_mouse(const MouseEvent& event) {
         case MouseButton::Left:
             if (press) {
                 left_down_ = true;
-                rocker_ = false;
-                if ((flags & kRightHeld) != 0) {
-                    rocker_ = true;
-                    rocker_tick_ = host_.tick_ms();
-                    host_.rocker_click(MouseButton::Left);
-                    return false;
-                }
+                if (rocker_press(MouseButton::Left, (flags & kRightHeld) != 0)) return false;
                 if (tool == nullptr) return true;
                 host_.focus_layer();
                 return to_tool && tool->OnLButtonDown(flags, x, y);
@@ -297,13 +299,7 @@ bool PageLayer::on_mouse(const MouseEvent& event) {
             return to_tool && tool->OnLButtonUp(flags, x, y);
         case MouseButton::Right:
             if (press) {
-                rocker_ = false;
-                if ((flags & kLeftHeld) != 0) {
-                    rocker_ = true;
-                    rocker_tick_ = host_.tick_ms();
-                    host_.rocker_click(MouseButton::Right);
-                    return false;
-                }
+                if (rocker_press(MouseButton::Right, (flags & kLeftHeld) != 0)) return false;
                 if (tool == nullptr) {
                     gesture_ = true;
                     host_.gesture_begin(event.point);

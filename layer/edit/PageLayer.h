@@ -90,6 +90,10 @@ public:
     bool on_mouse(const MouseEvent& event);
     // Tick of the last left-button release (popup blocking reads it); 0 before any.
     std::uint32_t last_left_release_tick() const { return last_left_release_; }
+    // Whether the left button went down on the layer and is not up yet (a drag that started
+    // inside the page).
+    bool left_button_down() const { return left_down_; }
+    std::uint32_t last_rocker_tick() const { return rocker_tick_; }
 
     // Paints the current tool's feedback over every document, clipped to its frame
     // rectangle and to `clip` (client coordinates).
@@ -101,6 +105,8 @@ public:
 private:
     memo::MemoPackage* package_of(const FrameDocument& document) const;
     bool follow_link(memo::Point client);
+    // A press of one button while the other is held is a rocker click (true): consumed.
+    bool rocker_press(MouseButton button, bool other_held);
     // Refreshes the tiles; when tiles went to the page, it counts as a paint of the page,
     // which may capture the package thumbnail.
     void refresh_tiles();

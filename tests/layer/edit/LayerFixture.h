@@ -15,8 +15,8 @@
 #include "layer/render/TileRenderer.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/PrimitiveObject.h"
-#include "memo/StoreHost.h"
 #include "memo/TextBoxObject.h"
+#include "support/NullStoreHost.h"
 #include "support/TempDir.h"
 
 namespace layer_testing {
@@ -62,16 +62,6 @@ public:
         ++snapshots;
         if (done) done(with_layer ? shown : tarn::RasterImage());
     }
-};
-
-class NoStoreHost : public memo::StoreHost {
-public:
-    std::optional<ViewMetrics> active_view() const override { return std::nullopt; }
-    std::int32_t default_page_width() const override { return 0; }
-    bool is_private(const std::string&) const override { return false; }
-    void queue_server_delete(const std::string&) override {}
-    bool positions_follow_server() const override { return false; }
-    void redraw_active_view() override {}
 };
 
 // The tab and application around the layer, as plain fields.
@@ -179,7 +169,7 @@ inline std::unique_ptr<memo::PrimitiveObject> box(const memo::Rect& rect) {
 // A layer over a fake page, with a real memo store in a temporary folder.
 struct LayerFixture {
     testing_support::TempDir dir;
-    NoStoreHost store_host;
+    testing_support::NullStoreHost store_host;
     memo::LocalMemoStore store{dir.path(), store_host};
     FakeLayerHost host{store};
     FakeDocumentView view;

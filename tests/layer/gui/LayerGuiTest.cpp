@@ -20,7 +20,7 @@
 #include "browser/app/InstanceName.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/PrimitiveObject.h"
-#include "memo/StoreHost.h"
+#include "support/NullStoreHost.h"
 #include "support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -39,16 +39,6 @@ const Colour kMarker{0, 0, 255};      // the page's own marker
 const Colour kMemo{0, 200, 0};        // the memo drawn over it
 const Colour kClicked{255, 0, 255};   // the page saw one click
 const Colour kClickedTwice{255, 255, 0};
-
-class NoHost : public memo::StoreHost {
-public:
-    std::optional<ViewMetrics> active_view() const override { return std::nullopt; }
-    std::int32_t default_page_width() const override { return 0; }
-    bool is_private(const std::string&) const override { return false; }
-    void queue_server_delete(const std::string&) override {}
-    bool positions_follow_server() const override { return false; }
-    void redraw_active_view() override {}
-};
 
 std::string run(const std::string& command) {
     std::string output;
@@ -85,12 +75,10 @@ protected:
 
     // Stores a package for the page holding one opaque green rectangle at that page rectangle.
     void store_memo(const std::string& address, const memo::Rect& rect) {
-        NoHost host;
+        testing_support::NullStoreHost host;
         memo::LocalMemoStore store(data_dir() + "/memo", host);
         memo::MemoPackage* package = store.package_for(address, true);
         ASSERT_NE(package, nullptr);
-        package->page_width = 0;  // the page stays free
-        package->text_size = 2;
         auto shape = std::make_unique<memo::PrimitiveObject>();
         shape->set_rect(rect);
         shape->line_color = 0x00C800;
@@ -124,6 +112,19 @@ protected:
         wait_for_screen([&](const tarn::RasterImage& image) { return (box = box_of(image, colour)).has_value(); },
                         limit);
         return box;
+    }
+
+    // Waits for a screen that shows both the page's blue marker and the green memo (and
+    // satisfies `also`, when given); their boxes are left in `marker` and `memo`.
+    bool wait_for_marker_and_memo(std::optional<ScreenBox>& marker, std::optional<ScreenBox>& memo,
+                                  std::chrono::seconds limit, const std::function<bool()>& also = {}) {
+        return wait_for_screen(
+            [&](const tarn::RasterImage& image) {
+                marker = box_of(image, kMarker);
+                memo = box_of(image, kMemo);
+                return marker && memo && (!also || also());
+            },
+            limit);
     }
 
     std::string application_id() const { return pelko::instance_name(data_dir(), true); }
@@ -176,14 +177,7 @@ TEST_F(LayerGui, AMemoIsPaintedAtItsPagePlaceAndStaysOnItWhileThePageScrolls) {
 
     std::optional<ScreenBox> marker;
     std::optional<ScreenBox> memo;
-    ASSERT_TRUE(wait_for_screen(
-        [&](const tarn::RasterImage& image) {
-            marker = box_of(image, kMarker);
-            memo = box_of(image, kMemo);
-            return marker && memo;
-        },
-        kStartLimit))
-        << pelko_->log();
+    ASSERT_TRUE(wait_for_marker_and_memo(marker, memo, kStartLimit)) << pelko_->log();
     // Page coordinates: 100 pixels right of the marker, level with it, 60 x 60.
     EXPECT_EQ(memo->left - marker->left, 100);
     EXPECT_EQ(memo->top - marker->top, 0);
@@ -194,14 +188,9 @@ TEST_F(LayerGui, AMemoIsPaintedAtItsPagePlaceAndStaysOnItWhileThePageScrolls) {
 
     // The wheel over the page scrolls it (browse mode lets the wheel through).
     wheel_down_at(before_marker.left + 300, before_marker.top + 200, 3);
-    ASSERT_TRUE(wait_for_screen(
-        [&](const tarn::RasterImage& image) {
-            marker = box_of(image, kMarker);
-            memo = box_of(image, kMemo);
-            return marker && memo && marker->top < before_marker.top && memo->top < before_memo.top;
-        },
-        kChangeLimit))
-        << "the page did not scroll";
+    ASSERT_TRUE(wait_for_marker_and_memo(marker, memo, kChangeLimit, [&] {
+        return marker->top < before_marker.top && memo->top < before_memo.top;
+    })) << "the page did not scroll";
     // Every screen state shows the memo on its place: 0 pixels apart from the marker.
     for (int sample = 0; sample < 5; ++sample) {
         if (sample > 0) shot = screen();
@@ -223,16 +212,9 @@ TEST_F(LayerGui, AMemoInAFrameIsClippedToTheFrame) {
     store_memo(address_of("inner.html"), {-100, -100, 600, 600});
     start("outer.html");
 
-    std::optional<ScreenBox> border;
+    std::optional<ScreenBox> border;  // the frame's border is the blue marker here
     std::optional<ScreenBox> memo;
-    ASSERT_TRUE(wait_for_screen(
-        [&](const tarn::RasterImage& image) {
-            border = box_of(image, kMarker);
-            memo = box_of(image, kMemo);
-            return border && memo;
-        },
-        kStartLimit))
-        << pelko_->log();
+    ASSERT_TRUE(wait_for_marker_and_memo(border, memo, kStartLimit)) << pelko_->log();
     // Exactly the frame's content box, not a pixel over its border.
     EXPECT_EQ(memo->left, border->left + 4);
     EXPECT_EQ(memo->top, border->top + 4);
