@@ -36,9 +36,11 @@ class TileRenderer;
 // object. UI thread only.
 class DocumentTiles {
 public:
-    // Tile memory of the top document; a frame's document gets a smaller share.
-    static constexpr std::size_t kTopDocumentBytes = std::size_t{48} << 20;
-    static constexpr std::size_t kFrameDocumentBytes = std::size_t{8} << 20;
+    // Tile memory of the top document; a frame's document gets a smaller share. The page
+    // holds a canvas per tile, which costs it about twice as much again, so this bounds
+    // both processes. 24 MB hold what a full-screen view shows plus what is rendered ahead.
+    static constexpr std::size_t kTopDocumentBytes = std::size_t{24} << 20;
+    static constexpr std::size_t kFrameDocumentBytes = std::size_t{6} << 20;
 
     DocumentTiles(DocumentView& view, TileRenderer& renderer);
     ~DocumentTiles();

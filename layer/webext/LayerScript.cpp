@@ -177,13 +177,20 @@ const char kLayerScript[] = R"JS(
 
   function tileKey(x, y) { return x + ',' + y; }
 
+  // A canvas keeps its pixels until it is collected; shrinking it lets them go at once.
+  function release(canvas) {
+    canvas.width = 0;
+    canvas.height = 0;
+    canvas.remove();
+  }
+
   return {
     putTile(x, y, w, h, rgba) {
       if (!ensureHost()) return;
       const key = tileKey(x, y);
       let canvas = tiles.get(key);
       if (!canvas || canvas.width !== w || canvas.height !== h) {
-        if (canvas) canvas.remove();
+        if (canvas) release(canvas);
         canvas = doc.createElement('canvas');
         canvas.width = w;
         canvas.height = h;
@@ -198,12 +205,12 @@ const char kLayerScript[] = R"JS(
       const key = tileKey(x, y);
       const canvas = tiles.get(key);
       if (canvas) {
-        canvas.remove();
+        release(canvas);
         tiles.delete(key);
       }
     },
     clearTiles() {
-      for (const canvas of tiles.values()) canvas.remove();
+      for (const canvas of tiles.values()) release(canvas);
       tiles.clear();
     },
     setMarks(numbers) {
