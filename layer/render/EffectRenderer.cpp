@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace layer {
 
@@ -51,24 +52,49 @@ void mosaic(const EffectArea& e, const tarn::RasterImage& src, const Box& sb, co
     }
 }
 
-void lens(const EffectArea& e, const tarn::RasterImage& src, const Box& sb, const Box& dest, tarn::RasterImage& out) {
-    const Box& r = e.rect;
+// Where the lens takes the pixel (x, y) from, in the same coordinates.
+std::pair<std::int64_t, std::int64_t> lens_source(const Box& r, std::int64_t x, std::int64_t y) {
     const double w = static_cast<double>(r.width()), h = static_cast<double>(r.height());
     const double half = w / 2, cx = w / 2, cy = h / 2;
+    const double vx = static_cast<double>(x - r.left) - cx, vy = static_cast<double>(y - r.top) - cy;
+    const double d = std::sqrt(vx * vx + vy * vy);
+    if (d < 1e-6) return {x, y};
+    const double k = 1 - std::cos(d / half * kQuarterTurn);
+    const double px = cx + vx / d * k * half, py = cy + vy / d * k * half;
+    // Truncated toward zero, then kept inside the rectangle (|px| stays below 3w, far
+    // inside 64 bits).
+    return {r.left + std::clamp<std::int64_t>(static_cast<std::int64_t>(px), 0, r.width() - 1),
+            r.top + std::clamp<std::int64_t>(static_cast<std::int64_t>(py), 0, r.height() - 1)};
+}
+
+// The lens moves no pixel's source faster than about 2.3 pixels per pixel, so sources
+// sampled every kLensSampleStep pixels, grown by kLensSamplePad, hold every source.
+constexpr std::int64_t kLensSampleStep = 8;
+constexpr std::int64_t kLensSamplePad = 16;
+
+Box lens_source_area(const Box& r, const Box& d) {
+    // Sampling an area far larger than any view would cost more than it saves.
+    if (d.width() / kLensSampleStep * (d.height() / kLensSampleStep) > (std::int64_t{1} << 16)) return r;
+    Box sources;
+    auto take = [&](std::int64_t x, std::int64_t y) {
+        const auto [sx, sy] = lens_source(r, x, y);
+        sources = sources.unite(Box{sx, sy, sx + 1, sy + 1});
+    };
+    for (std::int64_t y = d.top;; y = std::min(y + kLensSampleStep, d.bottom - 1)) {
+        for (std::int64_t x = d.left;; x = std::min(x + kLensSampleStep, d.right - 1)) {
+            take(x, y);
+            if (x == d.right - 1) break;
+        }
+        if (y == d.bottom - 1) break;
+    }
+    return sources.inflate(kLensSamplePad).intersect(r);
+}
+
+void lens(const EffectArea& e, const tarn::RasterImage& src, const Box& sb, const Box& dest, tarn::RasterImage& out) {
     for (std::int64_t y = dest.top; y < dest.bottom; ++y) {
         for (std::int64_t x = dest.left; x < dest.right; ++x) {
-            const double vx = static_cast<double>(x - r.left) - cx, vy = static_cast<double>(y - r.top) - cy;
-            const double d = std::sqrt(vx * vx + vy * vy);
-            std::int64_t sx = x - r.left, sy = y - r.top;
-            if (d >= 1e-6) {
-                const double k = 1 - std::cos(d / half * kQuarterTurn);
-                const double px = cx + vx / d * k * half, py = cy + vy / d * k * half;
-                // Truncated toward zero, then kept inside the rectangle (doubles far past
-                // 64 bits cannot occur: |px| stays below 3w).
-                sx = std::clamp<std::int64_t>(static_cast<std::int64_t>(px), 0, r.width() - 1);
-                sy = std::clamp<std::int64_t>(static_cast<std::int64_t>(py), 0, r.height() - 1);
-            }
-            std::memcpy(out_pixel(out, dest, x, y), source_pixel(src, sb, r.left + sx, r.top + sy), 4);
+            const auto [sx, sy] = lens_source(e.rect, x, y);
+            std::memcpy(out_pixel(out, dest, x, y), source_pixel(src, sb, sx, sy), 4);
         }
     }
 }
@@ -120,19 +146,7 @@ Box effect_source_area(const EffectArea& e, const Box& dest) {
                    block_start(d.right - 1, e.rect.left) + kBlock, block_start(d.bottom - 1, e.rect.top) + kBlock}
             .intersect(e.rect);
     case memo::EffectObject::kBlur: return d.inflate(1).intersect(e.rect);
-    case memo::EffectObject::kLens: {
-        // Inside the inscribed circle a pixel reads from between itself and the centre;
-        // outside it, from anywhere up to the rectangle's edge.
-        const double half = static_cast<double>(e.rect.width()) / 2;
-        const double cx = static_cast<double>(e.rect.left) + half;
-        const double cy = static_cast<double>(e.rect.top) + static_cast<double>(e.rect.height()) / 2;
-        auto far = [&](double x, double y) { return std::hypot(x - cx, y - cy) > half; };
-        const double l = static_cast<double>(d.left), t = static_cast<double>(d.top);
-        const double r = static_cast<double>(d.right), b = static_cast<double>(d.bottom);
-        if (far(l, t) || far(r, t) || far(l, b) || far(r, b)) return e.rect;
-        const auto centre_x = static_cast<std::int64_t>(cx), centre_y = static_cast<std::int64_t>(cy);
-        return d.unite(Box{centre_x - 1, centre_y - 1, centre_x + 2, centre_y + 2}).intersect(e.rect);
-    }
+    case memo::EffectObject::kLens: return lens_source_area(e.rect, d);
     default: return d;
     }
 }

@@ -59,16 +59,25 @@ public:
                                           Box::sized(0, 0, composed_box.width(), composed_box.height()), true};
         }
         // Objects after the last effect never feed an effect: the tile alone gets them.
-        std::size_t last_effect = 0;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (as_effect(list[i]) != nullptr) last_effect = i;
+        // Objects under a rectangular effect that covers the whole clip never show in the
+        // tile: only the composition gets them.
+        std::size_t last_effect = 0, covered = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const memo::EffectObject* effect = as_effect(list[i]);
+            if (effect == nullptr) continue;
+            last_effect = i;
+            const EffectArea e = EffectArea::of(*effect);
+            if (e.paints() && e.shape == memo::EffectObject::kRectArea && e.rect.contains(clip_) &&
+                composed_box.contains(clip_))
+                covered = i;
+        }
 
         for (std::size_t i = 0; i < list.size(); ++i) {
             const memo::MemoObject& object = *list[i];
             const bool feeds_effect = composed_context && i < last_effect;
             if (const memo::EffectObject* effect = as_effect(&object)) {
-                paint_effect(*effect, composed, composed_box, tile_context);
-            } else {
+                if (i >= covered) paint_effect(*effect, composed, composed_box, tile_context);
+            } else if (i >= covered) {
                 owner_.painter_->paint(object, tile_);
                 if (tile_context.recover()) tile_.cr = tile_context.cr();
             }

@@ -53,7 +53,9 @@ public:
     RenderResult render(tarn::RasterImage& tile, const Box& area, const Box& clip, const ObjectSource& objects,
                         const PagePixels* page);
 
-    // How cairo smooths edges (default CAIRO_ANTIALIAS_DEFAULT).
+    // How cairo smooths edges. CAIRO_ANTIALIAS_FAST by default: it costs about two thirds of
+    // the default smoothing for a view full of strokes (bench_layer) and looks the same at
+    // stroke widths; text keeps its own smoothing.
     void set_antialias(cairo_antialias_t antialias) { antialias_ = antialias; }
 
     // The object painter, for drawing onto other cairo targets (export, the overlay).
@@ -63,7 +65,7 @@ private:
     class Composition;
 
     std::unique_ptr<ObjectPainter> painter_;
-    cairo_antialias_t antialias_ = CAIRO_ANTIALIAS_DEFAULT;
+    cairo_antialias_t antialias_ = CAIRO_ANTIALIAS_FAST;
 };
 
 }  // namespace layer

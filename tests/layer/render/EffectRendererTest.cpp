@@ -84,6 +84,32 @@ TEST(Lens, APartIsComputedWithoutTheWholeTable) {
         for (int x = 40; x < 60; ++x) EXPECT_EQ(at(piece, x - 40, y - 3), at(whole, x, y));
 }
 
+// What effect_source_area answers is all a part needs: computed from only that area, the
+// part comes out as from the whole picture.
+TEST(EffectAreas, ThePartsSourceAreaIsEnough) {
+    for (const Box rect : {Box{0, 0, 60, 40}, Box{0, 0, 40, 90}, Box{0, 0, 97, 97}}) {
+        const tarn::RasterImage source = ramp(static_cast<int>(rect.width()), static_cast<int>(rect.height()));
+        for (std::int32_t op = 0; op <= 3; ++op) {
+            const EffectArea e{op, memo::EffectObject::kRectArea, rect};
+            for (const Box dest : {Box{0, 0, 9, 9}, Box{30, 20, 41, 33}, Box{rect.right - 7, rect.bottom - 5, rect.right, rect.bottom},
+                                   Box{1, rect.bottom - 20, 20, rect.bottom}}) {
+                tarn::RasterImage whole_result, part_result;
+                layer::compute_effect(e, source, rect, dest, whole_result);
+                const Box needed = layer::effect_source_area(e, dest);
+                tarn::RasterImage part(static_cast<int>(needed.width()), static_cast<int>(needed.height()));
+                part.copy_rect(0, 0, part.width(), part.height(), source, static_cast<int>(needed.left),
+                               static_cast<int>(needed.top));
+                layer::compute_effect(e, part, needed, dest, part_result);
+                for (int y = 0; y < whole_result.height(); ++y)
+                    for (int x = 0; x < whole_result.width(); ++x)
+                        ASSERT_EQ(at(part_result, x, y), at(whole_result, x, y))
+                            << "operation " << op << " rect " << rect.width() << "x" << rect.height() << " at "
+                            << dest.left + x << "," << dest.top + y;
+            }
+        }
+    }
+}
+
 TEST(EffectShape, MaskOfRectangleEllipseAndRoundedCorners) {
     const Box r = Box::sized(10, 10, 40, 20);
     struct Case {
