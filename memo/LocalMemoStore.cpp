@@ -1,66 +1,50 @@
 #include "memo/LocalMemoStore.h"
 
-#include <cstdio>
-#include <unistd.h>
+#include <algorithm>
 
 #include "foundation/stream/DebugLog.h"
-#include "foundation/stream/FileStream.h"
-#include "foundation/stream/IOException.h"
-#include "foundation/util/FileName.h"
 #include "foundation/util/ShiftJis.h"
-#include "memo/MemoFile.h"
+#include "memo/StoreAddress.h"
 
 namespace memo {
 
 namespace {
-constexpr std::size_t kIndexReach = 10;
 constexpr std::int32_t kDefaultTextSize = 2;
-
 }  // namespace
 
-LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host) : folder_(std::move(folder)), host_(host) {}
+LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs)
+    : host_(host), cache_(fs, std::move(folder)) {
+    cache_.remove_temporary_files();
+}
 
 LocalMemoStore::~LocalMemoStore() = default;
 
-namespace {
-// The store address as a view of the page address: lookups run at every paint and need no
-// copy of it.
-std::string_view store_key(std::string_view address) {
-    std::size_t at = address.find("index");
-    if (at != std::string_view::npos && address.size() - at <= kIndexReach) return address.substr(0, at);
-    return address;
-}
-}  // namespace
-
-std::string LocalMemoStore::store_address(std::string_view address) { return std::string(store_key(address)); }
+std::string LocalMemoStore::store_address(std::string_view address) { return memo::store_address(address); }
 
 std::string LocalMemoStore::package_path(std::string_view store_address) const {
-    return folder_ + "/" + tarn::package_file_name(store_address);
+    return cache_.path_for(store_address);
 }
 
-MemoPackage* LocalMemoStore::find_cached(const std::string& key) const {
-    for (const auto& package : cache_)
-        if (store_key(package->address) == key) return package.get();
-    return nullptr;
+std::vector<MemoPackage*> LocalMemoStore::cached() const {
+    std::vector<MemoPackage*> packages;
+    packages.reserve(cache_.entries().size());
+    for (const auto& entry : cache_.entries()) packages.push_back(entry->package.get());
+    return packages;
 }
 
 MemoPackage* LocalMemoStore::package_for(std::string_view address, bool create) {
-    std::string key = store_address(address);
+    std::string_view key = store_key(address);
     if (key.empty()) return nullptr;
-    if (MemoPackage* cached = find_cached(key)) {
-        cached->cache_time = now();
-        return cached;
+    if (PackageCache::Entry* cached = cache_.find(key)) {
+        cached->package->cache_time = now();
+        return cached->package.get();
     }
-    if (load_file(key)) {
-        if (MemoPackage* loaded = find_cached(key)) {
-            loaded->cache_time = now();
-            return loaded;
-        }
-    }
+    std::string owned_key(key);
+    if (MemoPackage* loaded = load_file(owned_key)) return loaded;
     if (!create) return nullptr;
     tarn::dlog() << "CreateNewPkg\n";
     auto package = std::make_unique<MemoPackage>();
-    package->address = key;
+    package->address = owned_key;
     if (auto view = host_.active_view()) {
         package->page_width = view->width;
         package->text_size = view->text_size;
@@ -70,57 +54,43 @@ MemoPackage* LocalMemoStore::package_for(std::string_view address, bool create) 
     }
     package->time = now();
     package->cache_time = now();
-    package->modified = true;
-    cache_.push_back(std::move(package));
-    return cache_.back().get();
+    package->mark_modified();
+    return cache_.insert(std::move(owned_key), std::move(package)).package.get();
 }
 
-bool LocalMemoStore::load_file(const std::string& key) {
-    std::string path = package_path(key);
-    if (access(path.c_str(), F_OK) != 0) return false;
-    bool added = false;
-    try {
-        auto package = std::make_unique<MemoPackage>();
-        bool read;
-        {
-            tarn::FileStream file(path, tarn::Read | tarn::Binary);
-            read = package->read(file);
+MemoPackage* LocalMemoStore::load_file(const std::string& key) {
+    PackageCache::Entry* entry = nullptr;
+    PackageCache::Load result = cache_.load(key, &entry);
+    if (result == PackageCache::Load::Damaged) tarn::dlog() << "Load Failed\n";
+    if (result != PackageCache::Load::Loaded) return nullptr;
+    MemoPackage& package = *entry->package;
+    if (package.object_count() == 0) {
+        tarn::dlog() << package.address << tarn::sjis_literal("消去情報を発見しました\n");
+        if (now() - package.time > kDeletionLifetime) {
+            tarn::dlog() << package.address << tarn::sjis_literal("タイムアウトしているので削除しました\n");
+            cache_.fs().remove(package_path(key));
+            cache_.erase(*entry);
+            return nullptr;
         }
-        if (!read) {
-            tarn::dlog() << "Load Failed\n";
-        } else if (!package->address.empty()) {
-            const std::string& address = package->address;
-            if (package->object_count() == 0) {
-                tarn::dlog() << address << tarn::sjis_literal("消去情報を発見しました\n");
-                if (now() - package->time > kDeletionLifetime) {
-                    tarn::dlog() << address << tarn::sjis_literal("タイムアウトしているので削除しました\n");
-                    std::remove(path.c_str());
-                    return false;
-                }
-            }
-            tarn::dlog() << address << tarn::sjis_literal("キャッシュに読み込みました\n");
-            package->cache_time = now();
-            cache_.push_back(std::move(package));
-            added = true;
-        }
-    } catch (const tarn::IOException&) {
-        // A damaged file is removed so that the next lookup starts afresh.
-        tarn::dlog() << "Failed to load " << path << "\n";
-        std::remove(path.c_str());
     }
-    if (added) expire_cache();
-    return added;
+    tarn::dlog() << package.address << tarn::sjis_literal("キャッシュに読み込みました\n");
+    // The entry may leave the cache below, so it is looked up again.
+    expire_cache();
+    PackageCache::Entry* kept = cache_.find(key);
+    return kept ? kept->package.get() : nullptr;
 }
 
 void LocalMemoStore::expire_cache() {
     Time current = now();
-    for (std::size_t i = cache_.size(); i-- > 0;) {
-        MemoPackage& package = *cache_[i];
-        if (current - package.cache_time < kCacheLifetime) continue;
-        tarn::dlog() << package.address << tarn::sjis_literal(" キャッシュから削除しました\n");
-        std::string path = package_path(store_address(package.address));
-        if (!write_package_file(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
-        cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(i));
+    auto& entries = cache_.entries();
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        PackageCache::Entry& entry = *entries[i];
+        if (current - entry.package->cache_time < kCacheLifetime) continue;
+        // Tools change packages in place, so every package is written as it leaves; one
+        // that cannot be written stays until it can.
+        if (!cache_.save(entry)) continue;
+        tarn::dlog() << entry.package->address << tarn::sjis_literal(" キャッシュから削除しました\n");
+        cache_.erase(entry);
     }
 }
 
@@ -131,23 +101,41 @@ void LocalMemoStore::drop_package(MemoPackage& package) {
     package.time = now();
     package.address = address;
     package.cache_time = cache_time;
-    std::string path = package_path(store_address(address));
-    if (!write_package_file(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
+    if (PackageCache::Entry* entry = cache_.find(store_key(address)); entry && entry->package.get() == &package) {
+        ++entry->version;
+        cache_.save(*entry);
+    } else {
+        cache_.write_file(cache_.path_for(store_key(address)), PackageCache::bytes_of(package));
+    }
     if (!host_.is_private(address)) host_.queue_server_delete(address);
 }
 
-void LocalMemoStore::save_all() {
-    for (const auto& package : cache_) {
-        if (package->address.empty()) continue;
-        if (!write_package_file(*package, package_path(store_address(package->address))))
-            tarn::dlog() << "Failed To Save " << package->address << "\n";
+bool LocalMemoStore::save_all() {
+    bool all = true;
+    for (const auto& entry : cache_.entries()) {
+        if (entry->package->address.empty()) continue;
+        if (!cache_.save(*entry)) {
+            tarn::dlog() << "Failed To Save " << entry->package->address << "\n";
+            all = false;
+        }
     }
+    return all;
 }
 
 void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& received) {
     for (const MemoPackage* theirs : received) {
         if (MemoPackage* ours = package_for(theirs->address, false)) {
-            if (ours->time < theirs->time) ours->take_received(*theirs, host_.positions_follow_server());
+            if (ours->modified) {
+                // Changes not yet on the server must survive: merge as a commit does, and
+                // stay modified so that they are sent.
+                if (ours->time < theirs->time) ours->merge_server_copy(*theirs);
+            } else if (ours->time < theirs->time) {
+                ours->take_received(*theirs, host_.positions_follow_server());
+                ours->time = theirs->time;
+                ours->time_from_server = true;
+            } else if (ours->time == theirs->time) {
+                ours->time_from_server = true;
+            }
             continue;
         }
         if (MemoPackage* created = package_for(theirs->address, true)) {
@@ -155,9 +143,42 @@ void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& recei
             // What came from the server is no local change: committing it back would only
             // re-date the server's copy and make every other browser fetch it again.
             created->modified = false;
+            created->time_from_server = true;
         }
     }
     host_.redraw_active_view();
 }
+
+void LocalMemoStore::apply_commit(const MemoPackage& stored, const std::vector<ObjectId>& sent) {
+    MemoPackage* ours = package_for(stored.address, false);
+    if (ours == nullptr) {
+        // Gone locally meanwhile (an expired deletion record): mirror what the server has.
+        if (MemoPackage* created = package_for(stored.address, true)) {
+            created->assign(stored);
+            created->modified = false;
+            created->time_from_server = stored.time_from_server;
+        }
+        return;
+    }
+    if (ours->revision == stored.revision) {
+        // Nothing changed since the commit was queued: the server's copy is ours, with what
+        // others had stored merged in, and its time is the server's.
+        ours->take_received(stored, true);
+        ours->time = stored.time;
+        ours->time_from_server = stored.time_from_server;
+        ours->modified = false;
+        return;
+    }
+    // Changed since: every local change stays (and is sent by the next commit); only what
+    // others stored, which the commit did not send, is added.
+    for (std::size_t i = 0; i < stored.object_count(); ++i) {
+        const MemoObject* theirs = stored.object_at(i);
+        if (ours->find_by_id(theirs->id()) != nullptr) continue;
+        if (std::find(sent.begin(), sent.end(), theirs->id()) != sent.end()) continue;  // deleted here since
+        ours->add_object(theirs->Clone());
+    }
+}
+
+void LocalMemoStore::redraw() { host_.redraw_active_view(); }
 
 }  // namespace memo

@@ -5,26 +5,30 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/fs/FileSystem.h"
 #include "memo/MemoPackage.h"
+#include "memo/PackageCache.h"
 #include "memo/StoreHost.h"
 
 namespace memo {
 
 // The browser's memos: one package file per page in the memo folder, and the packages in
 // use in a memory cache. A whole memo that is deleted leaves a deletion record (a package
-// without objects, dated at the deletion) for one day. UI thread only.
+// without objects, dated at the deletion) for one day. A package leaves the cache only
+// after its file was written; a file that cannot be read is moved into "damaged" inside
+// the memo folder, never deleted. UI thread only.
 class LocalMemoStore {
 public:
     static constexpr Time kCacheLifetime = 2 * 60;
     static constexpr Time kDeletionLifetime = 24 * 60 * 60;
 
-    LocalMemoStore(std::string folder, StoreHost& host);
+    // Removes what interrupted writes left in the folder.
+    LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs = tarn::FileSystem::real());
     ~LocalMemoStore();
     LocalMemoStore(const LocalMemoStore&) = delete;
     LocalMemoStore& operator=(const LocalMemoStore&) = delete;
 
-    // An address ending in "index…" within its last 10 characters is cut before "index",
-    // so a folder address and its index page share one memo.
+    // See `memo::store_address`.
     static std::string store_address(std::string_view address);
     // The file of a store address in the memo folder (a UTF-8 path).
     std::string package_path(std::string_view store_address) const;
@@ -36,21 +40,32 @@ public:
     // record and, outside the private area, queues the deletion on the server.
     void drop_package(MemoPackage& package);
     // Writes every cached package with an address; failures are logged, the rest go on.
-    void save_all();
-    // Merges packages delivered by the share client.
+    // False when some package could not be written (it stays cached).
+    bool save_all();
+    // Merges packages delivered by the share client: a missing one is created, an older
+    // unmodified one becomes a mirror of the received one and takes its (the server's)
+    // time; a modified one merges it (`merge_server_copy`) and stays modified, so no local
+    // change is lost. Redraws the active view.
     void apply_received(const std::vector<const MemoPackage*>& received);
+    // Applies a commit the server stored: `stored` is its copy (its `revision` the local
+    // revision the commit sent), `sent` the ids of the objects the commit sent. Unchanged
+    // since, the local package becomes that copy, takes its time and is no longer modified;
+    // changed since, it keeps every local change, stays modified, and gains the objects
+    // others stored. Does not redraw.
+    void apply_commit(const MemoPackage& stored, const std::vector<ObjectId>& sent);
+    // Redraws the active view (after commits were applied).
+    void redraw();
 
-    const std::vector<std::unique_ptr<MemoPackage>>& cached() const { return cache_; }
-    const std::string& folder() const { return folder_; }
+    // The cached packages, in the order they entered the cache.
+    std::vector<MemoPackage*> cached() const;
+    const std::string& folder() const { return cache_.folder(); }
 
 private:
-    MemoPackage* find_cached(const std::string& store_address) const;
-    bool load_file(const std::string& store_address);
+    MemoPackage* load_file(const std::string& store_address);
     void expire_cache();
 
-    std::string folder_;
     StoreHost& host_;
-    std::vector<std::unique_ptr<MemoPackage>> cache_;
+    mutable PackageCache cache_;
 };
 
 }  // namespace memo

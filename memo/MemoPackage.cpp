@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/image/ImageIO.h"
-#include "foundation/image/PngCodec.h"
 #include "foundation/stream/DebugLog.h"
 #include "memo/ChunkValues.h"
 #include "memo/EffectObject.h"
@@ -68,11 +66,9 @@ bool MemoPackage::write(tarn::BaseOStream& out) const {
     put_chunk(payload, tags::FONT, text_size);
     put_chunk(payload, tags::TIME, time);
     put_chunk(payload, tags::GFST, last_receive);
-    if (thumbnail.width() != 0 && thumbnail.height() != 0) {
+    if (!thumbnail.empty()) {
         tarn::Chunk thum(tags::THUM);
-        // Encoding only reads the picture; the codec's target is non-const for decoding.
-        tarn::PngCodec codec(const_cast<tarn::RasterImage&>(thumbnail), true);
-        tarn::write_image(thum.payload(), codec);
+        thum.payload().write(thumbnail.bytes().data(), thumbnail.bytes().size());
         tarn::write_chunk(payload, thum);
     }
     tarn::Chunk objs(tags::OBJS);
@@ -104,8 +100,10 @@ bool MemoPackage::read(tarn::BaseIStream& in) {
         }
         case tags::FONT: value >> text_size; break;
         case tags::THUM: {
-            tarn::PngCodec codec(thumbnail, true);
-            tarn::read_image(value, codec);
+            // Kept as it came; one that is no PNG of at most 32 x 32 is dropped.
+            Picture picture(Picture::Format::Png, std::string(value.bytes()));
+            auto size = picture.size();
+            thumbnail = size && size->width > 0 && size->height > 0 && size->width <= kThumbnailSize && size->height <= kThumbnailSize ? picture : Picture();
             break;
         }
         case tags::OBJS: read_objects(sub); break;

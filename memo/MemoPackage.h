@@ -10,6 +10,7 @@
 #include "foundation/stream/BaseOStream.h"
 #include "memo/Clock.h"
 #include "memo/MemoObject.h"
+#include "memo/Picture.h"
 
 namespace memo {
 
@@ -38,8 +39,8 @@ public:
     // Writes the "PACK" chunk.
     bool write(tarn::BaseOStream& out) const;
     // Reads one chunk into this package, appending its objects. False when no chunk could be
-    // read or its tag is not "PACK". Throws IOException for a length past the data and
-    // "Invalid Image File" for a picture that does not decode.
+    // read or its tag is not "PACK". Throws IOException for a length past the data. Pictures
+    // are not decoded here (see `Picture`).
     bool read(tarn::BaseIStream& in);
     static std::unique_ptr<MemoObject> create_object(std::uint32_t type_id);
 
@@ -55,8 +56,28 @@ public:
     Time last_receive = unset_time();
     std::int32_t page_width = 0;
     std::uint32_t text_size = 0;
-    tarn::RasterImage thumbnail;
+    // At most 32 x 32 pixels (a larger one read from a file or a peer is dropped).
+    Picture thumbnail;
+    // Set by every local change that is to be shared; cleared only once the server stored
+    // the change. Not serialized.
     bool modified = false;
+    // Counts local changes, so that the result of a commit can tell whether the package
+    // changed again after the commit was queued. Not serialized; `assign` keeps it.
+    std::uint64_t revision = 0;
+    // `time` is the server's own time of the copy this package mirrors (after a commit or a
+    // receive): queries then need no margin for clock differences. Not serialized.
+    bool time_from_server = false;
+    // A local change: marks the package modified and counts it.
+    void mark_modified() {
+        modified = true;
+        ++revision;
+        time_from_server = false;
+    }
+    // Pixels the package's photos may still decode to (a hostile package cannot make the
+    // browser hold gigabytes); not serialized.
+    static constexpr std::uint64_t kDecodeBudget = std::uint64_t{1} << 25;
+    std::uint64_t decode_budget = kDecodeBudget;
+    static constexpr std::uint32_t kThumbnailSize = 32;
     Time cache_time = unset_time();
 
 private:

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "memo/BoxObject.h"
-#include "foundation/image/RasterImage.h"
 #include "memo/ChunkValues.h"
+#include "memo/Picture.h"
 
 namespace memo {
 
-// A pasted or inserted picture.
+// A pasted or inserted picture, kept as the PNG or JPEG bytes it came in.
 class PhotoObject : public BoxObject {
 public:
     std::uint32_t TypeId() const override { return kPhoto; }
@@ -17,7 +17,11 @@ public:
     int PanelId() const override { return -1; }
     void accept(ObjectVisitor& visitor) const override;
 
-    tarn::RasterImage picture;
+    // The pixels to draw, decoded on first use within the package's decoding budget; null
+    // when they do not decode or do not fit it. User-interface thread only.
+    const tarn::RasterImage* pixels() const;
+
+    Picture picture;
 
 protected:
     std::uint32_t chunk_tag() const override { return tags::PHOT; }

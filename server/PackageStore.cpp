@@ -1,14 +1,9 @@
 #include "server/PackageStore.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "foundation/stream/DebugLog.h"
-#include "foundation/stream/FileStream.h"
-#include "foundation/stream/IOException.h"
 #include "foundation/util/FileName.h"
+#include "foundation/util/Hash.h"
 #include "foundation/util/ShiftJis.h"
-#include "memo/MemoFile.h"
 
 namespace server {
 
@@ -20,150 +15,229 @@ std::string lower_ascii(std::string text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
+
+bool matches(const share::SearchQuery& query, const std::string& wanted, const std::string& address,
+             memo::Time time) {
+    if (query.mode == share::kSearchText) return lower_ascii(address).find(wanted) != std::string::npos;
+    memo::Time distance = time > query.time ? time - query.time : query.time - time;
+    return distance < static_cast<memo::Time>(query.days) * kDay;
+}
 }  // namespace
 
-PackageStore::PackageStore(const ServerSettings& settings) : settings_(settings) {}
+PackageStore::PackageStore(const ServerSettings& settings, tarn::Lock& store_lock, tarn::FileSystem& fs)
+    : settings_(settings), store_lock_(store_lock), cache_(fs, settings.cache_path) {}
 
 PackageStore::~PackageStore() = default;
 
-std::string PackageStore::package_path(const std::string& address) const {
-    return settings_.cache_path + "/" + tarn::package_file_name(address);
+void PackageStore::follow_folder_setting() {
+    if (cache_.folder() != settings_.cache_path) cache_.set_folder(settings_.cache_path);
 }
 
-memo::MemoPackage* PackageStore::find_cached(const std::string& address) const {
-    for (const auto& package : cache_)
-        if (package->address == address) return package.get();
-    return nullptr;
+std::string PackageStore::package_path(const std::string& address) {
+    std::lock_guard lock(store_lock_);
+    follow_folder_setting();
+    return cache_.path_for(address);
 }
 
-memo::MemoPackage* PackageStore::get_object_package(const std::string& address) {
-    tarn::dlog() << address << " GetObjectPackage\n";
+std::size_t PackageStore::cached_count() {
+    std::lock_guard lock(store_lock_);
+    return cache_.entries().size();
+}
+
+std::mutex& PackageStore::file_lock(const std::string& address) {
+    return file_locks_[tarn::stable_hash(address) % file_locks_.size()];
+}
+
+PackageStore::Entry* PackageStore::find_or_load(const std::string& address, std::unique_lock<tarn::Lock>& lock) {
     if (address.empty()) return nullptr;
-    if (memo::MemoPackage* cached = find_cached(address)) {
-        cached->cache_time = memo::now();
+    follow_folder_setting();
+    if (Entry* cached = cache_.find(address)) {
+        cached->package->cache_time = memo::now();
         return cached;
     }
-    std::string path = package_path(address);
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return nullptr;
+    std::string path = cache_.path_for(address);
     tarn::dlog() << path << " loadfile\n";
-    try {
-        auto package = std::make_unique<memo::MemoPackage>();
-        bool read;
-        {
-            tarn::FileStream file(path, tarn::Read | tarn::Binary);
-            read = package->read(file);
-        }
-        if (!read) {
-            tarn::dlog() << "Load Failed\n";
-            return nullptr;
-        }
-        if (package->address.empty()) return nullptr;
-        tarn::dlog() << path << " loadok\n";
-        tarn::dlog() << package->address << tarn::sjis_literal("キャッシュに読み込みました\n");
-        package->cache_time = memo::now();
-        cache_.push_back(std::move(package));
-    } catch (const tarn::IOException&) {
-        tarn::dlog() << "Failed to load " << path << "\n";
+    std::unique_ptr<memo::MemoPackage> read;
+    lock.unlock();
+    memo::PackageCache::Load result = cache_.read(path, read);
+    lock.lock();
+    // Another request may have loaded or committed it meanwhile: the cached one is newer
+    // than anything read before it was cached.
+    if (Entry* cached = cache_.find(address)) {
+        cached->package->cache_time = memo::now();
+        return cached;
+    }
+    if (result != memo::PackageCache::Load::Loaded) {
+        if (result == memo::PackageCache::Load::Damaged) tarn::dlog() << "Load Failed\n";
         return nullptr;
     }
+    tarn::dlog() << path << " loadok\n";
+    tarn::dlog() << read->address << tarn::sjis_literal("キャッシュに読み込みました\n");
+    cache_.insert_saved(address, std::move(read));
     expire_cache();
-    return find_cached(address);
+    return cache_.find(address);
 }
 
 void PackageStore::expire_cache() {
     memo::Time current = memo::now();
-    for (std::size_t i = cache_.size(); i-- > 0;) {
-        memo::MemoPackage& package = *cache_[i];
-        if ((current - package.cache_time) / 60 < settings_.cache_time) continue;
-        tarn::dlog() << package.address << tarn::sjis_literal(" キャッシュから削除しました\n");
-        std::string path = package_path(package.address);
-        if (!memo::write_package_file(package, path)) tarn::dlog() << "Failed to save " << path << "\n";
-        wire_.erase(&package);
-        cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(i));
+    auto& entries = cache_.entries();
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        Entry& entry = *entries[i];
+        if ((current - entry.package->cache_time) / 60 < settings_.cache_time) continue;
+        // Its file must hold it first; a package whose writes fail waits for the next one.
+        if (entry.unsaved()) continue;
+        tarn::dlog() << entry.package->address << tarn::sjis_literal(" キャッシュから削除しました\n");
+        wire_.erase(&entry);
+        cache_.erase(entry);
     }
 }
 
-std::shared_ptr<const std::string> PackageStore::wire_bytes(const memo::MemoPackage& package) {
-    auto& bytes = wire_[&package];
-    if (!bytes) {
-        tarn::MemoryStream out;
-        package.write(out);
-        bytes = std::make_shared<const std::string>(out.bytes());
-    }
+std::optional<PackageStore::Summary> PackageStore::summary(const std::string& address) {
+    tarn::dlog() << address << " GetObjectPackage\n";
+    std::unique_lock lock(store_lock_);
+    Entry* entry = find_or_load(address, lock);
+    if (entry == nullptr) return std::nullopt;
+    return Summary{entry->package->time, entry->package->object_count()};
+}
+
+std::shared_ptr<const std::string> PackageStore::wire_bytes(const std::string& address) {
+    std::unique_lock lock(store_lock_);
+    Entry* entry = find_or_load(address, lock);
+    if (entry == nullptr) return nullptr;
+    auto& bytes = wire_[entry];
+    if (!bytes) bytes = std::make_shared<const std::string>(memo::PackageCache::bytes_of(*entry->package));
     return bytes;
 }
 
-void PackageStore::write_through(const memo::MemoPackage& package) {
-    std::string path = package_path(package.address);
-    tarn::dlog() << path << "save\n";
-    if (!memo::write_package_file(package, path)) tarn::dlog() << "Failed To Save  " << package.address << "\n";
+std::unique_ptr<memo::MemoPackage> PackageStore::copy_of(const std::string& address) {
+    std::unique_lock lock(store_lock_);
+    Entry* entry = find_or_load(address, lock);
+    if (entry == nullptr) return nullptr;
+    auto copy = std::make_unique<memo::MemoPackage>();
+    copy->assign(*entry->package);
+    return copy;
 }
 
-void PackageStore::commit(const memo::MemoPackage& package) {
-    memo::MemoPackage* stored = get_object_package(package.address);
-    if (stored != nullptr) {
-        stored->assign(package);
-    } else {
-        cache_.push_back(std::make_unique<memo::MemoPackage>());
-        stored = cache_.back().get();
-        stored->assign(package);
-        stored->cache_time = memo::now();
+bool PackageStore::write_back(const std::string& address, std::uint64_t version) {
+    std::lock_guard one_writer(file_lock(address));
+    std::shared_ptr<const std::string> bytes;
+    std::string path;
+    std::uint64_t writing = 0;
+    {
+        std::lock_guard lock(store_lock_);
+        follow_folder_setting();
+        Entry* entry = cache_.find(address);
+        // Gone from the cache means written: entries leave only when saved.
+        if (entry == nullptr || entry->saved_version >= version) return true;
+        auto& cached = wire_[entry];
+        if (!cached) cached = std::make_shared<const std::string>(memo::PackageCache::bytes_of(*entry->package));
+        bytes = cached;
+        writing = entry->version;
+        path = cache_.path_for(address);
     }
-    stored->time = memo::now();
-    wire_.erase(stored);
-    write_through(*stored);
+    tarn::dlog() << path << "save\n";
+    bool written = cache_.write_file(path, *bytes);
+    std::lock_guard lock(store_lock_);
+    Entry* entry = cache_.find(address);
+    if (written && entry != nullptr && entry->saved_version < writing) entry->saved_version = writing;
+    return written;
 }
 
-void PackageStore::treat_as_delete_package(const std::string& address) {
+bool PackageStore::commit(const memo::MemoPackage& package) {
+    std::uint64_t version;
+    {
+        std::unique_lock lock(store_lock_);
+        follow_folder_setting();
+        // The committed package replaces the stored one whole: no need to read its file.
+        Entry* stored = package.address.empty() ? nullptr : cache_.find(package.address);
+        if (stored != nullptr) {
+            stored->package->assign(package);
+            ++stored->version;
+        } else {
+            auto copy = std::make_unique<memo::MemoPackage>();
+            copy->assign(package);
+            stored = &cache_.insert(package.address, std::move(copy));
+        }
+        stored->package->time = memo::now();
+        stored->package->cache_time = memo::now();
+        wire_.erase(stored);
+        version = stored->version;
+    }
+    if (write_back(package.address, version)) return true;
+    tarn::dlog() << "Failed To Save  " << package.address << "\n";
+    return false;
+}
+
+bool PackageStore::treat_as_delete_package(const std::string& address) {
     tarn::dlog() << address << " TreatAsDeletePackage\n";
-    memo::MemoPackage* stored = get_object_package(address);
-    if (stored == nullptr) return;
-    stored->clear();
-    wire_.erase(stored);
-    stored->address = address;
-    stored->time = memo::now();
-    std::string path = package_path(address);
-    tarn::dlog() << path << " del save\n";
-    if (!memo::write_package_file(*stored, path)) tarn::dlog() << "Failed To Save  " << address << "\n";
+    std::uint64_t version;
+    {
+        std::unique_lock lock(store_lock_);
+        Entry* stored = find_or_load(address, lock);
+        if (stored == nullptr) return true;
+        stored->package->clear();
+        stored->package->address = address;
+        stored->package->time = memo::now();
+        ++stored->version;
+        wire_.erase(stored);
+        version = stored->version;
+    }
+    if (write_back(address, version)) return true;
+    tarn::dlog() << "Failed To Save  " << address << "\n";
+    return false;
 }
 
-std::vector<share::SearchEntry> PackageStore::search(const share::SearchQuery& query) const {
+std::vector<share::SearchEntry> PackageStore::search(const share::SearchQuery& query) {
     std::vector<share::SearchEntry> found;
     if (query.mode > share::kSearchText) return found;
-    DIR* folder = opendir(settings_.cache_path.c_str());
-    if (folder == nullptr) return found;
     std::string wanted = lower_ascii(query.text);
-    while (dirent* entry = readdir(folder)) {
-        std::string name = entry->d_name;
-        // Skip the folder entries and a temporary file a crash may have left behind.
-        if (name == "." || name == ".." || name.find(".tmp-") != std::string::npos) continue;
-        memo::MemoPackage package;
-        try {
-            tarn::FileStream file;
-            if (!file.open(settings_.cache_path + "/" + name, tarn::Read | tarn::Binary)) continue;
-            if (!package.read(file)) continue;
-        } catch (const tarn::IOException&) {
-            continue;
+    // What the cache holds is at least as new as its files: taken under the lock, the
+    // files are read without it.
+    std::map<std::string, share::SearchEntry> cached;
+    std::string folder;
+    {
+        std::lock_guard lock(store_lock_);
+        follow_folder_setting();
+        folder = cache_.folder();
+        for (const auto& entry : cache_.entries()) {
+            const memo::MemoPackage& package = *entry->package;
+            std::string name = tarn::package_file_name(entry->key);
+            cached[name] = {package.address, package.object_count() == 0 ? memo::Time{-1} : package.time};
         }
-        if (package.object_count() == 0) continue;
-        bool match;
-        if (query.mode == share::kSearchText) {
-            match = lower_ascii(package.address).find(wanted) != std::string::npos;
-        } else {
-            memo::Time distance = package.time > query.time ? package.time - query.time : query.time - package.time;
-            match = distance < static_cast<memo::Time>(query.days) * kDay;
-        }
-        if (match) found.push_back({package.address, package.time});
     }
-    closedir(folder);
+    std::vector<std::string> names;
+    cache_.fs().list(folder, names);
+    for (const std::string& name : names) {
+        if (tarn::is_temporary_name(name) || cached.count(name)) continue;
+        std::unique_ptr<memo::MemoPackage> package;
+        if (cache_.read(folder + "/" + name, package) != memo::PackageCache::Load::Loaded) continue;
+        if (package->object_count() == 0) continue;
+        if (matches(query, wanted, package->address, package->time)) found.push_back({package->address, package->time});
+    }
+    for (const auto& [name, entry] : cached) {
+        if (entry.time == -1) continue;  // emptied: no memo to find
+        if (matches(query, wanted, entry.address, entry.time)) found.push_back(entry);
+    }
     return found;
 }
 
-void PackageStore::save_all_cache() {
+bool PackageStore::save_all_cache() {
     tarn::dlog() << "SaveAllCache\n";
-    for (const auto& package : cache_)
-        if (!package->address.empty()) write_through(*package);
+    std::vector<std::pair<std::string, std::uint64_t>> unsaved;
+    {
+        std::lock_guard lock(store_lock_);
+        for (const auto& entry : cache_.entries())
+            if (!entry->package->address.empty() && entry->unsaved()) unsaved.emplace_back(entry->key, entry->version);
+    }
+    bool all = true;
+    for (const auto& [address, version] : unsaved) all = write_back(address, version) && all;
+    return all;
+}
+
+std::size_t PackageStore::remove_temporary_files() {
+    std::lock_guard lock(store_lock_);
+    follow_folder_setting();
+    return cache_.remove_temporary_files();
 }
 
 }  // namespace server

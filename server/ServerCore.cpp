@@ -15,7 +15,8 @@ const char kSettingsFile[] = "vantord.xml";
 const char kUsersFile[] = "user.xml";
 }  // namespace
 
-ServerCore::ServerCore(std::string data_folder) : data_folder_(std::move(data_folder)), packages_(settings_) {
+ServerCore::ServerCore(std::string data_folder, tarn::FileSystem& fs)
+    : data_folder_(std::move(data_folder)), packages_(settings_, store_lock_, fs) {
     settings_.cache_path = data_folder_ + "/Memo";
 }
 
@@ -28,6 +29,8 @@ void ServerCore::load() {
     max_request_ = settings_.max_request;
     users_.load(data_folder_ + "/" + kUsersFile);
 }
+
+std::size_t ServerCore::remove_temporary_files() { return packages_.remove_temporary_files(); }
 
 bool ServerCore::save() {
     tarn::ScopedLock lock(store_lock_);
@@ -46,10 +49,7 @@ void ServerCore::set_settings(const ServerSettings& settings) {
     max_request_ = settings_.max_request;
 }
 
-void ServerCore::save_all_cache() {
-    tarn::ScopedLock lock(store_lock_);
-    packages_.save_all_cache();
-}
+bool ServerCore::save_all_cache() { return packages_.save_all_cache(); }
 
 std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request) {
     switch (request.tag()) {
@@ -85,24 +85,15 @@ std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request) {
 tarn::Chunk ServerCore::on_query(tarn::Chunk& request) {
     share::AddressQuery query = share::read_address_query(request);
     bool found = false;
-    {
-        tarn::ScopedLock lock(store_lock_);
-        if (const memo::MemoPackage* package = packages_.get_object_package(query.address)) {
-            found = package->time > query.reference_time && (query.has_objects || package->object_count() > 0);
-        }
-    }
+    if (auto package = packages_.summary(query.address))
+        found = package->time > query.reference_time && (query.has_objects || package->object_count > 0);
     tarn::dlog() << (found ? "1" : "0") << " findflg\n";
     return share::query_reply(found);
 }
 
 std::optional<tarn::Chunk> ServerCore::on_fetch(tarn::Chunk& request) {
     std::string address = share::read_text_request(request);
-    std::shared_ptr<const std::string> package;
-    {
-        tarn::ScopedLock lock(store_lock_);
-        if (const memo::MemoPackage* stored = packages_.get_object_package(address))
-            package = packages_.wire_bytes(*stored);
-    }
+    std::shared_ptr<const std::string> package = packages_.wire_bytes(address);
     if (!package) return share::error_reply();
     // The bytes are the package's own chunk, exactly what writing a copy would give.
     tarn::Chunk reply(share::tag::AMEM);
@@ -115,10 +106,9 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request) {
     try {
         memo::MemoPackage package;
         if (!share::read_package(request, package)) return share::error_reply();
-        {
-            tarn::ScopedLock lock(store_lock_);
-            packages_.commit(package);
-        }
+        // Only a package its file holds is acknowledged: the client keeps its change and
+        // sends it again.
+        if (!packages_.commit(package)) return share::error_reply();
         tarn::dlog() << tarn::sjis_literal("コミット完了\n");
         return share::ack_reply();
     } catch (const std::exception&) {
@@ -129,19 +119,13 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request) {
 
 tarn::Chunk ServerCore::on_delete(tarn::Chunk& request) {
     std::string address = share::read_text_request(request);
-    tarn::ScopedLock lock(store_lock_);
-    packages_.treat_as_delete_package(address);
+    if (!packages_.treat_as_delete_package(address)) return share::error_reply();
     return share::ack_reply();
 }
 
 tarn::Chunk ServerCore::on_search(tarn::Chunk& request) {
     share::SearchQuery query = share::read_search(request);
-    std::vector<share::SearchEntry> found;
-    {
-        tarn::ScopedLock lock(store_lock_);
-        found = packages_.search(query);
-    }
-    return share::search_reply(found);
+    return share::search_reply(packages_.search(query));
 }
 
 tarn::Chunk ServerCore::on_user_list() {

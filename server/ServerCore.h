@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/fs/FileSystem.h"
 #include "foundation/net/Lock.h"
 #include "foundation/stream/Chunk.h"
 #include "server/MessageStore.h"
@@ -16,11 +17,12 @@ namespace server {
 
 // The server's state: settings, package store, user list and message store, all guarded by
 // the one store lock, and the dispatch of requests onto them. Any thread may call; the
-// lock is never held while a socket is read or written: replies are built from copies.
+// lock is never held while a socket is read or written (replies are built from copies) nor
+// while a package file is read, written or synced.
 class ServerCore {
 public:
     // `data_folder` holds vantord.xml and user.xml.
-    explicit ServerCore(std::string data_folder);
+    explicit ServerCore(std::string data_folder, tarn::FileSystem& fs = tarn::FileSystem::real());
 
     // Reads vantord.xml, then user.xml. A missing or broken settings file keeps the
     // defaults (and leaves the user list empty), as at the very first start.
@@ -32,7 +34,11 @@ public:
     // Throws IOException for a malformed request: the connection is then ended.
     std::optional<tarn::Chunk> handle(tarn::Chunk& request);
 
-    void save_all_cache();
+    // Writes every cached package its file does not hold yet; false when some could not be.
+    bool save_all_cache();
+    // Removes what interrupted writes left in the package folder (at start-up).
+    std::size_t remove_temporary_files();
+    PackageStore& packages() { return packages_; }
 
     // Settings: read under the lock by every operation, changed under it (settings dialog).
     ServerSettings settings() const;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/util/Hash.h"
 #include "foundation/util/ShiftJis.h"
 
 namespace tarn {
@@ -49,16 +50,6 @@ namespace tarn {
 
 namespace {
 constexpr std::size_t kMaxNameBytes = 255;
-
-// FNV-1a, 64 bits: stable across runs and builds, which std::hash is not.
-std::uint64_t stable_hash(std::string_view bytes) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
 }  // namespace
 
 std::string package_file_name(std::string_view address) {

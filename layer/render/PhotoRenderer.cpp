@@ -5,7 +5,7 @@
 namespace layer {
 
 const tarn::RasterImage* photo_pixels(const memo::PhotoObject& photo) {
-    return photo.picture.empty() ? nullptr : &photo.picture;
+    return photo.pixels();
 }
 
 void draw_photo(const memo::PhotoObject& photo, const PaintTarget& t) {

@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
 
     server::ServerCore core(folder);
     core.load();
+    // What a crash left of interrupted writes is never a package.
+    core.remove_temporary_files();
     server::ServerSettings settings = core.settings();
     const int port = options->port.value_or(settings.port);
 
@@ -114,7 +116,8 @@ int main(int argc, char** argv) {
 
     auto shut_down = [&] {
         listener.stop_all(1.0);
-        core.save_all_cache();
+        if (!core.save_all_cache())
+            std::fprintf(stderr, "vantord: some memo packages could not be written; see the debug log\n");
         if (!core.save()) std::fprintf(stderr, "vantord: could not save the settings in %s\n", folder.c_str());
     };
     if (options->no_tray) {

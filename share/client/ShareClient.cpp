@@ -123,10 +123,17 @@ ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
             if (receive_reply(stream_, kShortReplyWait, reply) && reply_is(reply, {tag::ACKM})) {
                 tarn::dlog() << "Commit Success\n";
                 result.success = true;
+                // The stored copy carries the server's time; without it the page would
+                // look older than the server's copy and be fetched again at every visit.
+                send_request(stream_, package_fetch_request(package.address));
+                if (receive_reply(stream_, kShortReplyWait, reply) && reply.tag() == tag::AMEM) {
+                    result.stored = received_package(reply);
+                    if (result.stored) result.stored->last_receive = memo::now();
+                }
             }
         }
     } catch (const tarn::IOException&) {
-        result.success = false;
+        // A commit acknowledged before the connection failed was stored all the same.
     }
     disconnect();
     return result;

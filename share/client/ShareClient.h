@@ -50,11 +50,15 @@ public:
     struct CommitResult {
         bool success = false;  // the server stored the package (ACKM)
         bool merged = false;   // the server's copy was merged into the package
+        // After a success, the package as the server stored it (its time is the server's),
+        // last received now; null when that last fetch failed.
+        std::unique_ptr<memo::MemoPackage> stored;
     };
-    // GMEM, then CMEM on the same connection: the server's current copy (when it sends one
-    // that can be read) is merged into `package` with `merge_server_copy`, then `package`
-    // is sent. Without any reply to GMEM the commit ends before CMEM. `merged` can be true
-    // for a failed commit; a caller hands the merged package on only after a success.
+    // GMEM, then CMEM, then GMEM on the same connection: the server's current copy (when it
+    // sends one that can be read) is merged into `package` with `merge_server_copy`, then
+    // `package` is sent, then the stored copy is fetched. Without any reply to the first
+    // GMEM the commit ends before CMEM. `merged` can be true for a failed commit; a caller
+    // hands the merged package on only after a success.
     CommitResult commit(memo::MemoPackage& package);
 
     // DMEM -> ACKM.

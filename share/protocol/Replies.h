@@ -27,7 +27,7 @@ tarn::Chunk package_reply(const tarn::Chunk& package);
 // Reads the package carried by an AMEM reply or a CMEM request into `package` (a fresh
 // one: objects read are appended). False, raising nothing, when the payload does not hold
 // a readable "PACK" chunk: another tag, a header or payload cut short, a length past the
-// payload, a picture that does not decode.
+// payload. Pictures are not decoded: they travel as their bytes.
 bool read_package(tarn::Chunk& carrier, memo::MemoPackage& package);
 
 // The same for a package passed on as a chunk, not taken apart.

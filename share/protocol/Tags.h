@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/stream/Chunk.h"
+#include "memo/ChunkValues.h"
 
 // The chunk tags of the share protocol: the eight requests, their replies, the message
 // record inside a message list and the package chunk carried by commits and fetches.
@@ -30,6 +31,7 @@ inline constexpr std::uint32_t EMSG = tarn::make_tag("EMSG");
 
 // Records inside payloads.
 inline constexpr std::uint32_t MSGN = tarn::make_tag("MSGN");
-inline constexpr std::uint32_t PACK = tarn::make_tag("PACK");
+// The package chunk is the memo file format's own.
+inline constexpr std::uint32_t PACK = memo::tags::PACK;
 
 }  // namespace share::tag

@@ -21,12 +21,17 @@ std::size_t CommitObjectPackage(memo::LocalMemoStore& store, const memo::StoreHo
                                 ShareRequestQueue& queue) {
     tarn::dlog() << "CommitObjectPackage\n";
     std::vector<std::unique_ptr<memo::MemoPackage>> changed;
-    for (const auto& package : store.cached()) {
+    for (memo::MemoPackage* package : store.cached()) {
         if (!package->modified) continue;
-        package->modified = false;
-        if (host.is_private(package->address)) continue;
+        // A private page is never shared, so it has nothing left to send. A shared one stays
+        // modified until the server has stored it (see `apply_received_packages`).
+        if (host.is_private(package->address)) {
+            package->modified = false;
+            continue;
+        }
         auto copy = std::make_unique<memo::MemoPackage>();
         copy->assign(*package);
+        copy->revision = package->revision;
         changed.push_back(std::move(copy));
     }
     std::size_t count = changed.size();
@@ -47,7 +52,8 @@ std::size_t query_loaded_page(memo::LocalMemoStore& store, const memo::StoreHost
     for (const std::string* address : asked) {
         AddressQuery query{*address, memo::unset_time(), false};
         if (const memo::MemoPackage* local = store.package_for(*address, false)) {
-            query.reference_time = local->time - kQueryMargin;
+            // A time the server gave needs no margin: both clocks are the server's.
+            query.reference_time = local->time - (local->time_from_server ? 0 : kQueryMargin);
             query.has_objects = local->object_count() > 0;
         }
         queue.enqueue_query(std::move(query));
@@ -57,12 +63,17 @@ std::size_t query_loaded_page(memo::LocalMemoStore& store, const memo::StoreHost
 
 std::size_t apply_received_packages(ShareMailbox& mailbox, memo::LocalMemoStore& store) {
     std::vector<std::unique_ptr<memo::MemoPackage>> received = mailbox.take_packages();
-    if (received.empty()) return 0;
+    std::vector<CommitOutcome> commits = mailbox.take_commits();
+    for (const CommitOutcome& commit : commits) store.apply_commit(*commit.stored, commit.sent);
+    if (received.empty()) {
+        if (!commits.empty()) store.redraw();
+        return commits.size();
+    }
     std::vector<const memo::MemoPackage*> view;
     view.reserve(received.size());
     for (const auto& package : received) view.push_back(package.get());
     store.apply_received(view);
-    return received.size();
+    return received.size() + commits.size();
 }
 
 }  // namespace share

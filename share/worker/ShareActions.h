@@ -18,8 +18,9 @@ class ShareRequestQueue;
 // The private area is the host's `is_private`. UI thread only.
 
 // Queues a copy of every modified package of the store's cache that is not in the private
-// area, as one commit request; clears the modified flag of every modified package (private
-// ones too), so an unchanged package is not sent again. Logs "CommitObjectPackage\n".
+// area, as one commit request (each copy with its package's revision); clears the modified
+// flag of private ones only: a shared package stays modified until the server stored it,
+// and a copy queued earlier for the same page is replaced. Logs "CommitObjectPackage\n".
 // Returns the number of packages queued.
 std::size_t CommitObjectPackage(memo::LocalMemoStore& store, const memo::StoreHost& host,
                                 ShareRequestQueue& queue);
@@ -27,15 +28,17 @@ std::size_t CommitObjectPackage(memo::LocalMemoStore& store, const memo::StoreHo
 // A tab finished loading a page: `addresses` are the top document's address and, in order,
 // every frame's (empty ones are skipped). When any of them is private nothing is asked;
 // otherwise logs "AddSearch\n" and queues one query per address: with a local package its
-// time minus 5 minutes and whether it holds objects, else the unset time and false.
+// time minus 5 minutes (its time as it is when that is the server's) and whether it holds
+// objects, else the unset time and false.
 // Returns the number of addresses asked for (a query already waiting counts).
 std::size_t query_loaded_page(memo::LocalMemoStore& store, const memo::StoreHost& host,
                               const std::vector<std::string>& addresses, ShareRequestQueue& queue);
 
-// The worker announced received packages: takes them from the mailbox and merges them into
-// the store with `apply_received` (which redraws the active view). The caller clears the
-// layer selection before and re-applies the page width and text size after. Returns the
-// number of packages applied.
+// The worker announced received packages or stored commits: takes them from the mailbox,
+// applies the commits with `apply_commit`, merges the packages into the store with
+// `apply_received`, and redraws the active view. The caller clears the layer selection
+// before and re-applies the page width and text size after. Returns the number of packages
+// and commits applied.
 std::size_t apply_received_packages(ShareMailbox& mailbox, memo::LocalMemoStore& store);
 
 }  // namespace share

@@ -35,6 +35,19 @@ std::vector<std::unique_ptr<memo::MemoPackage>> ShareMailbox::take_packages() {
     return taken;
 }
 
+void ShareMailbox::add_commit(CommitOutcome outcome) {
+    if (!outcome.stored) return;
+    std::lock_guard guard(mutex_);
+    commits_.push_back(std::move(outcome));
+}
+
+std::vector<CommitOutcome> ShareMailbox::take_commits() {
+    std::lock_guard guard(mutex_);
+    std::vector<CommitOutcome> taken;
+    taken.swap(commits_);
+    return taken;
+}
+
 void ShareMailbox::add_messages(const std::vector<InstantMessage>& messages) {
     if (messages.empty()) return;
     // Only the newest kMessageLimit survive, so older ones are never copied in.

@@ -19,6 +19,17 @@ namespace share {
 // the caller does anything else.
 //
 // Threads: every member may be called from any thread.
+// What a commit the server stored brings back to the user-interface thread.
+struct CommitOutcome {
+    // The package as the server stored it, its `revision` the local revision the commit
+    // sent; `time_from_server` tells whether its time is the server's (the last fetch of
+    // the commit worked) or still the local one.
+    std::unique_ptr<memo::MemoPackage> stored;
+    // The ids of the objects the commit sent, before the server's copy was merged in: what
+    // the local package held when the commit was queued.
+    std::vector<memo::ObjectId> sent;
+};
+
 class ShareMailbox {
 public:
     static constexpr std::size_t kMessageLimit = 10;
@@ -34,6 +45,11 @@ public:
     // Empties the received-package queue and returns its packages in arrival order.
     std::vector<std::unique_ptr<memo::MemoPackage>> take_packages();
 
+    // Appends the outcome of a stored commit.
+    void add_commit(CommitOutcome outcome);
+    // Empties the commit outcomes and returns them in arrival order.
+    std::vector<CommitOutcome> take_commits();
+
     // Puts the messages of one poll (newest first, as the server sends them) before the
     // existing entries and keeps at most the `kMessageLimit` first (newest) ones.
     void add_messages(const std::vector<InstantMessage>& messages);
@@ -45,6 +61,7 @@ private:
     ShareStatus status_ = ShareStatus::Standby;
     ShareSettings settings_;
     std::vector<std::unique_ptr<memo::MemoPackage>> packages_;
+    std::vector<CommitOutcome> commits_;
     std::vector<InstantMessage> messages_;
 };
 

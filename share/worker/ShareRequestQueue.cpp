@@ -1,5 +1,7 @@
 #include "share/worker/ShareRequestQueue.h"
 
+#include <algorithm>
+
 namespace share {
 
 bool ShareRequestQueue::enqueue_query(AddressQuery query) {
@@ -15,6 +17,21 @@ bool ShareRequestQueue::enqueue_query(AddressQuery query) {
 bool ShareRequestQueue::enqueue_commit(std::vector<std::unique_ptr<memo::MemoPackage>> packages) {
     if (packages.empty()) return false;
     std::lock_guard guard(mutex_);
+    // A newer copy of a page replaces one still waiting: the page is sent once, as it is now.
+    for (auto request = waiting_.begin(); request != waiting_.end();) {
+        auto* commit = std::get_if<CommitRequest>(&*request);
+        if (commit != nullptr) {
+            std::erase_if(commit->packages, [&](const auto& waiting) {
+                return std::any_of(packages.begin(), packages.end(),
+                                   [&](const auto& fresh) { return fresh->address == waiting->address; });
+            });
+            if (commit->packages.empty()) {
+                request = waiting_.erase(request);
+                continue;
+            }
+        }
+        ++request;
+    }
     waiting_.emplace_back(CommitRequest{std::move(packages)});
     return true;
 }

@@ -17,7 +17,8 @@ public:
     // Appends a query unless a query for the same address (byte for byte) is already
     // waiting. True when it was appended.
     bool enqueue_query(AddressQuery query);
-    // Appends one commit request; an empty list is not queued. True when appended.
+    // Appends one commit request; an empty list is not queued. A copy of the same page
+    // still waiting in an earlier commit request is dropped. True when appended.
     bool enqueue_commit(std::vector<std::unique_ptr<memo::MemoPackage>> packages);
     // Appends one delete request.
     void enqueue_delete(std::string address);

@@ -1,8 +1,10 @@
 #include "share/worker/ShareWorker.h"
 
+#include <algorithm>
+
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
-#include "memo/LocalMemoStore.h"
+#include "memo/StoreAddress.h"
 #include "share/client/ShareClient.h"
 
 namespace share {
@@ -93,6 +95,12 @@ void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& la
         last_poll = Clock::now();
     }
 
+    // A commit taken now carries a newer copy of its pages than one waiting for a retry.
+    for (const ShareRequest& job : jobs)
+        if (const auto* commit = std::get_if<CommitRequest>(&job))
+            for (const auto& package : commit->packages)
+                std::erase_if(retries_, [&](const Retry& r) { return r.package->address == package->address; });
+
     for (ShareRequest& job : jobs) {
         auto* query = std::get_if<QueryRequest>(&job);
         if (query != nullptr && stop_requested()) continue;
@@ -105,6 +113,30 @@ void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& la
         } else if (auto* erase = std::get_if<DeleteRequest>(&job)) {
             run_delete(client, *erase);
         }
+        attach(nullptr, false);
+    }
+    run_retries();
+}
+
+void ShareWorker::run_retries() {
+    // The last round (a stop) tries every waiting commit once more, due or not.
+    bool all = stop_requested();
+    std::vector<Retry> due;
+    auto now = Clock::now();
+    for (auto it = retries_.begin(); it != retries_.end();) {
+        if (all || it->due <= now) {
+            due.push_back(std::move(*it));
+            it = retries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    count_retries();
+    for (Retry& retry : due) {
+        ShareClient client(mailbox_.settings().server_address, mailbox_.settings().server_port);
+        attach(&client, false);
+        mailbox_.set_status(ShareStatus::Committing);
+        commit_one(client, std::move(retry.package), retry.backoff);
         attach(nullptr, false);
     }
 }
@@ -126,21 +158,43 @@ void ShareWorker::run_query(ShareClient& client, const QueryRequest& request) {
     if (!package) return;
     // A reply carrying another page's package would overwrite that page's memo, a private
     // one included: only the page asked for is taken.
-    using memo::LocalMemoStore;
-    if (LocalMemoStore::store_address(package->address) !=
-        LocalMemoStore::store_address(request.query.address))
-        return;
+    if (memo::store_key(package->address) != memo::store_key(request.query.address)) return;
     deliver_package(std::move(package));
 }
 
 void ShareWorker::run_commit(ShareClient& client, CommitRequest& request) {
     mailbox_.set_status(ShareStatus::Committing);
-    for (auto& package : request.packages) {
-        ShareClient::CommitResult result = client.commit(*package);
-        // A merged copy the server did not store must not overwrite the local package.
-        if (result.success && result.merged) deliver_package(std::move(package));
-    }
+    for (auto& package : request.packages) commit_one(client, std::move(package), std::chrono::seconds(0));
 }
+
+void ShareWorker::commit_one(ShareClient& client, std::unique_ptr<memo::MemoPackage> package,
+                             std::chrono::seconds backoff) {
+    CommitOutcome outcome;
+    for (std::size_t i = 0; i < package->object_count(); ++i) outcome.sent.push_back(package->object_at(i)->id());
+    ShareClient::CommitResult result = client.commit(*package);
+    if (!result.success) {
+        // The server is down or could not store it: the page stays modified on the
+        // user-interface side and this copy is sent again later, less and less often.
+        backoff = backoff.count() == 0 ? kFirstRetry : std::min(backoff * 2, kLongestRetry);
+        retries_.push_back({std::move(package), Clock::now() + backoff, backoff});
+        count_retries();
+        return;
+    }
+    count_retries();
+    if (result.stored) {
+        result.stored->revision = package->revision;
+        result.stored->time_from_server = true;
+        outcome.stored = std::move(result.stored);
+    } else {
+        // Stored, but its copy did not come back: the merged package is what was stored.
+        package->last_receive = memo::now();
+        outcome.stored = std::move(package);
+    }
+    mailbox_.add_commit(std::move(outcome));
+    post_until_taken([this] { return poster_.post_packages_received(); });
+}
+
+void ShareWorker::count_retries() { retry_count_ = retries_.size(); }
 
 void ShareWorker::run_delete(ShareClient& client, const DeleteRequest& request) {
     mailbox_.set_status(ShareStatus::Deleting);

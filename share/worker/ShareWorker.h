@@ -22,7 +22,10 @@ class ShareClient;
 // polls for instant messages when `check_time` seconds have passed, and runs each request
 // with a fresh `ShareClient` (query then fetch, commits, deletes). What arrives goes to the
 // mailbox as copies and is announced through the `UiPoster`; the worker never touches the
-// memo store. A request whose exchange fails is dropped, never retried.
+// memo store. A commit that fails is sent again after `kFirstRetry`, then after twice as
+// long each time, at most `kLongestRetry` (unless a newer copy of the page comes first); a
+// stored commit comes back to the mailbox with the server's copy. Other requests whose
+// exchange fails are dropped.
 //
 // Stopping: the commits and deletes still waiting are sent first (the main window queues
 // its last commit just before the exit), while a running poll or query, whose result
@@ -37,6 +40,8 @@ public:
     static constexpr double kStopGrace = 4.0;  // for the last commits and deletes
     static constexpr std::chrono::milliseconds kRoundPause{500};
     static constexpr std::chrono::milliseconds kPostRetry{100};
+    static constexpr std::chrono::seconds kFirstRetry{2};
+    static constexpr std::chrono::seconds kLongestRetry{300};
 
     ShareWorker(UiPoster& poster, ShareSettings settings);
     // Stops the thread; waits past `kStopLimit` if it must, rather than free what it uses.
@@ -60,6 +65,8 @@ public:
     // Rounds finished since the start (any thread): an observer waits for the round after
     // the one that took its requests.
     std::uint64_t rounds() const { return rounds_.load(); }
+    // Failed commits waiting to be sent again (any thread).
+    std::size_t waiting_retries() const { return retry_count_.load(); }
 
 protected:
     int run() override;
@@ -72,6 +79,11 @@ private:
     void poll_messages(ShareClient& client, const ShareSettings& settings);
     void run_query(ShareClient& client, const QueryRequest& request);
     void run_commit(ShareClient& client, CommitRequest& request);
+    // Commits one copy: a stored one goes to the mailbox, a failed one waits for a retry
+    // after `backoff` doubled (the first failure waits `kFirstRetry`).
+    void commit_one(ShareClient& client, std::unique_ptr<memo::MemoPackage> package, std::chrono::seconds backoff);
+    void run_retries();
+    void count_retries();
     void run_delete(ShareClient& client, const DeleteRequest& request);
 
     void deliver_package(std::unique_ptr<memo::MemoPackage> package);
@@ -98,6 +110,14 @@ private:
     bool client_expendable_ = false;
     bool cancelling_ = false;
     std::atomic<std::uint64_t> rounds_{0};
+
+    struct Retry {
+        std::unique_ptr<memo::MemoPackage> package;
+        Clock::time_point due;
+        std::chrono::seconds backoff;
+    };
+    std::vector<Retry> retries_;  // worker thread only
+    std::atomic<std::size_t> retry_count_{0};
 };
 
 }  // namespace share

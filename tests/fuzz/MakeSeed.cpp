@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "foundation/image/JpegCodec.h"
 #include "foundation/stream/FileStream.h"
+#include "foundation/stream/MemoryStream.h"
 #include "memo/EffectObject.h"
 #include "memo/MemoFile.h"
 #include "memo/PhotoObject.h"
@@ -18,9 +20,11 @@ int main(int argc, char** argv) {
     }
     memo::MemoPackage package;
     package.address = "http://seed.test/";
-    package.thumbnail.create(2, 2);
+    tarn::RasterImage pixels;
+    pixels.create(2, 2);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) package.thumbnail.pixel(x, y)[3] = 255;
+        for (int x = 0; x < 2; ++x) pixels.pixel(x, y)[3] = 255;
+    package.thumbnail = memo::Picture::encode_png(pixels, true);
     auto stroke = std::make_unique<memo::StrokeObject>();
     stroke->points = {{1, 1}, {5, 5}};
     package.add_object(std::move(stroke));
@@ -29,6 +33,14 @@ int main(int argc, char** argv) {
     auto photo = std::make_unique<memo::PhotoObject>();
     photo->picture = package.thumbnail;
     package.add_object(std::move(photo));
+    // A JPEG photo too: its bytes are kept as they are.
+    tarn::MemoryStream jpeg;
+    tarn::JpegCodec codec(pixels, 80);
+    if (codec.encode(jpeg)) {
+        auto second = std::make_unique<memo::PhotoObject>();
+        second->picture = memo::Picture(memo::Picture::Format::Jpeg, std::string(jpeg.bytes()));
+        package.add_object(std::move(second));
+    }
     package.add_object(std::make_unique<memo::PrimitiveObject>());
     package.add_object(std::make_unique<memo::EffectObject>());
     tarn::FileStream out(argv[1], tarn::Write | tarn::Binary);

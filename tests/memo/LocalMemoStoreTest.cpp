@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/ChunkBytes.h"
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/DebugLog.h"
+#include "foundation/util/FileName.h"
 #include "foundation/util/ShiftJis.h"
 #include "memo/LocalMemoStore.h"
+#include "memo/MemoFile.h"
 #include "memo/StampObject.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
 
 using namespace memo;
@@ -149,21 +153,93 @@ TEST(LocalMemoStore, LoadExpiresPackagesUnusedForTwoMinutes) {
     EXPECT_TRUE(f.file_exists("http://m3/"));
 }
 
-TEST(LocalMemoStore, BrokenFilesAreReportedAndDamagedOnesDeleted) {
+TEST(LocalMemoStore, FilesThatCannotBeReadAreMovedAsideNeverDeleted) {
     Fixture f;
-    std::string wrong = f.store.package_path("http://wrong/");
-    testing_support::write_file_bytes(wrong, fixture::chunk("NOPE", ""));
-    EXPECT_EQ(f.store.package_for("http://wrong/", false), nullptr);
-    EXPECT_NE(std::find(f.log.begin(), f.log.end(), "Load Failed\n"), f.log.end());
-    EXPECT_TRUE(std::filesystem::exists(wrong));
-
-    std::string cut = f.store.package_path("http://cut/");
-    testing_support::write_file_bytes(cut, fixture::chunk("PACK", "SURL") + "trailing");
     std::string partial = fixture::chunk("PACK", fixture::chunk("SURL", fixture::str("http://cut/")));
-    testing_support::write_file_bytes(cut, partial.substr(0, partial.size() - 3));
-    EXPECT_EQ(f.store.package_for("http://cut/", false), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(cut)) << "a file that throws while reading is deleted";
-    EXPECT_EQ(f.log.back(), "Failed to load " + cut + "\n");
+    struct Case {
+        const char* address;
+        std::string bytes;
+    } cases[] = {
+        {"http://wrong/", fixture::chunk("NOPE", "")},                  // no package chunk
+        {"http://cut/", partial.substr(0, partial.size() - 3)},         // cut short
+        {"http://nameless/", fixture::chunk("PACK", fixture::chunk("SURL", fixture::str("")))},
+    };
+    for (const Case& c : cases) {
+        std::string path = f.store.package_path(c.address);
+        testing_support::write_file_bytes(path, c.bytes);
+        EXPECT_EQ(f.store.package_for(c.address, false), nullptr) << c.address;
+        std::string aside = f.dir.file("damaged/" + std::filesystem::path(path).filename().string());
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.address;
+        EXPECT_EQ(testing_support::read_file_bytes(aside), c.bytes) << c.address << ": kept whole";
+        // A new memo for the page starts afresh; a second damaged file keeps the first.
+        testing_support::write_file_bytes(path, c.bytes);
+        EXPECT_EQ(f.store.package_for(c.address, false), nullptr);
+        EXPECT_EQ(testing_support::read_file_bytes(aside + ".1"), c.bytes) << c.address;
+    }
+}
+
+TEST(LocalMemoStore, AFileUnreadableForNowIsLeftWhereItIs) {
+    testing_support::FaultyFileSystem fs;
+    testing_support::TempDir dir;
+    FakeHost host;
+    LocalMemoStore store(dir.path(), host, fs);
+    std::string path = store.package_path("http://a/");
+    testing_support::write_file_bytes(path, "whatever");
+    fs.make_unreadable(path);
+    EXPECT_EQ(store.package_for("http://a/", false), nullptr);
+    EXPECT_EQ(testing_support::read_file_bytes(path), "whatever");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("damaged")));
+}
+
+TEST(LocalMemoStore, APackageThatCannotBeWrittenStaysCachedAndItsFileUntouched) {
+    testing_support::FaultyFileSystem fs;
+    testing_support::TempDir dir;
+    FakeHost host;
+    TestClock clock;
+    LocalMemoStore store(dir.path(), host, fs);
+    MemoPackage* page = store.package_for("http://a/", true);
+    page->add_object(std::make_unique<StampObject>());
+    ASSERT_TRUE(store.save_all());
+    std::string saved = testing_support::read_file_bytes(store.package_path("http://a/"));
+
+    page->add_object(std::make_unique<StampObject>());
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "disk full" : "renames fail");
+        std::string other = full ? "http://b0/" : "http://b1/";
+        MemoPackage stored;
+        stored.address = other;
+        stored.add_object(std::make_unique<StampObject>());
+        ASSERT_TRUE(write_package_file(stored, store.package_path(other)));
+        fs.disk_full = full;
+        fs.renames_fail = !full;
+        EXPECT_FALSE(store.save_all());
+        // Another page's load expires the unused one, which cannot leave unwritten.
+        clock.current += LocalMemoStore::kCacheLifetime + 1;
+        ASSERT_NE(store.package_for(other, false), nullptr);
+        EXPECT_EQ(store.cached().front(), page) << "still cached";
+        EXPECT_TRUE(page->modified);
+        EXPECT_EQ(testing_support::read_file_bytes(store.package_path("http://a/")), saved);
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.find(".tmp-") != n.npos; }), 0);
+    }
+    fs.renames_fail = false;
+    EXPECT_TRUE(store.save_all());
+    MemoPackage back;
+    tarn::MemoryStream in(testing_support::read_file_bytes(store.package_path("http://a/")));
+    ASSERT_TRUE(back.read(in));
+    EXPECT_EQ(back.object_count(), 2u);
+}
+
+TEST(LocalMemoStore, TemporaryFilesOfInterruptedWritesGoAtStart) {
+    testing_support::TempDir dir;
+    FakeHost host;
+    std::string page = dir.file(tarn::package_file_name("http://a/b.tmp-1"));
+    testing_support::write_file_bytes(page, "a page whose address holds the mark");
+    testing_support::write_file_bytes(dir.file("http%3A%2F%2Fa%2F.pmo.tmp-123-4"), "half");
+    LocalMemoStore store(dir.path(), host);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("http%3A%2F%2Fa%2F.pmo.tmp-123-4")));
+    EXPECT_TRUE(std::filesystem::exists(page));
 }
 
 TEST(LocalMemoStore, ApplyReceivedTakesOnlyNewerPackages) {

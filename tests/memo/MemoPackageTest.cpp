@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "support/ChunkBytes.h"
+#include "foundation/image/JpegCodec.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "memo/EffectObject.h"
@@ -38,7 +39,7 @@ void fill(MemoPackage& package) {
     package.last_receive = 1700000000;
     package.page_width = 1024;
     package.text_size = 3;
-    package.thumbnail = gradient(32, 32);
+    package.thumbnail = Picture::encode_png(gradient(32, 32), true);
     auto stroke = std::make_unique<StrokeObject>();
     stroke->points = {{1, 2}, {3, 4}, {5, 6}};
     package.add_object(std::move(stroke));
@@ -49,9 +50,10 @@ void fill(MemoPackage& package) {
     stamp->name = "good.tga";
     package.add_object(std::move(stamp));
     auto photo = std::make_unique<PhotoObject>();
-    photo->picture = gradient(5, 3);
+    tarn::RasterImage pixels = gradient(5, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) photo->picture.pixel(x, y)[3] = 255;  // stored without alpha
+        for (int x = 0; x < 5; ++x) pixels.pixel(x, y)[3] = 255;  // stored without alpha
+    photo->picture = Picture::encode_png(pixels, false);
     photo->set_rect({0, 0, 5, 3});
     package.add_object(std::move(photo));
     package.add_object(std::make_unique<PrimitiveObject>());
@@ -107,7 +109,10 @@ TEST(MemoPackageFormat, RoundTripKeepsEverythingInOrder) {
     EXPECT_EQ(back.last_receive, original.last_receive);
     EXPECT_EQ(back.page_width, 1024);
     EXPECT_EQ(back.text_size, 3u);
-    EXPECT_TRUE(same_pixels(back.thumbnail, original.thumbnail)) << "thumbnail pixels survive exactly";
+    EXPECT_EQ(back.thumbnail.bytes(), original.thumbnail.bytes()) << "the thumbnail's bytes are kept";
+    std::uint64_t budget = 1 << 20;
+    ASSERT_NE(back.thumbnail.decoded(budget), nullptr);
+    EXPECT_TRUE(same_pixels(*back.thumbnail.decoded(budget), gradient(32, 32))) << "thumbnail pixels survive exactly";
     ASSERT_EQ(back.object_count(), original.object_count());
     for (std::size_t i = 0; i < back.object_count(); ++i) {
         EXPECT_EQ(back.object_at(i)->TypeId(), original.object_at(i)->TypeId()) << i;
@@ -116,7 +121,9 @@ TEST(MemoPackageFormat, RoundTripKeepsEverythingInOrder) {
     }
     auto* photo = dynamic_cast<PhotoObject*>(back.object_at(3));
     ASSERT_NE(photo, nullptr);
-    EXPECT_TRUE(same_pixels(photo->picture, dynamic_cast<PhotoObject*>(original.object_at(3))->picture));
+    EXPECT_EQ(photo->picture.bytes(), dynamic_cast<PhotoObject*>(original.object_at(3))->picture.bytes());
+    ASSERT_NE(photo->pixels(), nullptr);
+    EXPECT_TRUE(same_pixels(*photo->pixels(), *dynamic_cast<PhotoObject*>(original.object_at(3))->pixels()));
     EXPECT_EQ(bytes_of(back), bytes_of(original)) << "a second write gives the same bytes";
 }
 
@@ -147,8 +154,77 @@ TEST(MemoPackageFormat, NotAPackageOrBrokenDataGivesAClearResult) {
     tarn::MemoryStream count(chunk("PACK", chunk("OBJS", le32(0xFFFFFFFF))));
     EXPECT_TRUE(package.read(count));
     EXPECT_EQ(package.object_count(), 0u);
-    tarn::MemoryStream bad_thumb(chunk("PACK", chunk("THUM", "not a png")));
-    EXPECT_THROW(package.read(bad_thumb), tarn::IOException);
+}
+
+std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// Pictures travel and rest as the bytes they came in; only drawing decodes them, within
+// the package's budget, so a lying header costs nothing on the way.
+TEST(MemoPackagePictures, KeptAsBytesDecodedOnlyWithinTheBudget) {
+    tarn::RasterImage small = gradient(4, 4);
+    std::string png = Picture::encode_png(small, true).bytes();
+    std::string big_png = Picture::encode_png(gradient(33, 2), true).bytes();
+    // A PNG header claiming 60000 x 60000 pixels, and nothing behind it.
+    std::string huge = png.substr(0, 16) + be32(60000) + be32(60000) + png.substr(24, 5);
+
+    struct Thumb {
+        const char* name;
+        std::string bytes;
+        bool kept;
+    } thumbs[] = {{"32 x 32 or less", png, true},
+                  {"wider than 32", big_png, false},
+                  {"huge header", huge, false},
+                  {"no PNG", "not a png", false}};
+    for (const Thumb& t : thumbs) {
+        MemoPackage package;
+        tarn::MemoryStream in(chunk("PACK", chunk("SURL", str("http://a/")) + chunk("THUM", t.bytes)));
+        ASSERT_TRUE(package.read(in)) << t.name;
+        EXPECT_EQ(!package.thumbnail.empty(), t.kept) << t.name;
+    }
+
+    MemoPackage package;
+    std::string photos;
+    for (const std::string& bytes : {huge, std::string("junk"), png, png}) {
+        PhotoObject photo;
+        photo.picture = Picture(Picture::Format::Png, bytes);
+        tarn::MemoryStream one;
+        photo.write(one);
+        photos += le32(kPhoto) + std::string(one.bytes());
+    }
+    tarn::MemoryStream in(chunk("PACK", chunk("SURL", str("http://a/")) + chunk("OBJS", le32(4) + photos)));
+    ASSERT_TRUE(package.read(in));
+    ASSERT_EQ(package.object_count(), 4u) << "every photo is read, decodable or not";
+    EXPECT_EQ(bytes_of(package).find(huge) != std::string::npos, true) << "written back unchanged";
+    auto photo = [&](std::size_t i) { return dynamic_cast<const PhotoObject*>(package.object_at(i)); };
+    EXPECT_EQ(photo(0)->pixels(), nullptr) << "too large: never decoded";
+    EXPECT_EQ(photo(1)->pixels(), nullptr) << "does not decode";
+    package.decode_budget = 16 + 15;
+    ASSERT_NE(photo(2)->pixels(), nullptr);
+    EXPECT_TRUE(same_pixels(*photo(2)->pixels(), small));
+    EXPECT_EQ(photo(3)->pixels(), nullptr) << "the budget is spent";
+    EXPECT_EQ(package.decode_budget, 15u);
+}
+
+TEST(MemoPackagePictures, AJpegPhotoIsWrittenBackAsTheSameJpeg) {
+    tarn::RasterImage pixels = gradient(9, 7);
+    tarn::MemoryStream encoded;
+    tarn::JpegCodec codec(pixels, 90);
+    ASSERT_TRUE(codec.encode(encoded));
+    PhotoObject photo;
+    photo.picture = Picture(Picture::Format::Jpeg, std::string(encoded.bytes()));
+    ASSERT_TRUE(photo.picture.size());
+    EXPECT_EQ(photo.picture.size()->width, 9u);
+    EXPECT_EQ(photo.picture.size()->height, 7u);
+    tarn::MemoryStream out;
+    photo.write(out);
+    PhotoObject back;
+    ASSERT_TRUE(back.read(out));
+    EXPECT_EQ(back.picture.format(), Picture::Format::Jpeg);
+    EXPECT_EQ(back.picture.bytes(), encoded.bytes());
+    ASSERT_NE(back.pixels(), nullptr);
+    EXPECT_EQ(back.pixels()->width(), 9);
 }
 
 TEST(MemoPackageFormat, EveryTruncationIsHandled) {

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
 
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/util/ShiftJis.h"
 #include "memo/StampObject.h"
 #include "server/MessageStore.h"
+#include "server/ServerCore.h"
+#include "share/protocol/Requests.h"
+#include "share/protocol/Tags.h"
+#include "support/FaultyFileSystem.h"
 #include "server/PackageStore.h"
 #include "server/ServerSettings.h"
 #include "server/UserList.h"
@@ -122,7 +127,8 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
     Clock clock;
     ServerSettings settings;
     settings.cache_path = dir.path();
-    PackageStore store(settings);
+    tarn::Lock lock;
+    PackageStore store(settings, lock);
 
     store.commit(package_with("abc:/d?e=1", 1));
     EXPECT_TRUE(std::filesystem::exists(dir.file("abc%3A%2Fd%3Fe=1.pmo"))) << "written at once";
@@ -150,16 +156,16 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
     EXPECT_TRUE(addresses({9, kNow, 1, ""}).empty());
 
     store.treat_as_delete_package("http://old/");
-    EXPECT_EQ(store.get_object_package("http://old/")->object_count(), 0u);
-    EXPECT_EQ(store.get_object_package("http://old/")->time, kNow);
+    EXPECT_EQ(store.summary("http://old/")->object_count, 0u);
+    EXPECT_EQ(store.summary("http://old/")->time, kNow);
     EXPECT_EQ(addresses({share::kSearchText, 0, 0, "old/"}), (std::vector<std::string>{})) << "deleted pages leave the search";
 
     // Expiry runs when a package is loaded from its file.
     std::size_t before = store.cached_count();
-    PackageStore fresh(settings);
-    ASSERT_NE(fresh.get_object_package("http://older/"), nullptr);
+    PackageStore fresh(settings, lock);
+    ASSERT_TRUE(fresh.summary("http://older/"));
     clock.current += 3 * 60;
-    ASSERT_NE(fresh.get_object_package("http://Site.ABC/page"), nullptr);
+    ASSERT_TRUE(fresh.summary("http://Site.ABC/page"));
     EXPECT_EQ(fresh.cached_count(), 1u) << "the package unused for 3 minutes was written back and dropped";
     EXPECT_GT(before, 0u);
 
@@ -169,5 +175,85 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
         nameless.write(file);
         ASSERT_TRUE(file.commit());
     }
-    EXPECT_EQ(store.get_object_package("http://nameless/"), nullptr) << "an empty stored address counts as absent";
+    EXPECT_FALSE(store.summary("http://nameless/")) << "an empty stored address counts as absent";
+}
+
+namespace {
+
+// A server core over a file system the test breaks.
+struct FaultyServer {
+    TempDir dir;
+    testing_support::FaultyFileSystem fs;
+    ServerCore core{dir.path(), fs};
+    FaultyServer() { std::filesystem::create_directories(dir.file("Memo")); }
+
+    std::uint32_t reply_tag(const tarn::Chunk& request) {
+        tarn::Chunk copy(request.tag());
+        copy.payload().write(request.payload().bytes().data(), request.payload().bytes().size());
+        auto reply = core.handle(copy);
+        return reply ? reply->tag() : 0;
+    }
+    std::uint32_t commit(const std::string& address, int objects) {
+        return reply_tag(share::package_commit_request(package_with(address, objects)));
+    }
+};
+
+}  // namespace
+
+TEST(PackageStoreFaults, AFailedWriteIsAnErrorAndThePackageStaysUntilWritten) {
+    Clock clock;
+    FaultyServer server;
+    ASSERT_EQ(server.commit("http://a/", 1), share::tag::ACKM);
+    std::string path = server.core.packages().package_path("http://a/");
+    std::string first = read_file_bytes(path);
+
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "disk full" : "renames fail");
+        server.fs.disk_full = full;
+        server.fs.renames_fail = !full;
+        EXPECT_EQ(server.commit("http://a/", 2), share::tag::ERRO);
+        EXPECT_EQ(server.reply_tag(share::package_delete_request("http://a/")), share::tag::ERRO);
+        EXPECT_EQ(read_file_bytes(path), first) << "the old file stays whole";
+        // Long unused, and another page loaded: the unwritten package must not leave.
+        clock.current += 60 * 60;
+        server.core.packages().summary("http://other/");
+        auto kept = server.core.packages().copy_of("http://a/");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->object_count(), 0u) << "the newest version answers, the emptied one";
+        EXPECT_FALSE(server.core.save_all_cache());
+    }
+    std::vector<std::string> names;
+    server.fs.list(server.dir.file("Memo"), names);
+    EXPECT_EQ(names, std::vector<std::string>{std::filesystem::path(path).filename()}) << "no temporary file left";
+
+    server.fs.renames_fail = false;
+    EXPECT_TRUE(server.core.save_all_cache());
+    memo::MemoPackage back;
+    tarn::MemoryStream in(read_file_bytes(path));
+    ASSERT_TRUE(back.read(in));
+    EXPECT_EQ(back.object_count(), 0u);
+    EXPECT_EQ(back.time, clock.current - 60 * 60) << "dated by the last delete";
+}
+
+TEST(PackageStoreFaults, ASlowFileReadStallsNobodyElse) {
+    FaultyServer server;
+    ASSERT_EQ(server.commit("http://cached/", 1), share::tag::ACKM);
+    std::string slow = server.core.packages().package_path("http://slow/");
+    testing_support::write_file_bytes(slow, "");
+    std::promise<void> reading, release;
+    std::shared_future<void> released = release.get_future().share();
+    server.fs.on_read([&](const std::string& path) {
+        if (path != slow) return;
+        reading.set_value();
+        released.wait();
+    });
+    // A search reads every file; a query of an uncached page reads its file.
+    std::future<void> search = std::async(std::launch::async, [&] {
+        server.reply_tag(share::search_request({share::kSearchText, 0, 0, "x"}));
+    });
+    reading.get_future().wait();
+    EXPECT_EQ(server.commit("http://cached/", 2), share::tag::ACKM) << "answered while the search waits";
+    EXPECT_EQ(server.reply_tag(share::address_query_request({"http://cached/", 0, true})), share::tag::RURL);
+    release.set_value();
+    search.get();
 }

@@ -190,7 +190,8 @@ TEST(Protocol, PackageTravelsAsItsPackChunk) {
     }
     Chunk carrier = raw(share::tag::CMEM, wire(bad_picture));
     memo::MemoPackage got;
-    EXPECT_FALSE(share::read_package(carrier, got)) << "a thumbnail that does not decode";
+    EXPECT_TRUE(share::read_package(carrier, got)) << "pictures are not decoded on the way";
+    EXPECT_TRUE(got.thumbnail.empty()) << "a thumbnail that is no PNG is dropped";
 }
 
 // Every payload cut short of its last field is rejected, never read past its end.

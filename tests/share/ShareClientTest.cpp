@@ -248,12 +248,17 @@ TEST_F(ShareClientTest, CommitMergesTheServerCopyAndSendsTheResultOnOneConnectio
     EXPECT_TRUE(result.merged);
     EXPECT_EQ(local.object_count(), 2u);
 
+    ASSERT_NE(result.stored, nullptr) << "the stored copy is fetched back";
+    EXPECT_EQ(result.stored->time, on_server.time);
+
     auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].bytes, bytes_of(share::package_fetch_request(kAddress)));
     EXPECT_EQ(requests[1].tag, share::tag::CMEM);
     EXPECT_EQ(requests[1].bytes.substr(8), package_bytes(expected));
+    EXPECT_EQ(requests[2].bytes, requests[0].bytes);
     EXPECT_EQ(requests[0].connection, requests[1].connection);
+    EXPECT_EQ(requests[1].connection, requests[2].connection);
     EXPECT_EQ(log(), (std::vector<std::string>{"Commit Start\n", "Commit Success\n"}));
 }
 

@@ -104,7 +104,7 @@ TEST(StampPainting, PictureKeepsItsAlphaExactlyOrStretched) {
 TEST(PhotoPainting, StretchedAndOpaqueWhateverItsAlpha) {
     Scene scene;
     memo::PhotoObject photo;
-    photo.picture = filled(2, 2, {0, 0, 255, 0});
+    photo.picture = memo::Picture::encode_png(filled(2, 2, {0, 0, 255, 0}), false);
     photo.set_rect({10, 10, 30, 30});
     scene.add(photo);
     const tarn::RasterImage tile = scene.render(kArea);

@@ -176,7 +176,7 @@ TEST(TileRendering, HostileSizesDrawBoundedOrNothing) {
         {"photo stretched to 1e9",
          [](Scene& s) {
              memo::PhotoObject photo;
-             photo.picture = filled(50, 50, {1, 2, 3, 255});
+             photo.picture = memo::Picture::encode_png(filled(50, 50, {1, 2, 3, 255}), false);
              photo.set_rect({-1000000000, -1000000000, 1000000000, 1000000000});
              s.add(photo);
          }, 0, 64 * 64},
@@ -198,7 +198,7 @@ TEST(TileRendering, AnObjectAfterAHostileOneIsStillDrawn) {
     Scene scene;
     scene.add(primitive(1, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, kGreen, kRed));
     memo::PhotoObject photo;
-    photo.picture = filled(1, 40000, {1, 2, 3, 255});  // taller than cairo takes
+    photo.picture = memo::Picture::encode_png(filled(1, 40000, {1, 2, 3, 255}), false);  // taller than cairo takes
     photo.set_rect({0, 0, 10, 10});
     scene.add(photo);
     scene.add(primitive(0, {40, 40, 50, 50}, kBlue, kBlue));

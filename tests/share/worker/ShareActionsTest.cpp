@@ -83,45 +83,99 @@ TEST(QueryLoadedPage, ReferenceTimeAndFlagComeFromTheLocalPackage) {
     EXPECT_EQ(f.store.package_for("http://unknown/", false), nullptr) << "asking creates no package";
 }
 
-TEST(CommitObjectPackage, QueuesCopiesOfModifiedSharedPackagesOnce) {
+TEST(CommitObjectPackage, QueuesCopiesAndClearsModifiedOnlyOnceTheServerStoredThem) {
     Fixture f;
     memo::MemoPackage& shared = f.page("http://shared/", kNow, 1);
     memo::MemoPackage& secret = f.page("http://private/diary", kNow, 1);
     f.page("http://untouched/", kNow, 1);
-    shared.modified = true;
-    secret.modified = true;
+    shared.mark_modified();
+    secret.mark_modified();
 
     EXPECT_EQ(share::CommitObjectPackage(f.store, f.host, f.queue), 1u);
-    EXPECT_FALSE(shared.modified);
-    EXPECT_FALSE(secret.modified) << "a private package's flag is cleared too";
+    EXPECT_TRUE(shared.modified) << "not stored yet";
+    EXPECT_FALSE(secret.modified) << "a private package has nothing to send";
     std::vector<ShareRequest> taken = f.queue.take_all();
     ASSERT_EQ(taken.size(), 1u);
     auto& packages = std::get<share::CommitRequest>(taken[0]).packages;
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_EQ(packages[0]->address, "http://shared/");
+    EXPECT_EQ(packages[0]->revision, shared.revision);
     EXPECT_NE(packages[0].get(), &shared) << "the worker gets a copy";
-    shared.add_object(std::make_unique<memo::StampObject>());
-    EXPECT_EQ(packages[0]->object_count(), 1u) << "the copy does not follow later edits";
+
+    // The server stored it, with another browser's stamp merged in, at its own time.
+    share::ShareMailbox mailbox;
+    auto stored = std::make_unique<memo::MemoPackage>();
+    stored->assign(*packages[0]);
+    stored->revision = packages[0]->revision;
+    stored->time = kNow + 30;
+    stored->time_from_server = true;
+    stored->add_object(std::make_unique<memo::StampObject>());
+    mailbox.add_commit({std::move(stored), {shared.object_at(0)->id()}});
+    EXPECT_EQ(share::apply_received_packages(mailbox, f.store), 1u);
+    EXPECT_FALSE(shared.modified);
+    EXPECT_EQ(shared.object_count(), 2u) << "the page shows what the server holds";
+    EXPECT_EQ(shared.time, kNow + 30) << "and takes the server's time";
+    EXPECT_EQ(f.host.redraws, 1);
 
     EXPECT_EQ(share::CommitObjectPackage(f.store, f.host, f.queue), 0u);
     EXPECT_EQ(f.queue.size(), 0u) << "nothing changed since: nothing is sent";
-    EXPECT_EQ(f.log.count("CommitObjectPackage\n"), 2);
+}
+
+TEST(ApplyCommit, ChangesMadeAfterTheCommitWasQueuedAreKept) {
+    Fixture f;
+    memo::MemoPackage& page = f.page("http://p/", kNow, 2);
+    page.mark_modified();
+    const memo::ObjectId kept = page.object_at(0)->id();
+    const memo::ObjectId removed_here = page.object_at(1)->id();
+    ASSERT_EQ(share::CommitObjectPackage(f.store, f.host, f.queue), 1u);
+    auto taken = f.queue.take_all();
+    auto& sent = *std::get<share::CommitRequest>(taken[0]).packages[0];
+
+    // Meanwhile the user deletes one stamp and adds another.
+    page.remove_object(page.object_at(1));
+    page.add_object(std::make_unique<memo::StampObject>());
+    page.mark_modified();
+    const memo::ObjectId added_here = page.object_at(1)->id();
+
+    share::ShareMailbox mailbox;
+    auto stored = std::make_unique<memo::MemoPackage>();
+    stored->assign(sent);
+    stored->revision = sent.revision;
+    stored->time = kNow + 30;
+    auto others = std::make_unique<memo::StampObject>();
+    const memo::ObjectId theirs = stored->add_object(std::move(others))->id();
+    mailbox.add_commit({std::move(stored), {kept, removed_here}});
+    share::apply_received_packages(mailbox, f.store);
+
+    EXPECT_TRUE(page.modified) << "the later change still has to be sent";
+    EXPECT_EQ(page.time, kNow) << "not the server's time: the page is not its copy";
+    EXPECT_NE(page.find_by_id(kept), nullptr);
+    EXPECT_NE(page.find_by_id(added_here), nullptr);
+    EXPECT_EQ(page.find_by_id(removed_here), nullptr) << "deleted here after it was sent";
+    EXPECT_NE(page.find_by_id(theirs), nullptr) << "another browser's object shows";
 }
 
 TEST(ApplyReceivedPackages, MergesNewerCreatesMissingAndIgnoresOlder) {
     Fixture f;
     f.page("http://older-here/", kNow - 100, 0);
     f.page("http://newer-here/", kNow, 0);
+    memo::MemoPackage& edited = f.page("http://edited-here/", kNow - 100, 1);
+    edited.mark_modified();
     share::ShareMailbox mailbox;
-    for (const char* address : {"http://older-here/", "http://newer-here/", "http://new/"}) {
+    for (const char* address : {"http://older-here/", "http://newer-here/", "http://new/", "http://edited-here/"}) {
         auto received = std::make_unique<memo::MemoPackage>();
         received->address = address;
         received->time = kNow - 10;
-        received->add_object(std::make_unique<memo::StampObject>());
+        auto stamp = std::make_unique<memo::StampObject>();
+        stamp->set_time(kNow - 10);
+        received->add_object(std::move(stamp));
         mailbox.add_package(std::move(received));
     }
-    EXPECT_EQ(share::apply_received_packages(mailbox, f.store), 3u);
+    EXPECT_EQ(share::apply_received_packages(mailbox, f.store), 4u);
     EXPECT_EQ(f.store.package_for("http://older-here/", false)->object_count(), 1u);
+    EXPECT_EQ(f.store.package_for("http://older-here/", false)->time, kNow - 10) << "the server's time";
+    EXPECT_EQ(edited.object_count(), 2u) << "an unsent local change is merged with, not replaced";
+    EXPECT_TRUE(edited.modified);
     EXPECT_EQ(f.store.package_for("http://newer-here/", false)->object_count(), 0u);
     memo::MemoPackage* created = f.store.package_for("http://new/", false);
     ASSERT_NE(created, nullptr);

@@ -23,18 +23,22 @@ TEST(ShareRequestQueue, AQueryForAWaitingAddressIsNotQueuedTwice) {
     queue.enqueue_delete("http://a/");
     queue.enqueue_delete("http://a/");
     EXPECT_TRUE(queue.enqueue_commit(one_package("http://a/")));
-    EXPECT_TRUE(queue.enqueue_commit(one_package("http://a/")));
+    auto newer = one_package("http://a/");
+    newer.front()->revision = 7;
+    EXPECT_TRUE(queue.enqueue_commit(std::move(newer)));
     EXPECT_FALSE(queue.enqueue_commit({})) << "an empty commit is no request";
 
     std::vector<share::ShareRequest> taken = queue.take_all();
-    ASSERT_EQ(taken.size(), 6u);
+    ASSERT_EQ(taken.size(), 5u) << "the newer copy of a page replaced the waiting one";
     EXPECT_EQ(queue.size(), 0u);
     const auto& first = std::get<share::QueryRequest>(taken[0]);
     EXPECT_EQ(first.query.reference_time, 100) << "the first query stays as it was";
     EXPECT_TRUE(first.query.has_objects);
     EXPECT_EQ(std::get<share::QueryRequest>(taken[1]).query.address, "http://A/");
     EXPECT_EQ(std::get<share::DeleteRequest>(taken[3]).address, "http://a/");
-    EXPECT_EQ(std::get<share::CommitRequest>(taken[5]).packages.size(), 1u);
+    const auto& commit = std::get<share::CommitRequest>(taken[4]);
+    ASSERT_EQ(commit.packages.size(), 1u);
+    EXPECT_EQ(commit.packages.front()->revision, 7u);
 
     EXPECT_TRUE(queue.enqueue_query({"http://a/", 1, false})) << "once taken, the address may be asked again";
 }

@@ -49,7 +49,8 @@ struct Browser {
     memo::MemoPackage& local(const std::string& address, memo::Time time, int stamps, bool modified) {
         memo::MemoPackage* package = store.package_for(address, true);
         package->assign(*page(address, time, stamps));
-        package->modified = modified;
+        package->modified = false;
+        if (modified) package->mark_modified();
         return *package;
     }
 
@@ -75,7 +76,6 @@ protected:
 
     TempDir data_;
     std::unique_ptr<VantordProcess> server_;
-    testing_support::LogCapture log_;
 };
 
 }  // namespace
@@ -107,25 +107,76 @@ TEST_F(ShareWorkerServerTest, LoadedPagesFetchOnlyNewerPackages) {
     EXPECT_TRUE(browser.worker.stop());
 }
 
-TEST_F(ShareWorkerServerTest, CommitMergesTheServersCopyAndSendsOnlyNewChanges) {
+TEST_F(ShareWorkerServerTest, CommitMergesTheServersCopyAndTheStoredCopyComesBack) {
     seed("http://shared/", 1);
-    int seeding = log_.count("Commit Start\n");
     Browser browser(port());
-    browser.local("http://shared/", memo::now(), 1, true);
-    browser.local("http://private/diary", memo::now(), 1, true);
+    memo::MemoPackage& shared = browser.local("http://shared/", memo::now(), 1, true);
+    memo::MemoPackage& secret = browser.local("http://private/diary", memo::now(), 1, true);
     ASSERT_TRUE(browser.worker.start());
 
     EXPECT_EQ(share::CommitObjectPackage(browser.store, browser.host, browser.worker.requests()), 1u);
+    EXPECT_TRUE(shared.modified) << "until the server has it";
     browser.sync();
     auto stored = client().fetch("http://shared/");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->object_count(), 2u) << "the server's object and ours";
-    EXPECT_EQ(browser.poster.packages.load(), 1) << "the merged package came back";
+    EXPECT_EQ(shared.object_count(), 2u) << "the page shows everything the server holds";
+    EXPECT_FALSE(shared.modified);
+    EXPECT_EQ(shared.time, stored->time) << "the server's time";
+    EXPECT_FALSE(secret.modified);
     EXPECT_EQ(client().fetch("http://private/diary"), nullptr) << "a private page is never sent";
 
-    EXPECT_EQ(share::CommitObjectPackage(browser.store, browser.host, browser.worker.requests()), 0u);
+    EXPECT_EQ(share::CommitObjectPackage(browser.store, browser.host, browser.worker.requests()), 0u)
+        << "no second commit without new edits";
+    // A later visit finds nothing newer to fetch.
+    int delivered = browser.poster.packages.load();
+    share::query_loaded_page(browser.store, browser.host, {"http://shared/"}, browser.worker.requests());
     browser.sync();
-    EXPECT_EQ(log_.count("Commit Start\n"), seeding + 1) << "no second commit without new edits";
+    EXPECT_EQ(browser.poster.packages.load(), delivered);
+    EXPECT_TRUE(browser.worker.stop());
+}
+
+TEST_F(ShareWorkerServerTest, WhatOneBrowserCommitsTheOtherShowsOnItsNextVisit) {
+    Browser alice(port()), bob(port());
+    ASSERT_TRUE(alice.worker.start());
+    ASSERT_TRUE(bob.worker.start());
+    bob.local("http://page/", memo::now() - 600, 1, false);
+    memo::MemoPackage& drawn = alice.local("http://page/", memo::now(), 2, true);
+    share::CommitObjectPackage(alice.store, alice.host, alice.worker.requests());
+    alice.sync();
+    ASSERT_FALSE(drawn.modified);
+
+    share::query_loaded_page(bob.store, bob.host, {"http://page/"}, bob.worker.requests());
+    bob.sync();
+    memo::MemoPackage* seen = bob.store.package_for("http://page/", false);
+    ASSERT_NE(seen, nullptr);
+    ASSERT_EQ(seen->object_count(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NE(drawn.find_by_id(seen->object_at(i)->id()), nullptr);
+    EXPECT_EQ(seen->time, drawn.time) << "both hold the server's time";
+    EXPECT_FALSE(seen->modified);
+    EXPECT_TRUE(alice.worker.stop());
+    EXPECT_TRUE(bob.worker.stop());
+}
+
+TEST_F(ShareWorkerServerTest, ACommitMadeWhileTheServerIsDownReachesItWhenItIsBack) {
+    int fixed_port = port();
+    ASSERT_EQ(server_->stop(), 0);
+    Browser browser(fixed_port);
+    memo::MemoPackage& drawn = browser.local("http://offline/", memo::now(), 2, true);
+    ASSERT_TRUE(browser.worker.start());
+    share::CommitObjectPackage(browser.store, browser.host, browser.worker.requests());
+    ASSERT_TRUE(eventually([&] { return browser.worker.waiting_retries() == 1; }));
+    EXPECT_TRUE(drawn.modified);
+
+    server_ = std::make_unique<VantordProcess>(VANTORD_BINARY, data_.path(),
+                                               std::vector<std::string>{"--port", std::to_string(fixed_port)});
+    ASSERT_TRUE(server_->running()) << server_->first_line();
+    ASSERT_TRUE(eventually([&] { return browser.worker.waiting_retries() == 0; }, std::chrono::seconds(30)));
+    browser.sync();
+    auto stored = client().fetch("http://offline/");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->object_count(), 2u);
+    EXPECT_FALSE(drawn.modified);
     EXPECT_TRUE(browser.worker.stop());
 }
 
@@ -136,7 +187,6 @@ TEST_F(ShareWorkerServerTest, DeletingAPagesMemoEmptiesTheServersPackage) {
     ASSERT_TRUE(browser.worker.start());
     browser.store.drop_package(local);
     browser.sync();
-    EXPECT_EQ(log_.count("削除に成功しました\n"), 1);
     auto stored = client().fetch("http://gone/");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->object_count(), 0u);
@@ -172,8 +222,9 @@ TEST_F(ShareWorkerServerTest, WithTheServerStoppedNothingChanges) {
     browser.sync();
     EXPECT_EQ(browser.poster.packages.load() + browser.poster.messages.load(), 0);
     EXPECT_EQ(drawn.object_count(), 1u);
+    EXPECT_TRUE(drawn.modified) << "kept for a later commit";
+    EXPECT_EQ(browser.worker.waiting_retries(), 1u);
     EXPECT_EQ(browser.store.package_for("http://other/", false), nullptr);
-    EXPECT_EQ(log_.count("Commit Start\n"), 0) << "no connection was made";
     EXPECT_TRUE(browser.worker.stop());
 }
 

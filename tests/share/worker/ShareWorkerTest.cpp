@@ -118,60 +118,91 @@ TEST(ShareWorker, QueryFetchesAndDeliversOnlyANewerPackage) {
     }
 }
 
-TEST(ShareWorker, CommitDeliversTheMergedPackageOnlyWhenTheServerStoredIt) {
+TEST(ShareWorker, ACommitComesBackOnlyWhenStoredAndAFailedOneWaitsForARetry) {
     auto server_copy = package_with(kAddress, 1);
+    using share::tag::CMEM;
+    using share::tag::GMEM;
     struct Case {
         const char* name;
         std::string fetch_reply;
         std::string commit_reply;
         std::vector<std::uint32_t> tags;
-        bool delivered;
+        bool stored;
     } cases[] = {
-        {"merged and stored",
-         bytes_of(share::package_reply(*server_copy)),
-         bytes_of(share::ack_reply()),
-         {share::tag::GMEM, share::tag::CMEM},
-         true},
-        {"merged, refused",
-         bytes_of(share::package_reply(*server_copy)),
-         bytes_of(share::error_reply()),
-         {share::tag::GMEM, share::tag::CMEM},
-         false},
-        {"merged, no answer",
-         bytes_of(share::package_reply(*server_copy)),
-         "",
-         {share::tag::GMEM, share::tag::CMEM},
-         false},
-        {"first copy on the server",
-         bytes_of(share::error_reply()),
-         bytes_of(share::ack_reply()),
-         {share::tag::GMEM, share::tag::CMEM},
-         false},
-        {"no answer to GMEM", "", bytes_of(share::ack_reply()), {share::tag::GMEM}, false},
+        {"merged and stored", bytes_of(share::package_reply(*server_copy)), bytes_of(share::ack_reply()),
+         {GMEM, CMEM, GMEM}, true},
+        {"merged, refused", bytes_of(share::package_reply(*server_copy)), bytes_of(share::error_reply()),
+         {GMEM, CMEM}, false},
+        {"merged, no answer", bytes_of(share::package_reply(*server_copy)), "", {GMEM, CMEM}, false},
+        {"first copy on the server", bytes_of(share::error_reply()), bytes_of(share::ack_reply()),
+         {GMEM, CMEM, GMEM}, true},
+        {"no answer to GMEM", "", bytes_of(share::ack_reply()), {GMEM}, false},
     };
     for (const Case& c : cases) {
-        FakeShareServer server(
-            replies({{share::tag::GMEM, c.fetch_reply}, {share::tag::CMEM, c.commit_reply}}));
+        FakeShareServer server(replies({{GMEM, c.fetch_reply}, {CMEM, c.commit_reply}}));
         CountingPoster poster;
         ShareWorker worker(poster, settings_for(server.port()));
         ASSERT_TRUE(worker.start());
-        worker.enqueue_commit(list_of(package_with(kAddress, 1)));
+        auto sent = package_with(kAddress, 1);
+        sent->revision = 5;
+        worker.enqueue_commit(list_of(std::move(sent)));
         settle(worker);
         EXPECT_EQ(tags_of(server), c.tags) << c.name;
-        auto received = worker.mailbox().take_packages();
-        ASSERT_EQ(received.size(), c.delivered ? 1u : 0u) << c.name;
-        if (c.delivered) {
-            EXPECT_EQ(received[0]->object_count(), 2u) << "the server's object joined ours";
-            tarn::Chunk sent;
+        EXPECT_TRUE(worker.mailbox().take_packages().empty()) << c.name << ": a commit is no received page";
+        auto commits = worker.mailbox().take_commits();
+        ASSERT_EQ(commits.size(), c.stored ? 1u : 0u) << c.name;
+        EXPECT_EQ(worker.waiting_retries(), c.stored ? 0u : 1u) << c.name;
+        if (c.stored) {
+            const memo::MemoPackage& back = *commits[0].stored;
+            EXPECT_EQ(back.revision, 5u) << c.name;
+            EXPECT_EQ(commits[0].sent.size(), 1u) << c.name << ": our one stamp was sent";
+            tarn::Chunk stored_chunk;
             tarn::MemoryStream in(server.requests()[1].bytes);
-            ASSERT_TRUE(tarn::read_chunk(in, sent));
+            ASSERT_TRUE(tarn::read_chunk(in, stored_chunk));
             memo::MemoPackage stored;
-            ASSERT_TRUE(share::read_package(sent, stored));
-            EXPECT_EQ(bytes_of_package(stored), bytes_of_package(*received[0]))
-                << "what the server stored is what comes back";
+            ASSERT_TRUE(share::read_package(stored_chunk, stored));
+            if (back.time_from_server) {
+                // The fake server answers the last fetch with its first copy.
+                EXPECT_EQ(back.time, server_copy->time) << c.name;
+            } else {
+                EXPECT_GT(back.last_receive, stored.last_receive) << c.name << ": received now";
+                stored.last_receive = back.last_receive;
+                EXPECT_EQ(bytes_of_package(stored), bytes_of_package(back)) << c.name << ": what was stored comes back";
+            }
         }
         EXPECT_TRUE(worker.stop());
     }
+}
+
+TEST(ShareWorker, AFailedCommitIsSentAgainUntilStoredUnlessANewerCopyCameFirst) {
+    using share::tag::CMEM;
+    using share::tag::GMEM;
+    std::atomic<bool> down{true};
+    FakeShareServer server([&](tarn::Chunk& request) {
+        if (down) return Answer{};
+        return Answer{bytes_of(request.tag() == GMEM ? share::error_reply() : share::ack_reply())};
+    });
+    CountingPoster poster;
+    ShareWorker worker(poster, settings_for(server.port()));
+    ASSERT_TRUE(worker.start());
+    auto first = package_with(kAddress, 1);
+    first->revision = 1;
+    worker.enqueue_commit(list_of(std::move(first)));
+    ASSERT_TRUE(eventually([&] { return worker.waiting_retries() == 1; }));
+    // A newer copy of the page replaces the one waiting for its retry.
+    auto newer = package_with(kAddress, 2);
+    newer->revision = 2;
+    worker.enqueue_commit(list_of(std::move(newer)));
+    settle(worker);
+    EXPECT_EQ(worker.waiting_retries(), 1u);
+    down = false;
+    ASSERT_TRUE(eventually([&] { return worker.waiting_retries() == 0; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(eventually([&] { return poster.packages > 0; }));
+    auto commits = worker.mailbox().take_commits();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].stored->revision, 2u);
+    EXPECT_EQ(commits[0].stored->object_count(), 2u);
+    EXPECT_TRUE(worker.stop());
 }
 
 TEST(ShareWorker, RunsRequestsInOrderAndPollsByCheckTime) {
@@ -261,7 +292,8 @@ TEST(ShareWorker, StopCutsAPollOrQueryAtOnceButSendsWaitingCommitsAndDeletes) {
         {"waiting poll", 0, false, {QMSG}},
         // The delete after the cut query is still sent (and waits its 2 s).
         {"waiting query", kNeverPoll, false, {QURL, DMEM}},
-        {"stop while idle", kNeverPoll, true, {GMEM, CMEM, DMEM}},
+        // The commit fetches the stored copy after its ACKM.
+        {"stop while idle", kNeverPoll, true, {GMEM, CMEM, GMEM, DMEM}},
     };
     for (const Case& c : cases) {
         std::map<std::uint32_t, std::string> answers;
