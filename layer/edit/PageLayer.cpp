@@ -75,7 +75,7 @@ void PageLayer::capture_thumbnail_if_due() {
             capture_pending_ = false;
             if (pixels.empty()) return;
             if (memo::MemoPackage* found = host_.memo_store().package_for(url, false))
-                found->thumbnail = make_thumbnail(pixels);
+                found->thumbnail = memo::Picture::encode_png(make_thumbnail(pixels), false);
         });
     });
 }

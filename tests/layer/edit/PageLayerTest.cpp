@@ -270,8 +270,9 @@ TEST(PageLayer, TheFirstPaintOfALoadedPageWithMemosCapturesItsThumbnail) {
     page.add(kTop, box({600, 150, 700, 250}));
     page.layer.document_completed(false);
     const memo::MemoPackage* package = page.store.package_for(kTop, false);
-    ASSERT_EQ(package->thumbnail.width(), 32);
-    EXPECT_EQ(package->thumbnail.height(), 32);
+    ASSERT_TRUE(package->thumbnail.size());
+    EXPECT_EQ(package->thumbnail.size()->width, 32u);
+    EXPECT_EQ(package->thumbnail.size()->height, 32u);
     const int snapshots = page.view.snapshots;
 
     // Five seconds later another object is painted: too soon for another capture.
