@@ -10,13 +10,16 @@
 #include "browser/settings/TabSession.h"
 #include "browser/ui/PageView.h"
 #include "browser/ui/TabHost.h"
+#include "layer/edit/LayerHost.h"
+#include "layer/ui/TabLayer.h"
 
 namespace pelko {
 
-// One tab: a page view with the tab's own state (navigation lock, automatic reload, the
-// back history carried over from an earlier run). The widget is managed by the notebook
-// that shows it. User-interface thread only.
-class BrowserTab : public Gtk::Box {
+// One tab: a page view with its annotation layer laid over it, and the tab's own state
+// (navigation lock, automatic reload, the back history carried over from an earlier run,
+// the page width a page's memos lock). The widget is managed by the notebook that shows it.
+// User-interface thread only.
+class BrowserTab : public Gtk::Box, private layer::LayerHost {
 public:
     // A new window request comes 50 ms after a click at most, or it is a popup.
     static constexpr std::int64_t kPopupClickWindowMs = 50;
@@ -27,6 +30,16 @@ public:
 
     PageView& view() { return view_; }
     const PageView& view() const { return view_; }
+    layer::PageLayer& layer() { return tab_layer_->layer(); }
+    layer::TabLayer& tab_layer() { return *tab_layer_; }
+
+    // Places the page: `width` > 0 lays it out that wide (a horizontal scroll bar shows
+    // when the tab is narrower), 0 or less lets it follow the tab.
+    void LayOutBrowser(std::int32_t width);
+    // The width the page is locked to; 0 when it is free.
+    std::int32_t locked_width() const { return locked_width_; }
+    // The addresses of the page's documents (top first, then frames in order; Shift_JIS).
+    std::vector<std::string> document_addresses() const;
 
     // Loads an address (Shift_JIS); a locked tab opens it in a new tab instead.
     void navigate(const std::string& address);
@@ -51,12 +64,30 @@ public:
     void set_opener(BrowserTab* opener) { opener_ = opener; }
 
 private:
+    // layer::LayerHost
+    memo::LocalMemoStore& memo_store() override { return host_.memo_store(); }
+    layer::DrawTool* current_tool() const override { return host_.current_tool(); }
+    std::string user_name() const override { return host_.user_name(); }
+    std::uint32_t tick_ms() const override;
+    std::optional<std::string> link_at(const memo::TextBoxObject& box, memo::Point page_point) override;
+    void open_link(const std::string& address) override { navigate(address); }
+    void focus_layer() override { tab_layer_->focus(); }
+    void repaint_feedback(const std::optional<memo::Rect>& client) override { tab_layer_->repaint_feedback(client); }
+    std::uint32_t text_size() const override { return static_cast<std::uint32_t>(view_.zoom_level()); }
+    std::uint32_t default_text_size() const override { return host_.default_text_size(); }
+    void apply_page_layout(const layer::PageLayout& layout) override;
+
+    void on_document_complete(const std::string& address);
     bool on_before_navigate(const std::string& address);
     PageView* on_new_window();
     bool on_reload_timer();
 
     TabHost& host_;
     PageView view_;
+    // Holds the layer; scrolls sideways when the page is locked wider than the tab.
+    Gtk::ScrolledWindow scroller_;
+    std::unique_ptr<layer::TabLayer> tab_layer_;
+    std::int32_t locked_width_ = 0;
     bool navigation_lock_ = false;
     std::int32_t reload_seconds_ = 0;
     sigc::connection reload_timer_;

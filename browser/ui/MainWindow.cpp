@@ -73,6 +73,7 @@ void MainWindow::on_switch_page(Gtk::Widget* page, guint) {
     auto* tab = dynamic_cast<BrowserTab*>(page);
     const std::string caption = tab != nullptr ? caption_of(*tab) : std::string();
     set_title(caption.empty() ? std::string(kCaption) : caption + " - " + kCaption);
+    tab_switched_.emit();
 }
 
 }  // namespace pelko

@@ -29,6 +29,9 @@ public:
     // Caption and label of a tab follow its page.
     void update_tab(BrowserTab& tab);
 
+    // Another tab came to the front.
+    sigc::signal<void()>& signal_tab_switched() { return tab_switched_; }
+
 protected:
     bool on_delete_event(GdkEventAny* event) override;
 
@@ -37,6 +40,7 @@ private:
 
     Gtk::Notebook notebook_;
     std::function<void()> close_requested_;
+    sigc::signal<void()> tab_switched_;
 };
 
 }  // namespace pelko

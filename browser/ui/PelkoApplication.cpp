@@ -17,6 +17,7 @@
 #include "browser/settings/SettingsFile.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
+#include "layer/edit/IdleTool.h"
 #include "share/worker/ShareActions.h"
 
 namespace pelko {
@@ -66,11 +67,13 @@ bool PelkoApplication::start() {
     std::error_code ec;
     std::filesystem::create_directories(memo_folder, ec);
 
-    engine_ = std::make_unique<WebEngine>(folders_.data);
+    engine_ = std::make_unique<WebEngine>(folders_.data, folders_.web_extensions);
     engine_->set_user_agent(tarn::to_utf8(settings_.user_agent));
     engine_->apply_download_flags(settings_.security_flags);
     engine_->apply_proxy(ProxyChoice::from_settings(settings_));
     store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this));
+    renderer_ = std::make_unique<layer::TileRenderer>(nullptr);
+    create_edit_modes();
 
     create_main_window();
 
@@ -90,8 +93,27 @@ bool PelkoApplication::start() {
     return true;
 }
 
+void PelkoApplication::create_edit_modes() {
+    modes_ = std::make_unique<layer::EditModes>(static_cast<layer::EditModesHost&>(*this));
+    // The drawing tools come later; until then each mode takes the mouse and creates nothing.
+    for (layer::EditMode mode : layer::kEditModes)
+        if (mode != layer::EditMode::Browse) modes_->set_tool(mode, std::make_unique<layer::IdleTool>());
+    mode_action_ = add_action_radio_string("mode", sigc::mem_fun(*this, &PelkoApplication::on_mode_action),
+                                           Glib::ustring(std::string(layer::mode_name(layer::EditMode::Browse))));
+    set_accels_for_action("app.mode('browse')", {"Escape"});
+}
+
+void PelkoApplication::on_mode_action(const Glib::ustring& name) {
+    if (closing_ || !modes_) return;
+    if (std::optional<layer::EditMode> mode = layer::mode_from_name(name.raw())) modes_->switch_to(*mode);
+}
+
 void PelkoApplication::create_main_window() {
     window_ = std::make_unique<MainWindow>([this] { close_main_window(); });
+    // Bringing a tab to the front ends editing.
+    window_->signal_tab_switched().connect([this] {
+        if (!closing_) EndEditing();
+    });
     add_window(*window_);
     const ScreenRect& rect = settings_.window_rect;
     const int width = std::clamp(rect.right - rect.left, 200, 16384);
@@ -211,10 +233,26 @@ void PelkoApplication::NewWindow() {
 }
 
 void PelkoApplication::EndEditing() {
-    if (!store_ || !worker_) return;
-    share::CommitObjectPackage(*store_, *this, worker_->requests());
-    redraw_active_view();
-    focus_active_layer();
+    if (modes_) modes_->EndEditing();
+}
+
+layer::PageLayer* PelkoApplication::active_layer() {
+    BrowserTab* tab = ActiveTab();
+    return tab != nullptr ? &tab->layer() : nullptr;
+}
+
+void PelkoApplication::commit_packages() {
+    if (store_ && worker_) share::CommitObjectPackage(*store_, *this, worker_->requests());
+}
+
+void PelkoApplication::mode_changed(layer::EditMode mode) {
+    if (mode_action_) mode_action_->change_state(Glib::ustring(std::string(layer::mode_name(mode))));
+    if (!window_) return;
+    for (BrowserTab* tab : window_->tabs()) tab->tab_layer().set_tool_mode(mode != layer::EditMode::Browse);
+}
+
+std::uint32_t PelkoApplication::default_text_size() const {
+    return static_cast<std::uint32_t>(std::clamp(settings_.font_size, 0, PageView::kZoomLevels - 1));
 }
 
 bool PelkoApplication::ImportMemoFile(const std::string& path) {
@@ -224,7 +262,12 @@ bool PelkoApplication::ImportMemoFile(const std::string& path) {
 
 void PelkoApplication::on_packages_received() {
     try {
-        if (store_ && worker_) share::apply_received_packages(worker_->mailbox(), *store_);
+        if (!store_ || !worker_) return;
+        // The selection names an object that may be replaced now.
+        BrowserTab* tab = ActiveTab();
+        if (tab != nullptr) tab->layer().ClearSelection();
+        share::apply_received_packages(worker_->mailbox(), *store_);
+        if (tab != nullptr && ActiveTab() == tab) tab->layer().apply_page_layout();
     } catch (const std::exception& error) {
         tarn::dlog() << "Received packages: " << error.what() << "\n";
     }

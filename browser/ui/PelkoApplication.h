@@ -16,6 +16,8 @@
 #include "browser/ui/MainWindow.h"
 #include "browser/ui/TabHost.h"
 #include "browser/ui/WebEngine.h"
+#include "layer/edit/EditModes.h"
+#include "layer/render/TileRenderer.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/StoreHost.h"
 #include "share/worker/ShareWorker.h"
@@ -25,10 +27,13 @@ namespace pelko {
 // The browser's application object: one per process, unique per data folder on the
 // session bus. A second start hands its address or file to the running one (which opens it)
 // or only raises its window, then ends. Owns the settings, the engine, the local memo store,
-// the share worker and the main window. User-interface thread only, except that the share
-// worker posts through its MainLoopPoster.
+// the share worker, the program-wide edit mode with its tools, the renderer of memo tiles
+// and the main window. The edit mode is also the action "app.mode", whose string state is
+// the mode's name. User-interface thread only, except that the share worker posts through
+// its MainLoopPoster.
 class PelkoApplication : public Gtk::Application,
                          private memo::StoreHost,
+                         private layer::EditModesHost,
                          private OpenPathHost,
                          private MemoImportHost,
                          private TabHost {
@@ -69,6 +74,8 @@ private:
     int run_dialog(Gtk::Dialog& dialog);
     void on_packages_received();
     void on_messages_received();
+    void create_edit_modes();
+    void on_mode_action(const Glib::ustring& name);
     static gboolean on_unix_signal(gpointer self);
 
     // memo::StoreHost
@@ -78,6 +85,11 @@ private:
     void queue_server_delete(const std::string& address) override;
     bool positions_follow_server() const override;
     void redraw_active_view() override;
+
+    // layer::EditModesHost
+    layer::PageLayer* active_layer() override;
+    void commit_packages() override;
+    void mode_changed(layer::EditMode mode) override;
 
     // OpenPathHost, MemoImportHost and TabHost share this one.
     void open_in_new_tab(const std::string& address) override { OpenInNewTab(address); }
@@ -96,6 +108,11 @@ private:
     bool answer_authentication(WebKitAuthenticationRequest* request) override;
     void document_completed(BrowserTab& tab, const std::string& address) override;
     void tab_changed(BrowserTab& tab) override;
+    memo::LocalMemoStore& memo_store() override { return *store_; }
+    layer::DrawTool* current_tool() const override { return modes_ ? modes_->current_tool() : nullptr; }
+    std::string user_name() const override { return settings_.user_name; }
+    std::uint32_t default_text_size() const override;
+    layer::TileRenderer& tile_renderer() override { return *renderer_; }
 
     AppFolders folders_;
     CommandLine options_;
@@ -104,6 +121,9 @@ private:
     std::unique_ptr<PasswordProtector> protector_;
     std::unique_ptr<WebEngine> engine_;
     std::unique_ptr<memo::LocalMemoStore> store_;
+    std::unique_ptr<layer::TileRenderer> renderer_;
+    std::unique_ptr<layer::EditModes> modes_;
+    Glib::RefPtr<Gio::SimpleAction> mode_action_;
     std::unique_ptr<MainLoopPoster> poster_;
     std::unique_ptr<share::ShareWorker> worker_;
     std::unique_ptr<MainWindow> window_;

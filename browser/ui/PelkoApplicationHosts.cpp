@@ -39,12 +39,12 @@ void PelkoApplication::queue_server_delete(const std::string& address) {
 bool PelkoApplication::positions_follow_server() const { return settings_.share_position; }
 
 void PelkoApplication::redraw_active_view() {
-    if (BrowserTab* tab = ActiveTab()) tab->queue_draw();
+    // Received packages replaced what the layer showed.
+    if (BrowserTab* tab = ActiveTab()) tab->layer().packages_replaced();
 }
 
 void PelkoApplication::focus_active_layer() {
-    // Until the layer exists the page itself takes the keys.
-    if (BrowserTab* tab = ActiveTab()) tab->view().widget().grab_focus();
+    if (BrowserTab* tab = ActiveTab()) tab->layer().Focus();
 }
 
 MemoImportHost::Answer PelkoApplication::ask(const std::string& question) {
@@ -98,8 +98,10 @@ bool PelkoApplication::answer_authentication(WebKitAuthenticationRequest* reques
 void PelkoApplication::document_completed(BrowserTab& tab, const std::string& address) {
     tarn::dlog() << "DocumentComplete " << address << "\n";
     window_->update_tab(tab);
-    if (!address.empty() && store_ && worker_)
-        share::query_loaded_page(*store_, *this, {address}, worker_->requests());
+    if (address.empty() || !store_ || !worker_) return;
+    std::vector<std::string> addresses = tab.document_addresses();
+    if (addresses.empty()) addresses.push_back(address);
+    share::query_loaded_page(*store_, *this, addresses, worker_->requests());
 }
 
 void PelkoApplication::tab_changed(BrowserTab& tab) {

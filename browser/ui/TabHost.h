@@ -2,7 +2,16 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <string>
+
+namespace memo {
+class LocalMemoStore;
+}
+namespace layer {
+class DrawTool;
+class TileRenderer;
+}  // namespace layer
 
 namespace pelko {
 
@@ -23,6 +32,15 @@ public:
     virtual void document_completed(BrowserTab& tab, const std::string& address) = 0;
     // The tab's title or address changed: captions and labels follow.
     virtual void tab_changed(BrowserTab& tab) = 0;
+
+    // What the tab's annotation layer needs of the application: the memo store, the
+    // program-wide current tool (null while browsing), the user name (Shift_JIS), the text
+    // size setting and the one renderer of memo tiles.
+    virtual memo::LocalMemoStore& memo_store() = 0;
+    virtual layer::DrawTool* current_tool() const = 0;
+    virtual std::string user_name() const = 0;
+    virtual std::uint32_t default_text_size() const = 0;
+    virtual layer::TileRenderer& tile_renderer() = 0;
 };
 
 }  // namespace pelko
