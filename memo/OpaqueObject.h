@@ -14,8 +14,9 @@ namespace memo {
 // What callers must expect:
 // - It is never drawn and never edited: `accept` visits nothing, `HitTest` is always false,
 //   `GetBounds` is empty, `MoveBy` and `ResizeBy` change nothing (not even the time),
-//   `IsResizable` is false, `PanelId` is -1 and `known_kind` is false. Commands that walk
-//   every object of a package (select all, delete the selection, copy) skip it.
+//   `IsResizable` is false, `PanelId` is -1 and `known_kind` is false. Commands that take
+//   objects without hitting them (select all, select in a rectangle) must skip objects whose
+//   `known_kind` is false; only deleting the whole memo of a page removes it.
 // - Its `TypeId` is the unknown type id it was read with; it never equals a known kind's.
 // - Its id, time, owner and lock come from the common object header when the chunk has a
 //   readable one (`has_header`). Otherwise its id is made from its bytes, so that every copy
