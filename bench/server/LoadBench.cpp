@@ -146,7 +146,7 @@ int main() {
     std::filesystem::create_directories(core.settings().cache_path);
     tarn::ListenSocket socket;
     if (!socket.listen(0, tarn::ListenSocket::Scope::Loopback, SOMAXCONN)) return 1;
-    server::ListenerThread listener(core, socket);
+    server::ListenerThread listener(core, socket, server::ConnectionRoster::Limits{});
     listener.start();
     ReferenceServer reference;
 
@@ -179,7 +179,7 @@ int main() {
     // that must not show in the tail.
     report("QURL, 48 at once", run_bursts(socket.port(), query, 48, 100), run_bursts(reference.port(), query, 48, 100), false);
 
-    listener.stop_all(1.0);
+    listener.stop_all();
     std::filesystem::remove_all(folder);
     return 0;
 }

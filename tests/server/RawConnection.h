@@ -40,7 +40,8 @@ public:
         std::string header = receive(8);
         if (header.size() < 8) return {};
         std::uint32_t length = 0;
-        for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(static_cast<unsigned char>(header[4 + i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            length |= static_cast<std::uint32_t>(static_cast<unsigned char>(header[4 + i])) << (8 * i);
         return header + receive(length);
     }
     // Waits up to `seconds` for the server to end the connection without sending anything.
