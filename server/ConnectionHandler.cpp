@@ -42,8 +42,11 @@ int ConnectionHandler::run() {
         // A client that stops reading its reply cannot hold the handler either.
         stream_.set_send_timeout(listener_.request_seconds());
         if (listener_.connection_opened(*this)) serve();
+        // Reported before the socket goes, so the listener never shuts down or polls a
+        // descriptor number the system may already have given to another connection.
+        bool again = listener_.connection_closed(*this);
         stream_.close();
-        if (!listener_.connection_closed(*this)) break;
+        if (!again) break;
     }
     return 0;  // the last report was made: nothing of the listener is touched any more
 }
