@@ -97,8 +97,7 @@ FileOutcome AddFavorite(tarn::FileSystem& fs, const std::string& folder, std::st
 
 FileOutcome add_dropped_link(tarn::FileSystem& fs, const std::string& folder, std::string_view name,
                              std::string_view address, PathOrder& order) {
-    std::string stem = safe_file_name(name, kShortcutExtension);
-    if (stem.empty()) stem = safe_file_name(address, kShortcutExtension);
+    const std::string stem = safe_file_name(name, kShortcutExtension);
     if (stem.empty()) return {FileResult::BadName, {}};
     const std::string path = free_path(folder, stem, kShortcutExtension);
     if (path.empty()) return {FileResult::Exists, {}};

@@ -38,8 +38,8 @@ struct FileOutcome {
 FileOutcome AddFavorite(tarn::FileSystem& fs, const std::string& folder, std::string_view name,
                         std::string_view address, bool replace, PathOrder& order);
 
-// A link dropped onto a folder: a shortcut named after the link's name, or its address
-// when that leaves nothing; a taken name gets a counter instead of replacing anything.
+// A link dropped onto a folder: a shortcut named after the link's name; a taken name gets a
+// counter instead of replacing anything.
 FileOutcome add_dropped_link(tarn::FileSystem& fs, const std::string& folder, std::string_view name,
                              std::string_view address, PathOrder& order);
 

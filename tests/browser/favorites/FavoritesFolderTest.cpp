@@ -111,7 +111,7 @@ TEST_F(FavoritesFolder, DropsMakeShortcutsAndCopiesUnderFreeNames) {
     EXPECT_EQ(link.path, dir.file("Page  Title.url"));
     EXPECT_EQ(add_dropped_link(files, dir.path(), "Page / Title", "http://b.test/", order).path,
               dir.file("Page  Title (2).url"));
-    EXPECT_EQ(add_dropped_link(files, dir.path(), "", "http://c.test/x", order).path, dir.file("httpc.testx.url"));
+    EXPECT_EQ(add_dropped_link(files, dir.path(), "", "http://c.test/x", order).result, FileResult::BadName);
 
     TempDir elsewhere;
     write_file_bytes(elsewhere.file("Page  Title.url"), "[InternetShortcut]\nURL=http://d.test/\n");
@@ -119,7 +119,7 @@ TEST_F(FavoritesFolder, DropsMakeShortcutsAndCopiesUnderFreeNames) {
     ASSERT_EQ(copied.result, FileResult::Done);
     EXPECT_EQ(copied.path, dir.file("Page  Title (3).url"));
     EXPECT_EQ(read_shortcut_url(copied.path), "http://d.test/");
-    EXPECT_EQ(order.paths().size(), 4u);
+    EXPECT_EQ(order.paths().size(), 3u);
 }
 
 TEST_F(FavoritesFolder, TheOrderFileSurvivesARestart) {
