@@ -72,6 +72,15 @@ bool PelkoApplication::start() {
     engine_->apply_proxy(ProxyChoice::from_settings(settings_));
     store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this));
 
+    // The address history, the favorites order and their commands.
+    icons_ = std::make_unique<FaviconSource>(engine_->context());
+    questions_ = std::make_unique<DelegatedQuestions>([this](Gtk::Dialog& dialog) { return run_dialog(dialog); });
+    places_ = std::make_unique<PlacesController>(tarn::FileSystem::real(), folders_.data, folders_.favorites,
+                                                 settings_, static_cast<NavigationHost&>(*this), *questions_,
+                                                 icons_.get());
+    places_->load();
+    places_->add_actions(*this);
+
     create_main_window();
 
     share::ShareSettings share;
@@ -175,7 +184,7 @@ void PelkoApplication::apply_restored_state() {
     restore_tab_ = nullptr;
 }
 
-bool PelkoApplication::OpenPath(const std::string& text) { return open_path(text, *this); }
+bool PelkoApplication::OpenPath(const std::string& text) { return pelko::open_path(text, static_cast<OpenPathHost&>(*this)); }
 
 void PelkoApplication::OpenInNewTab(const std::string& address) {
     BrowserTab* tab = NewBlankTab();

@@ -15,6 +15,8 @@ WebEngine::WebEngine(const std::string& data_folder) {
     WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data_manager_);
     webkit_cookie_manager_set_persistent_storage(cookies, (base + "/cookies.sqlite").c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    // Page icons for the address box's list; the engine fills the database as pages load.
+    webkit_web_context_set_favicon_database_directory(context_, (base + "/icons").c_str());
     settings_ = webkit_settings_new();
     g_object_ref_sink(settings_);
     webkit_settings_set_zoom_text_only(settings_, TRUE);

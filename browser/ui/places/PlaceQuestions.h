@@ -2,6 +2,7 @@
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,16 @@ public:
 class ModalQuestions : public PlaceQuestions {
 public:
     int run(Gtk::Dialog& dialog) override { return dialog.run(); }
+};
+
+// Questions run by a function of the owner (the application's own dialog runner).
+class DelegatedQuestions : public PlaceQuestions {
+public:
+    explicit DelegatedQuestions(std::function<int(Gtk::Dialog&)> runner) : runner_(std::move(runner)) {}
+    int run(Gtk::Dialog& dialog) override { return runner_(dialog); }
+
+private:
+    std::function<int(Gtk::Dialog&)> runner_;
 };
 
 // A name asked for in a small dialog: an optional note, "名前：" and the name, OK and
