@@ -101,6 +101,8 @@ std::vector<std::string> AddressBar::drop_down() const {
 
 void AddressBar::on_list_choice() {
     if (quiet_ || combo_.get_active_row_number() < 0) return;
+    // Taking the item into the box offered it as typed text too.
+    suggestions_.hide();
     const Glib::ustring address = (*combo_.get_active())[columns_.text];
     const std::string target = tarn::to_sjis(address.raw());
     if (host_.has_active_tab()) {

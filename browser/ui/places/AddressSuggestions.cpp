@@ -32,6 +32,7 @@ AddressSuggestions::AddressSuggestions(Gtk::Entry& entry, const AddressHistory& 
         entry_.signal_key_press_event().connect(sigc::mem_fun(*this, &AddressSuggestions::on_key_press), false));
     connections_.push_back(
         entry_.signal_focus_out_event().connect(sigc::mem_fun(*this, &AddressSuggestions::on_focus_out), false));
+    connections_.push_back(entry_.signal_unmap().connect([this] { hide(); }));
     connections_.push_back(
         view_.signal_row_activated().connect(sigc::mem_fun(*this, &AddressSuggestions::on_row_activated)));
 }

@@ -147,8 +147,13 @@ bool Favorites::remove(Gtk::Widget* near, const std::string& path) {
 }
 
 void Favorites::drop(Gtk::Widget* near, const std::string& folder, const std::vector<DroppedLink>& links) {
+    drop(near, folder, links, order_);
+}
+
+void Favorites::drop(Gtk::Widget* near, const std::string& folder, const std::vector<DroppedLink>& links,
+                     PathOrder& order) {
     bool failed = false;
-    for (const FileOutcome& outcome : drop_into(fs_, folder, links, order_))
+    for (const FileOutcome& outcome : drop_into(fs_, folder, links, order))
         failed = failed || outcome.result != FileResult::Done;
     changed_.emit();
     if (failed) questions_.show_error(near, kCannotCreateFile);

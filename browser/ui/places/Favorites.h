@@ -42,6 +42,7 @@ public:
     const std::string& data_folder() const { return data_folder_; }
     PathOrder& order() { return order_; }
     PlaceQuestions& questions() { return questions_; }
+    tarn::FileSystem& file_system() { return fs_; }
 
     // ListFolder over the user's order.
     std::vector<FolderEntry> list(const std::string& folder) { return ListFolder(folder, order_); }
@@ -64,8 +65,10 @@ public:
     bool move(Gtk::Widget* near, const std::string& path, const std::string& folder);
     // "削除": asks, then moves it to the desktop's trash (deletes it where there is none).
     bool remove(Gtk::Widget* near, const std::string& path);
-    // Links, pages and shortcut files dropped onto a folder.
+    // Links, pages and shortcut files dropped onto a folder; the new entries join `order`
+    // (the link bar keeps an order of its own), the favorites order by default.
     void drop(Gtk::Widget* near, const std::string& folder, const std::vector<DroppedLink>& links);
+    void drop(Gtk::Widget* near, const std::string& folder, const std::vector<DroppedLink>& links, PathOrder& order);
     // "プロパティ": the entry's name, address and place.
     void show_properties(Gtk::Widget* near, const std::string& path);
 

@@ -19,7 +19,7 @@ LinkBar::LinkBar(Favorites& favorites) : favorites_(favorites) {
     set_name(kBandName);
     set_toolbar_style(Gtk::TOOLBAR_BOTH_HORIZ);
     set_show_arrow(true);
-    order_.load(tarn::FileSystem::real(), link_order_file());
+    order_.load(favorites_.file_system(), link_order_file());
 
     const struct {
         const char* label;
@@ -59,7 +59,7 @@ LinkBar::LinkBar(Favorites& favorites) : favorites_(favorites) {
 LinkBar::~LinkBar() {
     changed_.disconnect();
     window_active_.disconnect();
-    order_.save(tarn::FileSystem::real(), link_order_file());
+    order_.save(favorites_.file_system(), link_order_file());
 }
 
 std::string LinkBar::link_order_file() const { return favorites_.data_folder() + "/" + kLinkOrderFile; }
@@ -148,7 +148,8 @@ void LinkBar::show_link_properties(std::size_t index) {
 }
 
 void LinkBar::drop(const std::vector<DroppedLink>& links) {
-    if (!links.empty()) favorites_.drop(this, favorites_.links_folder(), links);
+    // The new links come after the bar's own, in the order they were dropped.
+    if (!links.empty()) favorites_.drop(this, favorites_.links_folder(), links, order_);
 }
 
 void LinkBar::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int, int, const Gtk::SelectionData& data,

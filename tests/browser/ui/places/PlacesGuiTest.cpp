@@ -239,6 +239,35 @@ TEST_F(PlacesGui, AClosedTabReopensFromTheLastClosedPage) {
     EXPECT_EQ(browser->tabs().size(), 3u);
 }
 
+TEST_F(PlacesGui, TheLinkBarShowsTheLinksFolderInItsOrderAcrossARestart) {
+    const std::string page = write_page("linked.html", "Linked");
+    browser->open_in_new_tab(tarn::to_sjis(write_page("start.html", "Start")));
+    ASSERT_TRUE(browser->wait_for_page("file://" + dir.file("start.html"), kLoadLimit));
+
+    pelko::LinkBar& bar = browser->places().link_bar();
+    bar.drop({{page, "Linked: page"}, {"http://b.test/", "B"}});
+    std::vector<std::string> names;
+    for (const pelko::FolderEntry& entry : bar.entries()) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Linked page", "B"}));
+    // A file the user puts there by other means comes last, after the bar's own order.
+    testing_support::write_file_bytes(data + "/Favorites/Links/A.url", "[InternetShortcut]\r\nURL=http://a.test/\r\n");
+    bar.Refill();
+    ASSERT_EQ(bar.entries().size(), 3u);
+    EXPECT_EQ(bar.entries().back().name, "A");
+
+    bar.open_link(0);
+    EXPECT_TRUE(browser->wait_for_page(page, kLoadLimit));
+
+    browser.reset();
+    EXPECT_EQ(testing_support::read_file_bytes(data + "/link.dat"),
+              data + "/Favorites/Links/Linked page.url\n" + data + "/Favorites/Links/B.url\n" + data +
+                  "/Favorites/Links/A.url\n");
+    browser = std::make_unique<MiniBrowser>(*engine, data, settings);
+    names.clear();
+    for (const pelko::FolderEntry& entry : browser->places().link_bar().entries()) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Linked page", "B", "A"}));
+}
+
 TEST_F(PlacesGui, TheOpenDialogOffersTheHistoryAndOpensInANewTab) {
     const std::string page = write_page("dialog.html", "Dialog");
     browser->open_in_new_tab(tarn::to_sjis(page));
