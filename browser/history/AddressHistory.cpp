@@ -44,6 +44,11 @@ void AddressHistory::insert_sorted(VisitRecord record) {
     records_.insert(at, std::move(record));
 }
 
+void AddressHistory::reserve(std::size_t count) {
+    records_.reserve(count);
+    addresses_.reserve(count);
+}
+
 void AddressHistory::ClearAddressHistory() {
     records_.clear();
     addresses_.clear();

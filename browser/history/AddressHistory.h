@@ -43,6 +43,9 @@ public:
     // Removes every record the predicate selects; answers how many went.
     std::size_t remove_if(const std::function<bool(const VisitRecord&)>& selected);
 
+    // Room for `count` records in all (a load that knows how many it brings).
+    void reserve(std::size_t count);
+
     const std::vector<VisitRecord>& records() const { return records_; }
     bool empty() const { return records_.empty(); }
     std::size_t size() const { return records_.size(); }

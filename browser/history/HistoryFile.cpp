@@ -96,6 +96,7 @@ std::size_t LoadHistory(tarn::FileSystem& fs, const std::string& path, AddressHi
     std::string error;
     if (!fs.read_file(path, bytes, error)) return 0;
     DecodedHistory decoded = decode_history(bytes, date_of);
+    history.reserve(history.size() + decoded.records.size());
     for (const VisitRecord& record : decoded.records) history.RecordVisit(record.address, record.time, now);
     return decoded.records.size();
 }
