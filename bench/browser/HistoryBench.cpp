@@ -17,8 +17,8 @@ constexpr std::int64_t kNow = 1'700'000'000;
 std::vector<pelko::VisitRecord> records(int count) {
     std::vector<pelko::VisitRecord> list;
     for (int i = 0; i < count; ++i)
-        list.push_back({"https://www.example" + std::to_string(i % 97) + ".test/articles/" + std::to_string(i) +
-                            "/index.html",
+        list.push_back({"https://www.example" + std::to_string(i % 97) + ".test/articles/" +
+                            std::to_string(i) + "/index.html",
                         kNow - count + i});
     return list;
 }
@@ -43,7 +43,8 @@ void BM_CopyBaseline(benchmark::State& state) {
 
 void BM_DecodeHistory(benchmark::State& state) {
     const std::string& bytes = file_bytes(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(pelko::decode_history(bytes, pelko::utc_date).records.data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pelko::decode_history(bytes, pelko::utc_date).records.data());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
@@ -54,7 +55,8 @@ void BM_LoadHistory(benchmark::State& state) {
         pelko::AddressHistory history;
         const pelko::DecodedHistory decoded = pelko::decode_history(bytes, pelko::utc_date);
         history.reserve(decoded.records.size());
-        for (const pelko::VisitRecord& record : decoded.records) history.RecordVisit(record.address, record.time, kNow);
+        for (const pelko::VisitRecord& record : decoded.records)
+            history.RecordVisit(record.address, record.time, kNow);
         benchmark::DoNotOptimize(history.records().data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

@@ -4,7 +4,8 @@ namespace pelko {
 
 // The built-in search templates: the words typed into the address box follow the last "=".
 // Path and query are fixed (every engine gets its words in Shift_JIS); the hosts are ours.
-inline constexpr const char kGoogleSearchTemplate[] = "https://www.google.co.jp/search?hl=ja&lr=lang_ja&ie=SJIS&q=";
+inline constexpr const char kGoogleSearchTemplate[] =
+    "https://www.google.co.jp/search?hl=ja&lr=lang_ja&ie=SJIS&q=";
 inline constexpr const char kGooSearchTemplate[] =
     "https://search.goo.ne.jp/web.jsp?from=Pelko&PT=Pelko&IE=sjis&MT=";
 inline constexpr const char kYahooSearchTemplate[] = "https://search.yahoo.co.jp/bin/search?p=";

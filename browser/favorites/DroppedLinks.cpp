@@ -56,7 +56,8 @@ std::optional<std::string> local_path_of(std::string_view uri) {
     rest = rest.substr(0, rest.find_first_of("?#"));
     std::string path;
     for (std::size_t at = 0; at < rest.size(); ++at) {
-        if (rest[at] == '%' && at + 2 < rest.size() && hex_value(rest[at + 1]) >= 0 && hex_value(rest[at + 2]) >= 0) {
+        if (rest[at] == '%' && at + 2 < rest.size() && hex_value(rest[at + 1]) >= 0 &&
+            hex_value(rest[at + 2]) >= 0) {
             const char byte = static_cast<char>(hex_value(rest[at + 1]) * 16 + hex_value(rest[at + 2]));
             if (byte == '\0') return std::nullopt;
             path += byte;
@@ -93,7 +94,8 @@ std::vector<FileOutcome> drop_into(tarn::FileSystem& fs, const std::string& fold
             continue;
         }
         std::string name = link.title;
-        if (safe_file_name(name).empty() && local) name = display_name(local->substr(local->rfind('/') + 1), false);
+        if (safe_file_name(name).empty() && local)
+            name = display_name(local->substr(local->rfind('/') + 1), false);
         if (safe_file_name(name).empty()) name = name_for_address(link.uri);
         outcomes.push_back(add_dropped_link(fs, folder, name, tarn::to_sjis(link.uri), order));
     }

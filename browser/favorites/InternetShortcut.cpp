@@ -22,7 +22,8 @@ std::string_view trim(std::string_view text) {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -53,7 +54,8 @@ std::optional<std::string> shortcut_url_of(std::string_view bytes) {
         }
         const std::size_t equals = line.find('=');
         if (!in_section || equals == std::string_view::npos) continue;
-        if (equals_ignoring_case(trim(line.substr(0, equals)), "URL")) return std::string(trim(line.substr(equals + 1)));
+        if (equals_ignoring_case(trim(line.substr(0, equals)), "URL"))
+            return std::string(trim(line.substr(equals + 1)));
     }
     return std::nullopt;
 }

@@ -70,9 +70,13 @@ void PathOrder::rename(const std::string& from, const std::string& to) {
         if (is_same_or_below(entry, from)) entry = to + entry.substr(from.size());
 }
 
-void PathOrder::move_before(const std::string& path, const std::string& anchor) { move_to(path, anchor, false); }
+void PathOrder::move_before(const std::string& path, const std::string& anchor) {
+    move_to(path, anchor, false);
+}
 
-void PathOrder::move_after(const std::string& path, const std::string& anchor) { move_to(path, anchor, true); }
+void PathOrder::move_after(const std::string& path, const std::string& anchor) {
+    move_to(path, anchor, true);
+}
 
 void PathOrder::move_to(const std::string& path, const std::string& anchor, bool after) {
     if (path == anchor) return;

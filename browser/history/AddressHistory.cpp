@@ -11,7 +11,8 @@ namespace {
 // kKeepDays + 1 days or more.
 std::int64_t expiry_cutoff(std::int64_t now) {
     constexpr std::int64_t kAge = (AddressHistory::kKeepDays + 1) * AddressHistory::kSecondsPerDay;
-    if (now < std::numeric_limits<std::int64_t>::min() + kAge) return std::numeric_limits<std::int64_t>::min();
+    if (now < std::numeric_limits<std::int64_t>::min() + kAge)
+        return std::numeric_limits<std::int64_t>::min();
     return now - kAge;
 }
 

@@ -28,7 +28,8 @@ bool HistoryKeeper::clear_at_exit() {
 }
 
 std::int64_t HistoryKeeper::system_seconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

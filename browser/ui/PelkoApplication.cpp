@@ -74,7 +74,8 @@ bool PelkoApplication::start() {
 
     // The address history, the favorites order and their commands.
     icons_ = std::make_unique<FaviconSource>(engine_->context());
-    questions_ = std::make_unique<DelegatedQuestions>([this](Gtk::Dialog& dialog) { return run_dialog(dialog); });
+    questions_ =
+        std::make_unique<DelegatedQuestions>([this](Gtk::Dialog& dialog) { return run_dialog(dialog); });
     places_ = std::make_unique<PlacesController>(tarn::FileSystem::real(), folders_.data, folders_.favorites,
                                                  settings_, static_cast<NavigationHost&>(*this), *questions_,
                                                  icons_.get());
@@ -184,7 +185,9 @@ void PelkoApplication::apply_restored_state() {
     restore_tab_ = nullptr;
 }
 
-bool PelkoApplication::OpenPath(const std::string& text) { return pelko::open_path(text, static_cast<OpenPathHost&>(*this)); }
+bool PelkoApplication::OpenPath(const std::string& text) {
+    return pelko::open_path(text, static_cast<OpenPathHost&>(*this));
+}
 
 void PelkoApplication::OpenInNewTab(const std::string& address) {
     BrowserTab* tab = NewBlankTab();

@@ -29,8 +29,8 @@ AddressBar::AddressBar(AddressHistory& history, const std::string& search_templa
 
     Gtk::Entry& box = entry();
     box.set_icon_from_pixbuf(generic_page_icon(), Gtk::ENTRY_ICON_PRIMARY);
-    box.set_icon_drag_source(Gtk::TargetList::create(link_drag_targets()), Gdk::ACTION_COPY | Gdk::ACTION_LINK,
-                             Gtk::ENTRY_ICON_PRIMARY);
+    box.set_icon_drag_source(Gtk::TargetList::create(link_drag_targets()),
+                             Gdk::ACTION_COPY | Gdk::ACTION_LINK, Gtk::ENTRY_ICON_PRIMARY);
     box.signal_drag_data_get().connect(sigc::mem_fun(*this, &AddressBar::on_icon_drag_data_get));
     suggestions_.signal_submit().connect([this](bool shift) { SubmitAddress(entry().get_text(), shift); });
 
@@ -95,7 +95,8 @@ void AddressBar::RefreshDropDown() {
 
 std::vector<std::string> AddressBar::drop_down() const {
     std::vector<std::string> list;
-    for (const Gtk::TreeModel::Row& row : store_->children()) list.push_back(Glib::ustring(row[columns_.text]));
+    for (const Gtk::TreeModel::Row& row : store_->children())
+        list.push_back(Glib::ustring(row[columns_.text]));
     return list;
 }
 
@@ -130,8 +131,8 @@ bool AddressBar::handles_key(const GdkEventKey* event) {
     }
 }
 
-void AddressBar::on_icon_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data, guint info,
-                                       guint) {
+void AddressBar::on_icon_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data,
+                                       guint info, guint) {
     const std::optional<ActivePage> page = host_.active_page();
     if (!page || page->address.empty()) return;
     set_link_drag_data(data, info, tarn::to_utf8(page->address), page->title_utf8);

@@ -27,11 +27,12 @@ AddressSuggestions::AddressSuggestions(Gtk::Entry& entry, const AddressHistory& 
     popup_.add(scroller_);
     scroller_.show_all();
 
-    connections_.push_back(entry_.signal_changed().connect(sigc::mem_fun(*this, &AddressSuggestions::on_changed)));
     connections_.push_back(
-        entry_.signal_key_press_event().connect(sigc::mem_fun(*this, &AddressSuggestions::on_key_press), false));
-    connections_.push_back(
-        entry_.signal_focus_out_event().connect(sigc::mem_fun(*this, &AddressSuggestions::on_focus_out), false));
+        entry_.signal_changed().connect(sigc::mem_fun(*this, &AddressSuggestions::on_changed)));
+    connections_.push_back(entry_.signal_key_press_event().connect(
+        sigc::mem_fun(*this, &AddressSuggestions::on_key_press), false));
+    connections_.push_back(entry_.signal_focus_out_event().connect(
+        sigc::mem_fun(*this, &AddressSuggestions::on_focus_out), false));
     connections_.push_back(entry_.signal_unmap().connect([this] { hide(); }));
     connections_.push_back(
         view_.signal_row_activated().connect(sigc::mem_fun(*this, &AddressSuggestions::on_row_activated)));
@@ -53,7 +54,8 @@ void AddressSuggestions::hide() { popup_.hide(); }
 std::vector<std::string> AddressSuggestions::shown() const {
     std::vector<std::string> list;
     if (!visible()) return list;
-    for (const Gtk::TreeModel::Row& row : store_->children()) list.push_back(Glib::ustring(row[columns_.text]));
+    for (const Gtk::TreeModel::Row& row : store_->children())
+        list.push_back(Glib::ustring(row[columns_.text]));
     return list;
 }
 
@@ -72,7 +74,8 @@ void AddressSuggestions::on_changed() {
         return;
     }
     store_->clear();
-    for (const std::string& address : suggestions) (*store_->append())[columns_.text] = tarn::to_utf8(address);
+    for (const std::string& address : suggestions)
+        (*store_->append())[columns_.text] = tarn::to_utf8(address);
     view_.get_selection()->unselect_all();
     show_below_entry(suggestions.size());
 }

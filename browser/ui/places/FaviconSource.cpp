@@ -50,7 +50,8 @@ void FaviconSource::request(const std::string& address, Answer answer) {
     if (database == nullptr || address.empty()) return;
     // Freed by the callback, which the engine always calls (cancelled or not).
     auto* pending = new Pending{std::move(answer), alive_};
-    webkit_favicon_database_get_favicon(database, address.c_str(), cancellable_, &FaviconSource::on_icon, pending);
+    webkit_favicon_database_get_favicon(database, address.c_str(), cancellable_, &FaviconSource::on_icon,
+                                        pending);
 }
 
 void FaviconSource::on_icon(GObject* source, GAsyncResult* result, gpointer data) {

@@ -75,10 +75,12 @@ std::string Favorites::add_active_page(Gtk::Widget* near, const std::string& fol
     const std::optional<ActivePage> page = host_.active_page();
     if (!page || page->address.empty()) return {};
     const std::string suggested = page->title_utf8.empty() ? tarn::to_utf8(page->address) : page->title_utf8;
-    const std::optional<std::string> name = questions_.ask_name(near, kAddFavoriteTitle, kAddFavoriteNote, suggested);
+    const std::optional<std::string> name =
+        questions_.ask_name(near, kAddFavoriteTitle, kAddFavoriteNote, suggested);
     if (!name) return {};
     FileOutcome added = AddFavorite(fs_, folder, *name, page->address, false, order_);
-    if (added.result == FileResult::Exists && questions_.ask_yes_no(near, replace_question(name_of(added.path))))
+    if (added.result == FileResult::Exists &&
+        questions_.ask_yes_no(near, replace_question(name_of(added.path))))
         added = AddFavorite(fs_, folder, *name, page->address, true, order_);
     if (added.result == FileResult::Exists) return {};
     if (added.result != FileResult::Done) {
@@ -165,7 +167,8 @@ void Favorites::show_properties(Gtk::Widget* near, const std::string& path) {
     if (!is_folder) text += "\nURL: " + tarn::to_utf8(read_shortcut_url(path));
     Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, true);
     if (near != nullptr)
-        if (auto* window = dynamic_cast<Gtk::Window*>(near->get_toplevel())) dialog.set_transient_for(*window);
+        if (auto* window = dynamic_cast<Gtk::Window*>(near->get_toplevel()))
+            dialog.set_transient_for(*window);
     dialog.set_title("プロパティ");
     questions_.run(dialog);
 }

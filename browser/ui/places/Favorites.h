@@ -26,8 +26,8 @@ public:
     // Pause between the tabs of a folder opened whole.
     static constexpr unsigned kFolderTabPauseMs = 500;
 
-    Favorites(tarn::FileSystem& fs, std::string data_folder, std::string favorites_folder, NavigationHost& host,
-              PlaceQuestions& questions);
+    Favorites(tarn::FileSystem& fs, std::string data_folder, std::string favorites_folder,
+              NavigationHost& host, PlaceQuestions& questions);
     ~Favorites();
     Favorites(const Favorites&) = delete;
     Favorites& operator=(const Favorites&) = delete;
@@ -68,7 +68,8 @@ public:
     // Links, pages and shortcut files dropped onto a folder; the new entries join `order`
     // (the link bar keeps an order of its own), the favorites order by default.
     void drop(Gtk::Widget* near, const std::string& folder, const std::vector<DroppedLink>& links);
-    void drop(Gtk::Widget* near, const std::string& folder, const std::vector<DroppedLink>& links, PathOrder& order);
+    void drop(Gtk::Widget* near, const std::string& folder, const std::vector<DroppedLink>& links,
+              PathOrder& order);
     // "プロパティ": the entry's name, address and place.
     void show_properties(Gtk::Widget* near, const std::string& path);
 

@@ -5,7 +5,8 @@ namespace pelko {
 void FavoritesMenu::fill(Gtk::Menu& menu, const std::string& folder, int kept) {
     std::vector<Gtk::Widget*> items = menu.get_children();
     // The items are managed: taken out of the menu, they go.
-    for (std::size_t i = static_cast<std::size_t>(std::max(kept, 0)); i < items.size(); ++i) menu.remove(*items[i]);
+    for (std::size_t i = static_cast<std::size_t>(std::max(kept, 0)); i < items.size(); ++i)
+        menu.remove(*items[i]);
 
     std::vector<FolderEntry> entries = favorites_.list(folder);
     if (entries.empty() && kept == 0) {

@@ -30,7 +30,8 @@ FavoritesPanel::FavoritesPanel(Favorites& favorites)
 
     // Our drags offer the entry itself (to move it) and its address (for other programs).
     std::vector<Gtk::TargetEntry> sources = link_drag_targets();
-    sources.insert(sources.begin(), Gtk::TargetEntry(kFavoritePathTarget, Gtk::TARGET_SAME_APP, kDragFavoritePath));
+    sources.insert(sources.begin(),
+                   Gtk::TargetEntry(kFavoritePathTarget, Gtk::TARGET_SAME_APP, kDragFavoritePath));
     tree_.enable_model_drag_source(sources, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY | Gdk::ACTION_LINK);
     tree_.drag_dest_set(link_drop_targets(), Gtk::DEST_DEFAULT_ALL,
                         Gdk::ACTION_COPY | Gdk::ACTION_MOVE | Gdk::ACTION_LINK);
@@ -88,7 +89,8 @@ void FavoritesPanel::refill() {
     refilling_ = false;
 }
 
-void FavoritesPanel::collect_open_folders(const Gtk::TreeNodeChildren& rows, std::vector<std::string>& open) const {
+void FavoritesPanel::collect_open_folders(const Gtk::TreeNodeChildren& rows,
+                                          std::vector<std::string>& open) const {
     for (const Gtk::TreeModel::Row& row : rows) {
         if (!row[columns_.is_folder] || !expanded(store_->get_path(row))) continue;
         open.push_back(std::string(row[columns_.path]));
@@ -150,7 +152,8 @@ bool FavoritesPanel::expanded(const Gtk::TreeModel::Path& row) const {
 std::optional<FolderEntry> FavoritesPanel::entry_at(const Gtk::TreeModel::Path& row) const {
     Gtk::TreeModel::iterator it = store_->get_iter(row);
     if (!it || std::string((*it)[columns_.path]).empty()) return std::nullopt;
-    return FolderEntry{Glib::ustring((*it)[columns_.name]).raw(), (*it)[columns_.path], (*it)[columns_.is_folder]};
+    return FolderEntry{Glib::ustring((*it)[columns_.name]).raw(), (*it)[columns_.path],
+                       (*it)[columns_.is_folder]};
 }
 
 std::string FavoritesPanel::selected_folder() const {
@@ -172,7 +175,8 @@ void FavoritesPanel::open_row_in_new_tab(const Gtk::TreeModel::Path& row) {
 void FavoritesPanel::new_folder_at(const std::optional<Gtk::TreeModel::Path>& row) {
     std::string parent = favorites_.folder();
     if (row)
-        if (std::optional<FolderEntry> entry = entry_at(*row)) parent = entry->is_folder ? entry->path : parent_of(entry->path);
+        if (std::optional<FolderEntry> entry = entry_at(*row))
+            parent = entry->is_folder ? entry->path : parent_of(entry->path);
     favorites_.new_folder(this, parent);
 }
 
@@ -202,8 +206,8 @@ bool FavoritesPanel::on_button_press(GdkEventButton* event) {
     Gtk::TreeModel::Path path;
     Gtk::TreeViewColumn* column = nullptr;
     int cell_x = 0, cell_y = 0;
-    const bool on_row =
-        tree_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column, cell_x, cell_y);
+    const bool on_row = tree_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path,
+                                              column, cell_x, cell_y);
     if (event->button == 3 && event->type == GDK_BUTTON_PRESS) {
         menu_row_ = on_row ? std::optional<Gtk::TreeModel::Path>(path) : std::nullopt;
         if (on_row) tree_.get_selection()->select(path);
@@ -233,8 +237,8 @@ bool FavoritesPanel::on_button_press(GdkEventButton* event) {
     return false;
 }
 
-void FavoritesPanel::on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data, guint info,
-                                      guint) {
+void FavoritesPanel::on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data,
+                                      guint info, guint) {
     Gtk::TreeModel::iterator row = tree_.get_selection()->get_selected();
     if (!row) return;
     std::optional<FolderEntry> entry = entry_at(store_->get_path(row));
@@ -251,7 +255,8 @@ std::string FavoritesPanel::drop_folder(const std::optional<Gtk::TreeModel::Path
     if (!row) return favorites_.folder();
     std::optional<FolderEntry> entry = entry_at(*row);
     if (!entry) return favorites_.folder();
-    const bool into = position == Gtk::TREE_VIEW_DROP_INTO_OR_BEFORE || position == Gtk::TREE_VIEW_DROP_INTO_OR_AFTER;
+    const bool into =
+        position == Gtk::TREE_VIEW_DROP_INTO_OR_BEFORE || position == Gtk::TREE_VIEW_DROP_INTO_OR_AFTER;
     return entry->is_folder && into ? entry->path : parent_of(entry->path);
 }
 
@@ -278,7 +283,8 @@ void FavoritesPanel::drop_entry(const std::string& source, const std::optional<G
     }
     std::optional<FolderEntry> anchor = row ? entry_at(*row) : std::nullopt;
     if (anchor && parent_of(anchor->path) == folder && anchor->path != moved) {
-        const bool before = position == Gtk::TREE_VIEW_DROP_BEFORE || position == Gtk::TREE_VIEW_DROP_INTO_OR_BEFORE;
+        const bool before =
+            position == Gtk::TREE_VIEW_DROP_BEFORE || position == Gtk::TREE_VIEW_DROP_INTO_OR_BEFORE;
         if (before) {
             favorites_.order().move_before(moved, anchor->path);
         } else {
@@ -290,7 +296,8 @@ void FavoritesPanel::drop_entry(const std::string& source, const std::optional<G
     favorites_.order_changed();
 }
 
-void FavoritesPanel::drop_links(const std::vector<DroppedLink>& links, const std::optional<Gtk::TreeModel::Path>& row,
+void FavoritesPanel::drop_links(const std::vector<DroppedLink>& links,
+                                const std::optional<Gtk::TreeModel::Path>& row,
                                 Gtk::TreeViewDropPosition position) {
     if (!links.empty()) favorites_.drop(this, drop_folder(row, position), links);
 }

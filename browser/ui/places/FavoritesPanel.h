@@ -80,7 +80,8 @@ private:
     std::optional<FolderEntry> entry_at(const Gtk::TreeModel::Path& row) const;
     bool expanded(const Gtk::TreeModel::Path& row) const;
     // The folder a drop onto `row` at `position` lands in.
-    std::string drop_folder(const std::optional<Gtk::TreeModel::Path>& row, Gtk::TreeViewDropPosition position) const;
+    std::string drop_folder(const std::optional<Gtk::TreeModel::Path>& row,
+                            Gtk::TreeViewDropPosition position) const;
     void collect_open_folders(const Gtk::TreeNodeChildren& rows, std::vector<std::string>& open) const;
 
     Favorites& favorites_;

@@ -95,7 +95,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> HistoryPanel::show
     std::vector<std::pair<std::string, std::vector<std::string>>> days;
     for (const Gtk::TreeModel::Row& node : store_->children()) {
         std::vector<std::string> addresses;
-        for (const Gtk::TreeModel::Row& item : node.children()) addresses.push_back(Glib::ustring(item[columns_.text]));
+        for (const Gtk::TreeModel::Row& item : node.children())
+            addresses.push_back(Glib::ustring(item[columns_.text]));
         days.emplace_back(Glib::ustring(node[columns_.text]), std::move(addresses));
     }
     return days;
@@ -138,7 +139,8 @@ bool HistoryPanel::on_button_press(GdkEventButton* event) {
     Gtk::TreeModel::Path path;
     Gtk::TreeViewColumn* column = nullptr;
     int cell_x = 0, cell_y = 0;
-    if (!tree_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column, cell_x, cell_y))
+    if (!tree_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column, cell_x,
+                               cell_y))
         return false;
     if (event->button == 3 && event->type == GDK_BUTTON_PRESS) {
         tree_.get_selection()->select(path);

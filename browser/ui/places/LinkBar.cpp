@@ -49,7 +49,8 @@ LinkBar::LinkBar(Favorites& favorites) : favorites_(favorites) {
     menu_.show_all();
     menu_.attach_to_widget(*this);
 
-    drag_dest_set(link_drop_targets(), Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY | Gdk::ACTION_MOVE | Gdk::ACTION_LINK);
+    drag_dest_set(link_drop_targets(), Gtk::DEST_DEFAULT_ALL,
+                  Gdk::ACTION_COPY | Gdk::ACTION_MOVE | Gdk::ACTION_LINK);
     signal_drag_data_received().connect(sigc::mem_fun(*this, &LinkBar::on_drag_data_received));
     signal_hierarchy_changed().connect([this](Gtk::Widget*) { watch_window(); });
     changed_ = favorites_.signal_changed().connect(sigc::mem_fun(*this, &LinkBar::Refill));
@@ -112,7 +113,8 @@ void LinkBar::put_on_clipboard(std::size_t index, bool cut) {
     const std::string uri = Glib::filename_to_uri(entries_[index].path);
     const std::string copied = std::string(cut ? "cut" : "copy") + "\n" + uri;
     Glib::RefPtr<Gtk::Clipboard> clipboard = Gtk::Clipboard::get();
-    std::vector<Gtk::TargetEntry> targets = {Gtk::TargetEntry(kCopiedFilesTarget), Gtk::TargetEntry("text/uri-list"),
+    std::vector<Gtk::TargetEntry> targets = {Gtk::TargetEntry(kCopiedFilesTarget),
+                                             Gtk::TargetEntry("text/uri-list"),
                                              Gtk::TargetEntry("UTF8_STRING")};
     clipboard->set(
         targets,
@@ -136,7 +138,8 @@ void LinkBar::delete_link(std::size_t index) {
 void LinkBar::rename_link(std::size_t index) {
     if (index >= entries_.size()) return;
     const FolderEntry entry = entries_[index];
-    const std::optional<std::string> name = favorites_.questions().ask_name(this, kRenameTitle, {}, entry.name);
+    const std::optional<std::string> name =
+        favorites_.questions().ask_name(this, kRenameTitle, {}, entry.name);
     if (!name || *name == entry.name) return;
     const std::string renamed = favorites_.rename(this, entry.path, *name);
     if (!renamed.empty()) order_.rename(entry.path, renamed);
@@ -152,10 +155,11 @@ void LinkBar::drop(const std::vector<DroppedLink>& links) {
     if (!links.empty()) favorites_.drop(this, favorites_.links_folder(), links, order_);
 }
 
-void LinkBar::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int, int, const Gtk::SelectionData& data,
-                                    guint info, guint) {
+void LinkBar::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int, int,
+                                    const Gtk::SelectionData& data, guint info, guint) {
     if (info == kDragFavoritePath) {
-        if (data.get_length() > 0) favorites_.move(this, data.get_data_as_string(), favorites_.links_folder());
+        if (data.get_length() > 0)
+            favorites_.move(this, data.get_data_as_string(), favorites_.links_folder());
         return;
     }
     drop(dropped_links(data, info));

@@ -23,7 +23,8 @@ std::vector<Gtk::TargetEntry> link_drop_targets() {
     };
 }
 
-void set_link_drag_data(Gtk::SelectionData& data, guint info, const std::string& uri, const std::string& title) {
+void set_link_drag_data(Gtk::SelectionData& data, guint info, const std::string& uri,
+                        const std::string& title) {
     switch (info) {
         case kDragUriList:
             data.set_uris({uri});
@@ -40,7 +41,8 @@ void set_link_drag_data(Gtk::SelectionData& data, guint info, const std::string&
 
 std::vector<DroppedLink> dropped_links(const Gtk::SelectionData& data, guint info) {
     if (data.get_length() <= 0) return {};
-    const std::string bytes(reinterpret_cast<const char*>(data.get_data()), static_cast<std::size_t>(data.get_length()));
+    const std::string bytes(reinterpret_cast<const char*>(data.get_data()),
+                            static_cast<std::size_t>(data.get_length()));
     switch (info) {
         case kDragLinkTitle: {
             std::optional<DroppedLink> link = parse_link_with_title(bytes);
@@ -49,7 +51,8 @@ std::vector<DroppedLink> dropped_links(const Gtk::SelectionData& data, guint inf
         case kDragMozUrl: {
             std::vector<gunichar2> units(bytes.size() / 2);
             std::memcpy(units.data(), bytes.data(), units.size() * sizeof(gunichar2));
-            gchar* text = g_utf16_to_utf8(units.data(), static_cast<glong>(units.size()), nullptr, nullptr, nullptr);
+            gchar* text =
+                g_utf16_to_utf8(units.data(), static_cast<glong>(units.size()), nullptr, nullptr, nullptr);
             if (text == nullptr) return {};
             std::optional<DroppedLink> link = parse_link_with_title(text);
             g_free(text);

@@ -26,7 +26,8 @@ std::vector<Gtk::TargetEntry> link_drag_targets();
 std::vector<Gtk::TargetEntry> link_drop_targets();
 
 // Fills the drag data of a page or link (UTF-8) in the format `info` asks for.
-void set_link_drag_data(Gtk::SelectionData& data, guint info, const std::string& uri, const std::string& title);
+void set_link_drag_data(Gtk::SelectionData& data, guint info, const std::string& uri,
+                        const std::string& title);
 
 // The links a drop carries (empty when the data holds none).
 std::vector<DroppedLink> dropped_links(const Gtk::SelectionData& data, guint info);

@@ -7,7 +7,8 @@ namespace pelko {
 
 OpenLocationDialog::OpenLocationDialog(const AddressHistory& history)
     : Gtk::Dialog(kTitle, true), suggestions_(*combo_.get_entry(), history) {
-    for (const std::string& address : history.recent(kDropDownAddresses)) combo_.append(tarn::to_utf8(address));
+    for (const std::string& address : history.recent(kDropDownAddresses))
+        combo_.append(tarn::to_utf8(address));
     Gtk::Box* area = get_content_area();
     area->set_border_width(10);
     combo_.set_size_request(400, -1);

@@ -6,7 +6,8 @@ namespace {
 
 void place_over(Gtk::Dialog& dialog, Gtk::Widget* near) {
     if (near == nullptr) return;
-    if (auto* window = dynamic_cast<Gtk::Window*>(near->get_toplevel()); window != nullptr && window->get_is_toplevel())
+    if (auto* window = dynamic_cast<Gtk::Window*>(near->get_toplevel());
+        window != nullptr && window->get_is_toplevel())
         dialog.set_transient_for(*window);
 }
 

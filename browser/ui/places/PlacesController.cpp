@@ -8,8 +8,9 @@
 namespace pelko {
 
 PlacesController::PlacesController(tarn::FileSystem& fs, const std::string& data_folder,
-                                   const std::string& favorites_folder, AppSettings& settings, NavigationHost& host,
-                                   PlaceQuestions& questions, PageIconSource* icons, HistoryKeeper::Clock clock)
+                                   const std::string& favorites_folder, AppSettings& settings,
+                                   NavigationHost& host, PlaceQuestions& questions, PageIconSource* icons,
+                                   HistoryKeeper::Clock clock)
     : settings_(settings),
       host_(host),
       questions_(questions),
@@ -31,7 +32,8 @@ void PlacesController::add_actions(Gio::ActionMap& actions) {
     actions.add_action(kAddFavoriteAction, sigc::mem_fun(*this, &PlacesController::add_favorite));
     actions.add_action(kOrganizeFavoritesAction, sigc::mem_fun(*this, &PlacesController::organize_favorites));
     actions.add_action(kOpenLocationAction, sigc::mem_fun(*this, &PlacesController::open_location));
-    last_closed_ = actions.add_action(kLastClosedPageAction, sigc::mem_fun(*this, &PlacesController::reopen_last_closed));
+    last_closed_ = actions.add_action(kLastClosedPageAction,
+                                      sigc::mem_fun(*this, &PlacesController::reopen_last_closed));
     closed_page_ = actions.add_action_with_parameter(
         kClosedPageAction, Glib::VARIANT_TYPE_INT32, [this](const Glib::VariantBase& parameter) {
             const gint32 index = Glib::VariantBase::cast_dynamic<Glib::Variant<gint32>>(parameter).get();
@@ -67,8 +69,9 @@ void PlacesController::end_of_run() {
 }
 
 void PlacesController::add_favorite() {
-    const std::string folder = favorites_panel_ && favorites_panel_->get_mapped() ? favorites_panel_->selected_folder()
-                                                                                   : favorites_.folder();
+    const std::string folder = favorites_panel_ && favorites_panel_->get_mapped()
+                                   ? favorites_panel_->selected_folder()
+                                   : favorites_.folder();
     favorites_.add_active_page(anchor(), folder);
 }
 
@@ -85,7 +88,8 @@ void PlacesController::organize_favorites() {
 void PlacesController::open_location() {
     OpenLocationDialog dialog(history_.history());
     if (Gtk::Widget* near = anchor())
-        if (auto* window = dynamic_cast<Gtk::Window*>(near->get_toplevel())) dialog.set_transient_for(*window);
+        if (auto* window = dynamic_cast<Gtk::Window*>(near->get_toplevel()))
+            dialog.set_transient_for(*window);
     if (questions_.run(dialog) != Gtk::RESPONSE_OK) return;
     const std::string text = tarn::to_sjis(dialog.text());
     if (!text.empty()) host_.open_in_new_tab(text);
@@ -101,7 +105,8 @@ void PlacesController::reopen_closed(std::size_t index) {
 
 AddressBar& PlacesController::address_bar() {
     if (!address_bar_)
-        address_bar_ = std::make_unique<AddressBar>(history_.history(), settings_.search_template, host_, icons_);
+        address_bar_ =
+            std::make_unique<AddressBar>(history_.history(), settings_.search_template, host_, icons_);
     return *address_bar_;
 }
 
@@ -116,7 +121,8 @@ FavoritesPanel& PlacesController::favorites_panel() {
 }
 
 HistoryPanel& PlacesController::history_panel() {
-    if (!history_panel_) history_panel_ = std::make_unique<HistoryPanel>(history_.history(), host_, questions_);
+    if (!history_panel_)
+        history_panel_ = std::make_unique<HistoryPanel>(history_.history(), host_, questions_);
     return *history_panel_;
 }
 
@@ -124,11 +130,14 @@ void PlacesController::fill_favorites_menu(Gtk::Menu& menu, int kept) {
     favorites_menu_.fill(menu, favorites_.folder(), kept);
 }
 
-void PlacesController::fill_closed_pages_menu(Gtk::Menu& menu) { pelko::fill_closed_pages_menu(menu, closed_); }
+void PlacesController::fill_closed_pages_menu(Gtk::Menu& menu) {
+    pelko::fill_closed_pages_menu(menu, closed_);
+}
 
 Gtk::Widget* PlacesController::anchor() {
-    for (Gtk::Widget* widget : {static_cast<Gtk::Widget*>(address_bar_.get()), static_cast<Gtk::Widget*>(link_bar_.get()),
-                                static_cast<Gtk::Widget*>(favorites_panel_.get())})
+    for (Gtk::Widget* widget :
+         {static_cast<Gtk::Widget*>(address_bar_.get()), static_cast<Gtk::Widget*>(link_bar_.get()),
+          static_cast<Gtk::Widget*>(favorites_panel_.get())})
         if (widget != nullptr && widget->get_toplevel()->get_is_toplevel()) return widget;
     return nullptr;
 }

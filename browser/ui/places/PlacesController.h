@@ -32,13 +32,14 @@ namespace pelko {
 class PlacesController {
 public:
     // Application actions (without the "app." prefix).
-    static constexpr const char kAddFavoriteAction[] = "add-favorite";              // お気に入りに追加
+    static constexpr const char kAddFavoriteAction[] = "add-favorite";  // お気に入りに追加
     static constexpr const char kOrganizeFavoritesAction[] = "organize-favorites";  // お気に入りの整理
     static constexpr const char kOpenLocationAction[] = "open-location";            // 開く...
     // "last-closed-page" and "closed-page" (int32): see ClosedPagesMenu.h.
 
-    PlacesController(tarn::FileSystem& fs, const std::string& data_folder, const std::string& favorites_folder,
-                     AppSettings& settings, NavigationHost& host, PlaceQuestions& questions, PageIconSource* icons,
+    PlacesController(tarn::FileSystem& fs, const std::string& data_folder,
+                     const std::string& favorites_folder, AppSettings& settings, NavigationHost& host,
+                     PlaceQuestions& questions, PageIconSource* icons,
                      HistoryKeeper::Clock clock = HistoryKeeper::system_seconds);
     ~PlacesController();
 

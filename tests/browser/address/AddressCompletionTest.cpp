@@ -1,6 +1,6 @@
-#include "browser/address/AddressCompletion.h"
-
 #include <gtest/gtest.h>
+
+#include "browser/address/AddressCompletion.h"
 
 namespace pelko {
 namespace {
@@ -14,8 +14,8 @@ std::vector<VisitRecord> records_of(const std::vector<std::string>& addresses) {
 
 TEST(AddressCompletion, SuggestionsStartAfterTwoBytesShortestFirstTiesInHistoryOrder) {
     const std::vector<VisitRecord> records =
-        records_of({"http://pelko.test/long/page", "http://pel.test/", "http://pelko.test/", "http://PELKO.test/",
-                    "http://abc.test/", "http://pel.tes2/"});
+        records_of({"http://pelko.test/long/page", "http://pel.test/", "http://pelko.test/",
+                    "http://PELKO.test/", "http://abc.test/", "http://pel.tes2/"});
     EXPECT_TRUE(address_suggestions(records, "pe").empty());
     EXPECT_TRUE(address_suggestions(records, "\x93\xfa").empty()) << "one double-byte character is two bytes";
     EXPECT_EQ(address_suggestions(records, "pel"),
@@ -27,7 +27,8 @@ TEST(AddressCompletion, SuggestionsStartAfterTwoBytesShortestFirstTiesInHistoryO
 
 TEST(AddressCompletion, AtMostSixteenSuggestions) {
     std::vector<std::string> addresses;
-    for (int i = 0; i < 40; ++i) addresses.push_back("http://site.test/" + std::string(static_cast<std::size_t>(40 - i), 'x'));
+    for (int i = 0; i < 40; ++i)
+        addresses.push_back("http://site.test/" + std::string(static_cast<std::size_t>(40 - i), 'x'));
     const std::vector<std::string> list = address_suggestions(records_of(addresses), "site");
     ASSERT_EQ(list.size(), kMaxSuggestions);
     EXPECT_EQ(list.front(), addresses.back());
@@ -36,7 +37,8 @@ TEST(AddressCompletion, AtMostSixteenSuggestions) {
 
 TEST(AddressCompletion, TheDropDownHoldsTheSixteenNewestNewestFirst) {
     AddressHistory history;
-    for (int i = 0; i < 20; ++i) history.RecordVisit("http://" + std::to_string(i) + ".test/", 100 + i, 100 + i);
+    for (int i = 0; i < 20; ++i)
+        history.RecordVisit("http://" + std::to_string(i) + ".test/", 100 + i, 100 + i);
     const std::vector<std::string> list = drop_down_addresses(history);
     ASSERT_EQ(list.size(), kDropDownAddresses);
     EXPECT_EQ(list.front(), "http://19.test/");

@@ -1,7 +1,6 @@
-#include "browser/address/AddressInput.h"
-
 #include <gtest/gtest.h>
 
+#include "browser/address/AddressInput.h"
 #include "browser/address/SearchEngines.h"
 #include "browser/app/StartupDefaults.h"
 
@@ -33,7 +32,8 @@ TEST(AddressInput, WhatATypedTextOpens) {
         {"blank in front", " example.test", "example.test", false},
         {"localhost", "localhost", "localhost", false},
         {"about:blank inside", "xabout:blankx", "xabout:blankx", false},
-        {"full-width blank between words", "\x93\xfa\x96\x7b\x81\x40\x8c\xea", search("%93%FA%96%7B+%8C%EA"), true},
+        {"full-width blank between words", "\x93\xfa\x96\x7b\x81\x40\x8c\xea", search("%93%FA%96%7B+%8C%EA"),
+         true},
         // 0x81 0x81 is one character; its second byte and the "@" after it are no blank.
         {"full-width equals and at sign", "\x81\x81@", search("%81%81%40"), true},
         {"full-width blanks at the end", "abc\x81\x40\x81\x40  ", search("abc"), true},
@@ -50,7 +50,8 @@ TEST(AddressInput, WhatATypedTextOpens) {
 }
 
 TEST(AddressInput, NothingOpensForAnEmptyTextOrBlanks) {
-    for (const std::string text : {"", "   ", "\x81\x40", " \x81\x40 "}) EXPECT_FALSE(address_target(text, kTemplate));
+    for (const std::string text : {"", "   ", "\x81\x40", " \x81\x40 "})
+        EXPECT_FALSE(address_target(text, kTemplate));
 }
 
 TEST(AddressInput, WithoutATemplateEveryTextIsAnAddress) {

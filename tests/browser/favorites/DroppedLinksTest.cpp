@@ -1,9 +1,8 @@
-#include "browser/favorites/DroppedLinks.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "browser/favorites/DroppedLinks.h"
 #include "browser/favorites/InternetShortcut.h"
 #include "support/TempDir.h"
 
@@ -35,14 +34,13 @@ TEST(DroppedLinks, DropsBecomeShortcutsOrCopies) {
     write_file_bytes(source.file("Saved.url"), shortcut_bytes("http://saved.test/"));
     write_file_bytes(source.file("page.html"), "<p>x</p>");
     PathOrder order;
-    const std::vector<FileOutcome> outcomes = drop_into(
-        tarn::FileSystem::real(), folder.path(),
-        {{"http://a.test/docs/", "Docs: A"},
-         {"http://b.test/x", ""},
-         {"file://" + source.file("Saved.url"), ""},
-         {"file://" + source.file("page.html"), ""},
-         {"file://" + source.path(), ""}},
-        order);
+    const std::vector<FileOutcome> outcomes = drop_into(tarn::FileSystem::real(), folder.path(),
+                                                        {{"http://a.test/docs/", "Docs: A"},
+                                                         {"http://b.test/x", ""},
+                                                         {"file://" + source.file("Saved.url"), ""},
+                                                         {"file://" + source.file("page.html"), ""},
+                                                         {"file://" + source.path(), ""}},
+                                                        order);
     ASSERT_EQ(outcomes.size(), 5u);
     EXPECT_EQ(outcomes[0].path, folder.file("Docs A.url"));
     EXPECT_EQ(outcomes[1].path, folder.file("b.test x.url"));

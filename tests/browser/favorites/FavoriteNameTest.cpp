@@ -1,6 +1,6 @@
-#include "browser/favorites/FavoriteName.h"
-
 #include <gtest/gtest.h>
+
+#include "browser/favorites/FavoriteName.h"
 
 namespace pelko {
 namespace {
@@ -18,11 +18,21 @@ TEST(FavoriteName, NamesFromTitlesDialogsAndDrops) {
     } cases[] = {
         {"separators", "A/B:C", "ABC"},
         {"every forbidden character", "a\\b?c*d<e>f|g\"h", "abcdefg\"h"},
-        {"control characters", "a\tb\x01" "c\x7f" "d\xc2\x85" "e\n", "abcde"},
+        {"control characters",
+         "a\tb\x01"
+         "c\x7f"
+         "d\xc2\x85"
+         "e\n",
+         "abcde"},
         {"Japanese in full", "日本語のページ", "日本語のページ"},
         {"beyond Shift_JIS", "\xf0\x9f\x98\x80 smile \xe4\xb8\xa2", "\xf0\x9f\x98\x80 smile \xe4\xb8\xa2"},
         {"blanks at both ends", "  x y  ", "x y"},
-        {"not UTF-8", "a\xff" "b\xc0\xaf" "c\xed\xa0\x80" "d\xe3\x81", "abcd"},
+        {"not UTF-8",
+         "a\xff"
+         "b\xc0\xaf"
+         "c\xed\xa0\x80"
+         "d\xe3\x81",
+         "abcd"},
         {"one dot", ".", ""},
         {"two dots", "..", ""},
         {"dots left after cleaning", " ./. ", ""},

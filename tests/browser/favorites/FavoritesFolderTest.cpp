@@ -1,9 +1,8 @@
-#include "browser/favorites/FavoritesFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "browser/favorites/FavoritesFolder.h"
 #include "browser/favorites/InternetShortcut.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
@@ -33,14 +32,17 @@ TEST_F(FavoritesFolder, AddingAFavoriteAsksBeforeReplacingOne) {
     FileOutcome again = AddFavorite(files, dir.path(), "ABC", "http://other.test/", false, order);
     EXPECT_EQ(again.result, FileResult::Exists);
     EXPECT_EQ(read_file_bytes(added.path), shortcut_bytes("http://a.test/"));
-    EXPECT_EQ(AddFavorite(files, dir.path(), "ABC", "http://other.test/", true, order).result, FileResult::Done);
+    EXPECT_EQ(AddFavorite(files, dir.path(), "ABC", "http://other.test/", true, order).result,
+              FileResult::Done);
     EXPECT_EQ(read_file_bytes(added.path), shortcut_bytes("http://other.test/"));
     EXPECT_EQ(order.paths(), (std::vector<std::string>{added.path}));
 
-    EXPECT_EQ(AddFavorite(files, dir.path(), "//", "http://a.test/", false, order).result, FileResult::BadName);
+    EXPECT_EQ(AddFavorite(files, dir.path(), "//", "http://a.test/", false, order).result,
+              FileResult::BadName);
     testing_support::FaultyFileSystem full;
     full.disk_full = true;
-    EXPECT_EQ(AddFavorite(full, dir.path(), "new", "http://a.test/", false, order).result, FileResult::Failed);
+    EXPECT_EQ(AddFavorite(full, dir.path(), "new", "http://a.test/", false, order).result,
+              FileResult::Failed);
     EXPECT_FALSE(fs::exists(dir.file("new.url")));
 }
 
@@ -51,7 +53,8 @@ TEST_F(FavoritesFolder, NewFoldersCountFromTwo) {
         ASSERT_EQ(made.result, FileResult::Done);
         names.push_back(fs::path(made.path).filename().string());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"新しいフォルダ", "新しいフォルダ (2)", "新しいフォルダ (3)"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"新しいフォルダ", "新しいフォルダ (2)", "新しいフォルダ (3)"}));
     EXPECT_EQ(order.paths().size(), 3u);
     fs::remove(dir.file("新しいフォルダ (2)"));
     EXPECT_EQ(new_folder_name(dir.path()), "新しいフォルダ (2)");
@@ -129,7 +132,8 @@ TEST_F(FavoritesFolder, TheOrderFileSurvivesARestart) {
     PathOrder loaded;
     LoadFavoritesOrder(files, dir.path(), loaded);
     EXPECT_EQ(loaded.paths(), order.paths());
-    EXPECT_EQ(read_file_bytes(dir.file(kFavoritesOrderFile)), dir.file("b.url") + "\n" + dir.file("a.url") + "\n");
+    EXPECT_EQ(read_file_bytes(dir.file(kFavoritesOrderFile)),
+              dir.file("b.url") + "\n" + dir.file("a.url") + "\n");
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-#include "browser/favorites/FolderListing.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "browser/favorites/FolderListing.h"
 #include "support/TempDir.h"
 
 namespace pelko {
@@ -38,8 +37,9 @@ TEST_F(FolderListing, OrderedEntriesFirstThenNewOnesAppendedInNameOrder) {
     PathOrder order;
     order.decode(dir.file("b.url") + "\n" + dir.file("gone.url") + "\n" + dir.file("Folder") + "\n");
     EXPECT_EQ(names_of(ListFolder(dir.path(), order)), (std::vector<std::string>{"b", "Folder/", "a", "c"}));
-    EXPECT_EQ(order.paths(), (std::vector<std::string>{dir.file("b.url"), dir.file("gone.url"), dir.file("Folder"),
-                                                       dir.file("a.url"), dir.file("c.URL")}));
+    EXPECT_EQ(order.paths(),
+              (std::vector<std::string>{dir.file("b.url"), dir.file("gone.url"), dir.file("Folder"),
+                                        dir.file("a.url"), dir.file("c.URL")}));
 
     // A shortcut dropped in later comes after every ordered entry and keeps that place
     // through a save and a new start.
@@ -58,7 +58,8 @@ TEST_F(FolderListing, NameOrderIgnoresCaseAndPathsCompareExactly) {
     for (const char* name : {"beta.url", "Alpha.url", "alpha2.url", "Gamma/"}) make(name);
     PathOrder order;
     order.decode(dir.file("BETA.url") + "\n");  // another file on Linux
-    EXPECT_EQ(names_of(ListFolder(dir.path(), order)), (std::vector<std::string>{"Alpha", "alpha2", "beta", "Gamma/"}));
+    EXPECT_EQ(names_of(ListFolder(dir.path(), order)),
+              (std::vector<std::string>{"Alpha", "alpha2", "beta", "Gamma/"}));
     EXPECT_TRUE(names_of(ListFolder(dir.file("absent"), order)).empty());
 }
 

@@ -1,8 +1,7 @@
-#include "browser/favorites/InternetShortcut.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "browser/favorites/InternetShortcut.h"
 #include "support/TempDir.h"
 
 namespace pelko {
@@ -13,7 +12,8 @@ using testing_support::write_file_bytes;
 
 TEST(InternetShortcut, BytesAsTheBrowserWritesThem) {
     EXPECT_EQ(shortcut_bytes("http://a.test/\x93\xfa"),
-              "[DEFAULT]\r\nBASEURL=http://a.test/\x93\xfa\r\n[InternetShortcut]\r\nURL=http://a.test/\x93\xfa\r\n");
+              "[DEFAULT]\r\nBASEURL=http://a.test/\x93\xfa\r\n[InternetShortcut]\r\nURL=http://a.test/"
+              "\x93\xfa\r\n");
     EXPECT_EQ(shortcut_url_of(shortcut_bytes("http://a.test/")), "http://a.test/");
 }
 
@@ -29,7 +29,8 @@ TEST(InternetShortcut, ReadingTakesWholeLines) {
         {"long.url", "[InternetShortcut]\r\nURL=" + long_url + "\r\n", long_url},
         {"missing-key.url", "[InternetShortcut]\nIconIndex=0\n", "about:blank"},
         {"other-section.url", "[Other]\nURL=http://no.test/\n", "about:blank"},
-        {"case and blanks.url", "[DEFAULT]\nURL=http://no.test/\n [internetshortcut] \n url = http://yes.test/ \n",
+        {"case and blanks.url",
+         "[DEFAULT]\nURL=http://no.test/\n [internetshortcut] \n url = http://yes.test/ \n",
          "http://yes.test/"},
         {"first-wins.url", "[InternetShortcut]\nURL=http://a.test/\nURL=http://b.test/\n", "http://a.test/"},
         {"no line end.url", "[InternetShortcut]\nURL=http://end.test/", "http://end.test/"},

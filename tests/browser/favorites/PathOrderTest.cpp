@@ -1,9 +1,8 @@
-#include "browser/favorites/PathOrder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "browser/favorites/PathOrder.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
 

@@ -34,7 +34,8 @@ protected:
     std::string history_file() const { return data_dir() + "/" + pelko::kHistoryFileName; }
 
     std::string write_page(const std::string& name) {
-        testing_support::write_file_bytes(dir.file(name), "<html><head><title>" + name + "</title></head></html>");
+        testing_support::write_file_bytes(dir.file(name),
+                                          "<html><head><title>" + name + "</title></head></html>");
         return "file://" + dir.file(name);
     }
 
@@ -44,7 +45,8 @@ protected:
     }
 
     std::unique_ptr<PelkoProcess> start(const std::vector<std::string>& arguments, const std::string& log) {
-        auto process = std::make_unique<PelkoProcess>(PELKO_BINARY, arguments, data_dir(), dir.file(log), dir.path());
+        auto process =
+            std::make_unique<PelkoProcess>(PELKO_BINARY, arguments, data_dir(), dir.file(log), dir.path());
         EXPECT_TRUE(process->started());
         return process;
     }
@@ -84,7 +86,8 @@ TEST_F(PlacesApp, ClearingHistoryAtExitEmptiesTheFileToo) {
     settings.clear_history_at_exit = true;
     save_settings(settings);
     testing_support::write_file_bytes(
-        history_file(), pelko::encode_history({{"http://earlier.test/", pelko::HistoryKeeper::system_seconds()}}));
+        history_file(),
+        pelko::encode_history({{"http://earlier.test/", pelko::HistoryKeeper::system_seconds()}}));
 
     const std::string page = write_page("page.html");
     auto pelko = start({dir.file("page.html")}, "pelko.log");
@@ -103,7 +106,8 @@ TEST_F(PlacesApp, TheLastClosedPageReopensThroughItsAction) {
 
     auto pelko = start({dir.file("start.html")}, "pelko.log");
     ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + start_page, 1, kStartLimit)) << pelko->log();
-    const std::string command = "gapplication action " + pelko::instance_name(data_dir(), true) + " last-closed-page";
+    const std::string command =
+        "gapplication action " + pelko::instance_name(data_dir(), true) + " last-closed-page";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(pelko->wait_for_lines("DocumentComplete " + closed, 1, kStartLimit)) << pelko->log();
     end(*pelko);

@@ -1,8 +1,8 @@
-#include "browser/history/AddressHistory.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "browser/history/AddressHistory.h"
 
 namespace pelko {
 namespace {
@@ -21,7 +21,8 @@ TEST(AddressHistory, ASecondVisitKeepsOneRecordWithTheLaterTimeAtTheEnd) {
     history.RecordVisit("http://a.test/", kNow - 100, kNow - 100);
     history.RecordVisit("http://b.test/", kNow - 50, kNow - 50);
     history.RecordVisit("http://a.test/", kNow, kNow);
-    EXPECT_EQ(history.records(), (std::vector<VisitRecord>{{"http://b.test/", kNow - 50}, {"http://a.test/", kNow}}));
+    EXPECT_EQ(history.records(),
+              (std::vector<VisitRecord>{{"http://b.test/", kNow - 50}, {"http://a.test/", kNow}}));
     // Addresses are compared exactly.
     history.RecordVisit("http://A.test/", kNow, kNow);
     EXPECT_EQ(history.size(), 3u);
@@ -77,7 +78,8 @@ TEST(AddressHistory, RecentRemovalsAndListeners) {
     AddressHistory history;
     int changes = 0;
     const std::size_t id = history.add_listener([&] { ++changes; });
-    for (int i = 0; i < 20; ++i) history.RecordVisit("http://" + std::to_string(i) + ".test/", kNow + i, kNow + i);
+    for (int i = 0; i < 20; ++i)
+        history.RecordVisit("http://" + std::to_string(i) + ".test/", kNow + i, kNow + i);
     EXPECT_EQ(changes, 20);
 
     const std::vector<std::string> recent = history.recent(16);

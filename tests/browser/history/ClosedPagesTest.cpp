@@ -1,6 +1,6 @@
-#include "browser/history/ClosedPages.h"
-
 #include <gtest/gtest.h>
+
+#include "browser/history/ClosedPages.h"
 
 namespace pelko {
 namespace {
@@ -9,7 +9,8 @@ TEST(ClosedPages, TwentyOneClosedTabsLeaveTheLastTwentyNewestFirst) {
     std::vector<ClosedTabEntry> list;
     ClosedPages pages(list);
     EXPECT_FALSE(pages.last());
-    for (int i = 1; i <= 21; ++i) pages.AddClosedPage("Page " + std::to_string(i), "http://" + std::to_string(i) + ".test/");
+    for (int i = 1; i <= 21; ++i)
+        pages.AddClosedPage("Page " + std::to_string(i), "http://" + std::to_string(i) + ".test/");
     ASSERT_EQ(list.size(), ClosedPages::kMaxPages);
     EXPECT_EQ(list.front(), (ClosedTabEntry{"Page 21", "http://21.test/"}));
     EXPECT_EQ(list.back(), (ClosedTabEntry{"Page 2", "http://2.test/"}));

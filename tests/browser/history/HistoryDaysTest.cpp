@@ -1,8 +1,8 @@
-#include "browser/history/HistoryDays.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "browser/history/HistoryDays.h"
 
 namespace pelko {
 namespace {

@@ -1,6 +1,3 @@
-#include "browser/history/HistoryFile.h"
-#include "browser/history/HistoryKeeper.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +7,8 @@
 #include <limits>
 
 #include "AllocationProbe.h"
+#include "browser/history/HistoryFile.h"
+#include "browser/history/HistoryKeeper.h"
 #include "support/ChunkBytes.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
@@ -69,7 +68,8 @@ TEST(HistoryFile, SavedHistoryLoadsBackInOrder) {
 
     // Loading is recording: a record too old for the present of this start is not kept.
     AddressHistory later;
-    LoadHistory(tarn::FileSystem::real(), path, later, kTime + 31 * AddressHistory::kSecondsPerDay - 10, utc_date);
+    LoadHistory(tarn::FileSystem::real(), path, later, kTime + 31 * AddressHistory::kSecondsPerDay - 10,
+                utc_date);
     EXPECT_EQ(later.records(), (std::vector<VisitRecord>{records[1]}));
 
     AddressHistory missing;
@@ -89,19 +89,35 @@ TEST(HistoryFile, DamagedRecordsAreLeftOutAndTheRestIsRead) {
     } cases[] = {
         {"no TIME", chunk("SITE", url_chunk) + good, {"http://good.test/"}, false},
         {"no URL", chunk("SITE", time_chunk) + good, {"http://good.test/"}, false},
-        {"TIME of 4 bytes", chunk("SITE", url_chunk + chunk("TIME", le32(7))) + good, {"http://good.test/"}, false},
-        {"URL length past its chunk", chunk("SITE", chunk(" URL", le32(0xFFFFFFFF) + "a.b") + time_chunk) + good,
-         {"http://good.test/"}, false},
-        {"URL chunk without a length", chunk("SITE", chunk(" URL", "ab") + time_chunk) + good,
-         {"http://good.test/"}, false},
+        {"TIME of 4 bytes",
+         chunk("SITE", url_chunk + chunk("TIME", le32(7))) + good,
+         {"http://good.test/"},
+         false},
+        {"URL length past its chunk",
+         chunk("SITE", chunk(" URL", le32(0xFFFFFFFF) + "a.b") + time_chunk) + good,
+         {"http://good.test/"},
+         false},
+        {"URL chunk without a length",
+         chunk("SITE", chunk(" URL", "ab") + time_chunk) + good,
+         {"http://good.test/"},
+         false},
         {"empty address", site("", kTime) + good, {"http://good.test/"}, false},
         {"field length past the SITE chunk",
-         chunk("SITE", " URL" + le32(0x7FFFFFFF) + le32(3) + "a.b") + good, {"http://good.test/"}, false},
-        {"time without a day", site("http://far.test/", std::numeric_limits<std::int64_t>::max()) + good,
-         {"http://good.test/"}, false},
-        {"other tags", chunk("XTRA", "zz") + chunk("SITE", chunk("NOTE", "n") + url_chunk + time_chunk) + good,
-         {"a.b", "http://good.test/"}, false},
-        {"SITE length past the file", good + "SITE" + le32(0xFFFFFFF0) + url_chunk, {"http://good.test/"}, true},
+         chunk("SITE", " URL" + le32(0x7FFFFFFF) + le32(3) + "a.b") + good,
+         {"http://good.test/"},
+         false},
+        {"time without a day",
+         site("http://far.test/", std::numeric_limits<std::int64_t>::max()) + good,
+         {"http://good.test/"},
+         false},
+        {"other tags",
+         chunk("XTRA", "zz") + chunk("SITE", chunk("NOTE", "n") + url_chunk + time_chunk) + good,
+         {"a.b", "http://good.test/"},
+         false},
+        {"SITE length past the file",
+         good + "SITE" + le32(0xFFFFFFF0) + url_chunk,
+         {"http://good.test/"},
+         true},
         {"header cut short", good + "SIT", {"http://good.test/"}, true},
     };
     for (const auto& c : cases) {
@@ -122,7 +138,8 @@ TEST(HistoryFile, EveryTruncationReadsAPrefixOfTheRecords) {
     for (std::size_t length = 0; length <= bytes.size(); ++length) {
         const DecodedHistory decoded = decode_history(std::string_view(bytes).substr(0, length), utc_date);
         ASSERT_LE(decoded.records.size(), records.size());
-        for (std::size_t i = 0; i < decoded.records.size(); ++i) EXPECT_EQ(decoded.records[i], records[i]) << length;
+        for (std::size_t i = 0; i < decoded.records.size(); ++i)
+            EXPECT_EQ(decoded.records[i], records[i]) << length;
         const bool whole = length == 0 || length == first_record || length == bytes.size();
         EXPECT_EQ(decoded.damaged, !whole) << length;
     }
@@ -144,7 +161,8 @@ TEST(HistoryFile, AFailedSaveKeepsTheOldFile) {
     fs.renames_fail = true;
     EXPECT_FALSE(SaveHistory(fs, path, history));
     EXPECT_EQ(read_file_bytes(path), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "no temporary file left";
 }
 
 // Writes half of every file, tells the test through a pipe, and waits to be killed.
@@ -228,7 +246,8 @@ TEST(HistoryFile, AKillDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
             },
             round);
         const std::string bytes = read_file_bytes(path);
-        EXPECT_TRUE(bytes == first_bytes || bytes == second_bytes) << "round " << round << ": " << bytes.size();
+        EXPECT_TRUE(bytes == first_bytes || bytes == second_bytes)
+            << "round " << round << ": " << bytes.size();
     }
 }
 

@@ -38,11 +38,12 @@ int AnsweringQuestions::run(Gtk::Dialog& dialog) {
     return Gtk::RESPONSE_CANCEL;
 }
 
-MiniBrowser::MiniBrowser(pelko::WebEngine& engine, const std::string& data_folder, pelko::AppSettings& settings)
+MiniBrowser::MiniBrowser(pelko::WebEngine& engine, const std::string& data_folder,
+                         pelko::AppSettings& settings)
     : engine_(engine), data_folder_(data_folder) {
     places_ = std::make_unique<pelko::PlacesController>(tarn::FileSystem::real(), data_folder,
-                                                       data_folder + "/Favorites", settings, *this, questions_,
-                                                       nullptr);
+                                                        data_folder + "/Favorites", settings, *this,
+                                                        questions_, nullptr);
     places_->load();
     box_.pack_start(places_->address_bar(), Gtk::PACK_SHRINK);
     panels_.pack_start(places_->favorites_panel(), Gtk::PACK_EXPAND_WIDGET);
@@ -88,7 +89,8 @@ bool MiniBrowser::wait_for_page(const std::string& address, std::chrono::millise
     return wait_until(
         [&] {
             bool finished = false;
-            for (std::size_t i = seen; i < completed_.size(); ++i) finished = finished || completed_[i] == address;
+            for (std::size_t i = seen; i < completed_.size(); ++i)
+                finished = finished || completed_[i] == address;
             const pelko::BrowserTab* tab = active();
             return finished && tab != nullptr && !tab->view().title().empty();
         },

@@ -28,9 +28,9 @@ class AnsweringQuestions : public pelko::PlaceQuestions {
 public:
     int run(Gtk::Dialog& dialog) override;
 
-    std::optional<std::string> name;       // typed into the next name dialog
-    std::optional<std::string> location;   // typed into the next open-location dialog
-    std::vector<std::string> asked;        // texts of message boxes, in order
+    std::optional<std::string> name;      // typed into the next name dialog
+    std::optional<std::string> location;  // typed into the next open-location dialog
+    std::vector<std::string> asked;       // texts of message boxes, in order
 };
 
 // The smallest browser around the pieces under test: a window with the address bar over the

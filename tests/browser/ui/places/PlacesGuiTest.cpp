@@ -35,7 +35,8 @@ bool press_key(Gtk::Widget& widget, guint keyval, GdkModifierType state = GdkMod
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
     event->key.state = state;
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_set_device(event,
+                         gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     const bool handled = gtk_widget_event(widget.gobj(), event) != FALSE;
     gdk_event_free(event);
     return handled;
@@ -65,8 +66,9 @@ protected:
 
     // A local page; answers its address.
     std::string write_page(const std::string& name, const std::string& title) {
-        testing_support::write_file_bytes(dir.file(name),
-                                          "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>");
+        testing_support::write_file_bytes(
+            dir.file(name),
+            "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>");
         return "file://" + dir.file(name);
     }
 
@@ -140,7 +142,8 @@ TEST_F(PlacesGui, AVisitedPageAppearsInTheHistoryPanelAndInTheSuggestions) {
     browser->open_in_new_tab(tarn::to_sjis(page));
     ASSERT_TRUE(browser->wait_for_page(page, kLoadLimit));
 
-    const std::optional<pelko::CalendarDate> today = pelko::local_date(pelko::HistoryKeeper::system_seconds());
+    const std::optional<pelko::CalendarDate> today =
+        pelko::local_date(pelko::HistoryKeeper::system_seconds());
     ASSERT_TRUE(today);
     const auto days = panel.shown();
     ASSERT_EQ(days.size(), 1u);
@@ -182,7 +185,8 @@ TEST_F(PlacesGui, AFavoriteAppearsInTheMenuAndThePanelAndSurvivesARestart) {
     EXPECT_TRUE(std::filesystem::exists(favorites + "/AB Favorite.url"));
     EXPECT_EQ(panel.shown(), (std::vector<std::string>{"Links/", "AB Favorite", "Other"}));
     // The user drags "Other" before the links folder.
-    panel.drop_entry(favorites + "/Other.url", panel.row_of(favorites + "/Links"), Gtk::TREE_VIEW_DROP_BEFORE);
+    panel.drop_entry(favorites + "/Other.url", panel.row_of(favorites + "/Links"),
+                     Gtk::TREE_VIEW_DROP_BEFORE);
     EXPECT_EQ(panel.shown(), (std::vector<std::string>{"Other", "Links/", "AB Favorite"}));
 
     Gtk::Menu menu;
@@ -190,12 +194,13 @@ TEST_F(PlacesGui, AFavoriteAppearsInTheMenuAndThePanelAndSurvivesARestart) {
         menu.append(*Gtk::make_managed<Gtk::MenuItem>(fixed, true));
     menu.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
     browser->places().fill_favorites_menu(menu, 3);
-    EXPECT_EQ(labels_of(menu), (std::vector<std::string>{"お気に入りに追加(_A)...", "お気に入りの整理(_O)...", "",
-                                                         "Other", "Links", "AB Favorite"}));
+    EXPECT_EQ(labels_of(menu), (std::vector<std::string>{"お気に入りに追加(_A)...", "お気に入りの整理(_O)...",
+                                                         "", "Other", "Links", "AB Favorite"}));
 
     // Choosing the favorite from the menu opens it in the active tab.
     for (Gtk::Widget* child : menu.get_children())
-        if (auto* item = dynamic_cast<Gtk::MenuItem*>(child); item != nullptr && item->get_label() == "AB Favorite")
+        if (auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+            item != nullptr && item->get_label() == "AB Favorite")
             item->activate();
     EXPECT_TRUE(browser->wait_for_page(page, kLoadLimit));
 
@@ -203,7 +208,8 @@ TEST_F(PlacesGui, AFavoriteAppearsInTheMenuAndThePanelAndSurvivesARestart) {
     browser->places().save_at_close();
     browser.reset();
     browser = std::make_unique<MiniBrowser>(*engine, data, settings);
-    EXPECT_EQ(browser->places().favorites_panel().shown(), (std::vector<std::string>{"Other", "Links/", "AB Favorite"}));
+    EXPECT_EQ(browser->places().favorites_panel().shown(),
+              (std::vector<std::string>{"Other", "Links/", "AB Favorite"}));
     Gtk::Menu again;
     browser->places().fill_favorites_menu(again, 0);
     EXPECT_EQ(labels_of(again), (std::vector<std::string>{"Other", "Links", "AB Favorite"}));
@@ -250,7 +256,8 @@ TEST_F(PlacesGui, TheLinkBarShowsTheLinksFolderInItsOrderAcrossARestart) {
     for (const pelko::FolderEntry& entry : bar.entries()) names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Linked page", "B"}));
     // A file the user puts there by other means comes last, after the bar's own order.
-    testing_support::write_file_bytes(data + "/Favorites/Links/A.url", "[InternetShortcut]\r\nURL=http://a.test/\r\n");
+    testing_support::write_file_bytes(data + "/Favorites/Links/A.url",
+                                      "[InternetShortcut]\r\nURL=http://a.test/\r\n");
     bar.Refill();
     ASSERT_EQ(bar.entries().size(), 3u);
     EXPECT_EQ(bar.entries().back().name, "A");
@@ -264,7 +271,8 @@ TEST_F(PlacesGui, TheLinkBarShowsTheLinksFolderInItsOrderAcrossARestart) {
                   "/Favorites/Links/A.url\n");
     browser = std::make_unique<MiniBrowser>(*engine, data, settings);
     names.clear();
-    for (const pelko::FolderEntry& entry : browser->places().link_bar().entries()) names.push_back(entry.name);
+    for (const pelko::FolderEntry& entry : browser->places().link_bar().entries())
+        names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Linked page", "B", "A"}));
 }
 
