@@ -39,7 +39,10 @@ AddressBar::AddressBar(AddressHistory& history, const std::string& search_templa
     show_all_children();
 }
 
-AddressBar::~AddressBar() { history_.remove_listener(history_listener_); }
+AddressBar::~AddressBar() {
+    *alive_ = false;
+    history_.remove_listener(history_listener_);
+}
 
 void AddressBar::SubmitAddress(const Glib::ustring& text, bool shift) {
     const std::optional<AddressTarget> target = address_target(tarn::to_sjis(text.raw()), search_template_);
@@ -62,8 +65,8 @@ void AddressBar::ShowAddress(const std::string& address) {
     if (address.empty() || icons_ == nullptr) return;
     const std::size_t generation = generation_;
     const std::string shown = tarn::to_utf8(address);
-    icons_->request(shown, [this, generation, shown](const Glib::RefPtr<Gdk::Pixbuf>& icon) {
-        if (generation == generation_ && entry().get_text().raw() == shown)
+    icons_->request(shown, [this, alive = alive_, generation, shown](const Glib::RefPtr<Gdk::Pixbuf>& icon) {
+        if (*alive && generation == generation_ && entry().get_text().raw() == shown)
             entry().set_icon_from_pixbuf(icon, Gtk::ENTRY_ICON_PRIMARY);
     });
 }
@@ -82,12 +85,14 @@ void AddressBar::RefreshDropDown() {
         row[columns_.icon] = generic_page_icon();
         if (icons_ != nullptr) {
             const std::size_t generation = generation_;
-            icons_->request(shown, [this, generation, index](const Glib::RefPtr<Gdk::Pixbuf>& icon) {
-                if (generation != generation_) return;
-                Gtk::TreeModel::Path path;
-                path.push_back(index);
-                if (Gtk::TreeModel::iterator row_at = store_->get_iter(path)) (*row_at)[columns_.icon] = icon;
-            });
+            icons_->request(shown,
+                            [this, alive = alive_, generation, index](const Glib::RefPtr<Gdk::Pixbuf>& icon) {
+                                if (!*alive || generation != generation_) return;
+                                Gtk::TreeModel::Path path;
+                                path.push_back(index);
+                                if (Gtk::TreeModel::iterator row_at = store_->get_iter(path))
+                                    (*row_at)[columns_.icon] = icon;
+                            });
         }
         ++index;
     }

@@ -3,6 +3,7 @@
 #include <gtkmm.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "browser/history/AddressHistory.h"
@@ -70,6 +71,8 @@ private:
     AddressSuggestions suggestions_;
     std::size_t history_listener_ = 0;
     std::size_t generation_ = 0;  // refills so far: late icons of an older list are dropped
+    // Icons may come after the bar is gone: their answers check this first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool quiet_ = false;
 };
 
