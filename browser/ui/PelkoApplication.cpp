@@ -75,6 +75,16 @@ bool PelkoApplication::start() {
     renderer_ = std::make_unique<layer::TileRenderer>(nullptr);
     create_edit_modes();
 
+    // The address history, the favorites order and their commands.
+    icons_ = std::make_unique<FaviconSource>(engine_->context());
+    questions_ =
+        std::make_unique<DelegatedQuestions>([this](Gtk::Dialog& dialog) { return run_dialog(dialog); });
+    places_ = std::make_unique<PlacesController>(tarn::FileSystem::real(), folders_.data, folders_.favorites,
+                                                 settings_, static_cast<NavigationHost&>(*this), *questions_,
+                                                 icons_.get());
+    places_->load();
+    places_->add_actions(*this);
+
     create_main_window();
 
     share::ShareSettings share;
@@ -197,7 +207,9 @@ void PelkoApplication::apply_restored_state() {
     restore_tab_ = nullptr;
 }
 
-bool PelkoApplication::OpenPath(const std::string& text) { return open_path(text, *this); }
+bool PelkoApplication::OpenPath(const std::string& text) {
+    return pelko::open_path(text, static_cast<OpenPathHost&>(*this));
+}
 
 void PelkoApplication::OpenInNewTab(const std::string& address) {
     BrowserTab* tab = NewBlankTab();

@@ -16,6 +16,10 @@
 #include "browser/ui/MainWindow.h"
 #include "browser/ui/TabHost.h"
 #include "browser/ui/WebEngine.h"
+#include "browser/ui/places/FaviconSource.h"
+#include "browser/ui/places/NavigationHost.h"
+#include "browser/ui/places/PlaceQuestions.h"
+#include "browser/ui/places/PlacesController.h"
 #include "layer/edit/EditModes.h"
 #include "layer/render/TileRenderer.h"
 #include "memo/LocalMemoStore.h"
@@ -36,7 +40,8 @@ class PelkoApplication : public Gtk::Application,
                          private layer::EditModesHost,
                          private OpenPathHost,
                          private MemoImportHost,
-                         private TabHost {
+                         private TabHost,
+                         private NavigationHost {
 public:
     static Glib::RefPtr<PelkoApplication> create(AppFolders folders, CommandLine options);
     ~PelkoApplication() override;
@@ -52,6 +57,13 @@ public:
 
     // Closing the main window: commit and save everything, close the tabs, then exit.
     void close_main_window();
+
+    // Address bar, favorites, history and closed pages, for the main window to place and
+    // to fill its menus with; null before start-up. Its commands are application actions.
+    PlacesController* places() { return places_.get(); }
+    // For the main window, when the user closes a tab: its page becomes the most recent
+    // closed page ("最後に閉じたページ").
+    void note_tab_closed(BrowserTab& tab);
 
 protected:
     PelkoApplication(AppFolders folders, CommandLine options);
@@ -114,6 +126,12 @@ private:
     std::uint32_t default_text_size() const override;
     layer::TileRenderer& tile_renderer() override { return *renderer_; }
 
+    // NavigationHost (open_in_new_tab and focus_active_layer are shared with the hosts above)
+    bool has_active_tab() const override { return ActiveTab() != nullptr; }
+    void navigate_active_tab(const std::string& address) override;
+    void open_path(const std::string& text) override { OpenPath(text); }
+    std::optional<ActivePage> active_page() const override;
+
     AppFolders folders_;
     CommandLine options_;
     AppSettings settings_;
@@ -126,6 +144,9 @@ private:
     Glib::RefPtr<Gio::SimpleAction> mode_action_;
     std::unique_ptr<MainLoopPoster> poster_;
     std::unique_ptr<share::ShareWorker> worker_;
+    std::unique_ptr<FaviconSource> icons_;
+    std::unique_ptr<DelegatedQuestions> questions_;
+    std::unique_ptr<PlacesController> places_;
     std::unique_ptr<MainWindow> window_;
     std::vector<guint> signal_sources_;
     bool started_ = false;

@@ -98,6 +98,10 @@ bool PelkoApplication::answer_authentication(WebKitAuthenticationRequest* reques
 void PelkoApplication::document_completed(BrowserTab& tab, const std::string& address) {
     tarn::dlog() << "DocumentComplete " << address << "\n";
     window_->update_tab(tab);
+    if (places_) {
+        places_->page_completed(address);
+        if (&tab == ActiveTab()) places_->show_address(address);
+    }
     if (address.empty() || !store_ || !worker_) return;
     std::vector<std::string> addresses = tab.document_addresses();
     if (addresses.empty()) addresses.push_back(address);
@@ -106,6 +110,28 @@ void PelkoApplication::document_completed(BrowserTab& tab, const std::string& ad
 
 void PelkoApplication::tab_changed(BrowserTab& tab) {
     if (window_) window_->update_tab(tab);
+}
+
+void PelkoApplication::navigate_active_tab(const std::string& address) {
+    BrowserTab* tab = ActiveTab();
+    if (tab == nullptr) {
+        OpenPath(address);
+        return;
+    }
+    EndEditing();
+    tab->navigate(address);
+}
+
+std::optional<ActivePage> PelkoApplication::active_page() const {
+    BrowserTab* tab = ActiveTab();
+    if (tab == nullptr) return std::nullopt;
+    // The title as the page has it: a favorite's name keeps every character.
+    const char* title = webkit_web_view_get_title(tab->view().native());
+    return ActivePage{title != nullptr ? title : "", tab->view().location()};
+}
+
+void PelkoApplication::note_tab_closed(BrowserTab& tab) {
+    if (places_ && !closing_) places_->tab_closed(tab.view().title(), tab.view().location());
 }
 
 void PelkoApplication::collect_live_settings() {
@@ -141,6 +167,7 @@ void PelkoApplication::close_main_window() {
     if (store_) store_->save_all();
     collect_live_settings();
     SaveSettings(settings_path_, settings_, *protector_);
+    if (places_) places_->save_at_close();
     window_->close_all_tabs();
     window_->hide();
     exit_steps();
@@ -152,6 +179,7 @@ void PelkoApplication::exit_steps() {
     empty_temp_folder(folders_.temp);
     store_.reset();
     if (settings_.clear_closed_tabs_at_exit) settings_.closed_tabs.clear();
+    if (places_) places_->end_of_run();
     auto finished = std::make_shared<bool>(false);
     auto finish = [this, finished] {
         if (*finished) return;
