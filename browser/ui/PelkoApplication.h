@@ -10,10 +10,13 @@
 #include "browser/app/CommandLine.h"
 #include "browser/app/MemoImportHost.h"
 #include "browser/app/OpenPathHost.h"
+#include "browser/input/TabFunction.h"
 #include "browser/settings/AppSettings.h"
 #include "browser/settings/PasswordProtector.h"
 #include "browser/ui/MainLoopPoster.h"
+#include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
+#include "browser/ui/PrivacyClearer.h"
 #include "browser/ui/TabHost.h"
 #include "browser/ui/WebEngine.h"
 #include "memo/LocalMemoStore.h"
@@ -48,6 +51,15 @@ public:
     // Closing the main window: commit and save everything, close the tabs, then exit.
     void close_main_window();
 
+    // Gestures, keys and the settings (actions app.settings and app.clear-private-data).
+    // Runs one of the fourteen tab functions on a tab.
+    void RunTabFunction(BrowserTab& tab, TabFunction function);
+    // "Pelkoの設定": on OK the changes apply at once where they can (gestures, keys,
+    // user agent, download flags for the next page); the file is written at close.
+    void ShowSettingsDialog();
+    // "個人情報の消去".
+    void ShowPrivacyClearDialog();
+
 protected:
     PelkoApplication(AppFolders folders, CommandLine options);
     void on_startup() override;
@@ -63,6 +75,16 @@ private:
     BrowserTab* add_new_tab(PageView* related);
     void collect_live_settings();
     void exit_steps();
+    // Gestures and rocker clicks of a new tab's page, run on that tab.
+    void attach_tab_input(BrowserTab& tab);
+    void add_actions();
+    // The clearing routine of the privacy dialog and of the exit; `done` runs on the main
+    // loop when the engine has finished (or after `limit_ms`).
+    void clear_private_data(const PrivacyChoices& choices, unsigned limit_ms, std::function<void()> done);
+    // Empties the address history; a hook for the history list, which is not kept yet.
+    void clear_address_history() {}
+    // Closes one tab as the user does.
+    void close_tab(BrowserTab& tab);
     void show_message(const std::string& text, Gtk::MessageType type);
     // Runs a modal dialog. A close that arrives meanwhile (a signal) cancels the dialog and
     // runs once the dialog's caller has finished with what it was doing.
@@ -107,6 +129,7 @@ private:
     std::unique_ptr<MainLoopPoster> poster_;
     std::unique_ptr<share::ShareWorker> worker_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<KeyAssignmentInput> key_input_;
     std::vector<guint> signal_sources_;
     bool started_ = false;
     bool first_document_done_ = false;
