@@ -21,8 +21,9 @@ const std::array<FileAssociations::Kind, FileAssociations::kKindCount> kKinds{{
 
 const FileAssociations::Kind& FileAssociations::kind(std::size_t index) { return kKinds[index]; }
 
-FileAssociations::FileAssociations(AssociationStore& store, std::string desktop_id)
-    : store_(store), desktop_id_(std::move(desktop_id)) {}
+FileAssociations::FileAssociations(AssociationStore& store, std::string desktop_id,
+                                   std::function<void()> before_taking)
+    : store_(store), desktop_id_(std::move(desktop_id)), before_taking_(std::move(before_taking)) {}
 
 FileAssociations::Boxes FileAssociations::current() {
     Boxes boxes{};
@@ -55,13 +56,17 @@ void FileAssociations::dissociate(std::size_t index) {
 
 bool FileAssociations::apply(const Boxes& shown, const Boxes& chosen) {
     bool changed = false;
+    bool prepared = false;
     for (std::size_t i = 0; i < kKindCount; ++i) {
         if (shown[i] == chosen[i]) continue;
         changed = true;
-        if (chosen[i])
-            associate(i);
-        else
+        if (!chosen[i]) {
             dissociate(i);
+            continue;
+        }
+        if (!prepared && before_taking_) before_taking_();
+        prepared = true;
+        associate(i);
     }
     return !changed || store_.commit();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,9 @@ public:
     };
     static const Kind& kind(std::size_t index);  // index < kKindCount
 
-    // `desktop_id`: Pelko's desktop entry ("pelko.desktop").
-    FileAssociations(AssociationStore& store, std::string desktop_id);
+    // `desktop_id`: Pelko's desktop entry ("pelko.desktop"). `before_taking` runs once
+    // before OK first makes Pelko the choice for a type (it makes sure the entry exists).
+    FileAssociations(AssociationStore& store, std::string desktop_id, std::function<void()> before_taking = {});
 
     // The boxes as the page shows them when it opens.
     Boxes current();
@@ -47,6 +49,7 @@ public:
 private:
     AssociationStore& store_;
     std::string desktop_id_;
+    std::function<void()> before_taking_;
 };
 
 }  // namespace pelko

@@ -61,11 +61,16 @@ void PelkoApplication::close_tab(BrowserTab& tab) {
 void PelkoApplication::ShowSettingsDialog() {
     if (!window_ || closing_ || modal_dialog_ != nullptr) return;
     XdgAssociationStore associations(g_get_user_config_dir(), tarn::FileSystem::real());
-    std::error_code ec;
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (!ec) DesktopEntry::ensure(g_get_user_data_dir(), program, tarn::FileSystem::real());
-    const bool accepted = SettingsDialog::edit(window_.get(), settings_, WebEngine::default_user_agent(),
-                                               associations, [this](Gtk::Dialog& dialog) { return run_dialog(dialog); });
+    // The desktop can start only a Pelko it has an entry for.
+    auto make_entry = [] {
+        std::error_code ec;
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        if (ec || !DesktopEntry::ensure(g_get_user_data_dir(), program, tarn::FileSystem::real()))
+            tarn::dlog() << "No desktop entry for the associations\n";
+    };
+    const bool accepted = SettingsDialog::edit(
+        window_.get(), settings_, WebEngine::default_user_agent(), associations,
+        [this](Gtk::Dialog& dialog) { return run_dialog(dialog); }, make_entry);
     if (!accepted) return;
     engine_->set_user_agent(tarn::to_utf8(settings_.user_agent));
     engine_->apply_download_flags(settings_.security_flags);

@@ -10,7 +10,7 @@ FolderPage::FolderPage(SettingsDraft& draft) : SettingsPage(draft) {
     folder_.set_text(shown(draft.memo_folder));
     browse_.signal_clicked().connect(sigc::mem_fun(*this, &FolderPage::browse));
     pack_start(label("保存フォルダ"), Gtk::PACK_SHRINK);
-    pack_start(row({&folder_, &browse_}), Gtk::PACK_SHRINK);
+    pack_start(row({&folder_, &browse_}, 0), Gtk::PACK_SHRINK);
     pack_start(note("※Pelkoを再実行したときに有効になります"), Gtk::PACK_SHRINK);
 }
 

@@ -14,8 +14,8 @@ namespace pelko::page_widgets {
 Gtk::Label& note(const std::string& text);
 // A managed label, left-aligned.
 Gtk::Label& label(const std::string& text);
-// A managed row of widgets, the last one expanding.
-Gtk::Box& row(std::initializer_list<Gtk::Widget*> widgets);
+// A managed row of widgets; the one at `expand` (the last by default) takes the room left.
+Gtk::Box& row(std::initializer_list<Gtk::Widget*> widgets, std::size_t expand = static_cast<std::size_t>(-1));
 
 // The fourteen function names in id order; `id` is shown when valid, else nothing.
 void fill_functions(Gtk::ComboBoxText& combo, std::int32_t id = -1);

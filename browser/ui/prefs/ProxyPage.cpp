@@ -15,7 +15,7 @@ ProxyPage::ProxyPage(SettingsDraft& draft) : SettingsPage(draft) {
     server_.signal_activate().connect(sigc::mem_fun(*this, &ProxyPage::add));
     remove_.signal_clicked().connect(sigc::mem_fun(*this, &ProxyPage::remove));
 
-    pack_start(row({&server_, &add_}), Gtk::PACK_SHRINK);
+    pack_start(row({&server_, &add_}, 0), Gtk::PACK_SHRINK);
     pack_start(list_, Gtk::PACK_EXPAND_WIDGET);
     auto& buttons = *Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
     buttons.set_layout(Gtk::BUTTONBOX_END);

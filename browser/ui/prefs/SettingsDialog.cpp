@@ -1,5 +1,7 @@
 #include "browser/ui/prefs/SettingsDialog.h"
 
+#include "browser/prefs/DesktopEntry.h"
+
 #include "browser/ui/prefs/AssociationPage.h"
 #include "browser/ui/prefs/BrowserPage.h"
 #include "browser/ui/prefs/DisplayPage.h"
@@ -53,9 +55,10 @@ void SettingsDialog::store() {
 }
 
 bool SettingsDialog::edit(Gtk::Window* parent, AppSettings& settings, const std::string& engine_agent,
-                          AssociationStore& store, const std::function<int(Gtk::Dialog&)>& run) {
+                          AssociationStore& store, const std::function<int(Gtk::Dialog&)>& run,
+                          std::function<void()> before_taking) {
     SettingsDraft draft(settings, tarn::to_sjis(engine_agent));
-    FileAssociations associations(store, "pelko.desktop");
+    FileAssociations associations(store, DesktopEntry::kId, std::move(before_taking));
     SettingsDialog dialog(parent, draft, associations);
     if (run(dialog) != Gtk::RESPONSE_OK) return false;
     dialog.store();

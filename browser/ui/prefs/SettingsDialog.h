@@ -32,10 +32,12 @@ public:
 
     // Runs the dialog over `settings` (with `run`, which shows it and answers its
     // response); on OK copies the changes into `settings`, rebuilds the gesture index and
-    // writes the associations. True on OK; on anything else nothing changes.
-    // `engine_agent` is the engine's own agent text (UTF-8).
+    // writes the associations (`before_taking` runs first when Pelko takes a type). True
+    // on OK; on anything else nothing changes. `engine_agent` is the engine's own agent
+    // text (UTF-8).
     static bool edit(Gtk::Window* parent, AppSettings& settings, const std::string& engine_agent,
-                     AssociationStore& associations, const std::function<int(Gtk::Dialog&)>& run);
+                     AssociationStore& associations, const std::function<int(Gtk::Dialog&)>& run,
+                     std::function<void()> before_taking = {});
 
     Gtk::Notebook& notebook() { return notebook_; }
     BrowserPage& browser_page() { return *browser_; }

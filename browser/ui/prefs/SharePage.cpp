@@ -39,7 +39,7 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
     pack_start(note("※追加するにはステータスバーの「情報共有待機中」をクリックしてください"), Gtk::PACK_SHRINK);
     pack_start(share_position_, Gtk::PACK_SHRINK);
     pack_start(row({&label("ユーザーID:"), &user_}), Gtk::PACK_SHRINK);
-    pack_start(row({&label("インスタントメッセージのチェック時間"), &check_time_, &label("秒ごと")}), Gtk::PACK_SHRINK);
+    pack_start(row({&label("インスタントメッセージのチェック時間"), &check_time_, &label("秒ごと")}, 1), Gtk::PACK_SHRINK);
 }
 
 void SharePage::remove() {

@@ -78,20 +78,29 @@ TEST(KeyPressTracker, OneRunPerPress) {
     KeyPressTracker keys;
     constexpr std::uint32_t kKey = 71;
     int runs = 0;
-    auto press = [&](std::uint32_t time, int dispatches) {
+    auto seen = [&](std::uint32_t time) { keys.key_down(kKey, time); };
+    auto handed_back = [&](std::uint32_t time) {  // the page did not want it
         keys.key_down(kKey, time);
-        for (int i = 0; i < dispatches; ++i) runs += keys.take(kKey, time) ? 1 : 0;
+        runs += keys.take(kKey, time) ? 1 : 0;
     };
-    press(1000, 2);  // the page did not want it: the window sees it twice
+    seen(1000);
+    handed_back(1000);
     EXPECT_EQ(runs, 1);
-    for (std::uint32_t t = 1500; t < 2000; t += 33) press(t, 2);  // held: auto-repeat
+    for (std::uint32_t t = 1500; t < 2000; t += 33) handed_back(t);  // held: auto-repeat
     EXPECT_EQ(runs, 1);
     keys.key_up(kKey);
-    press(2100, 1);
+    seen(2100);
+    keys.key_up(kKey);
+    handed_back(2100);  // the page answers after the release
     EXPECT_EQ(runs, 2) << "a new press runs again";
+    handed_back(2100);
+    EXPECT_EQ(runs, 2);
+    seen(2200);
+    handed_back(2200);
+    EXPECT_EQ(runs, 3) << "a press handed back late does not hold the key down";
     keys.clear();  // the window lost the keyboard while the key was down
-    press(2200, 1);
-    EXPECT_EQ(runs, 3);
+    handed_back(2300);
+    EXPECT_EQ(runs, 4);
 }
 
 TEST(KeyPressTracker, KeysAreCountedApart) {

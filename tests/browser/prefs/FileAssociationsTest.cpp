@@ -96,6 +96,18 @@ TEST_F(Associations, UncheckingWithoutABackupChangesNothing) {
     EXPECT_EQ(desktop.user, before);
 }
 
+TEST(AssociationsEntry, TheDesktopEntryIsMadeOnceAndOnlyWhenPelkoTakesAType) {
+    testing_support::FakeAssociationStore desktop;
+    int made = 0;
+    FileAssociations page(desktop, kPelko, [&] { ++made; });
+    Boxes chosen{};
+    chosen[kHtml] = chosen[kHttps] = true;
+    ASSERT_TRUE(page.apply(Boxes{}, chosen));
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(page.apply(chosen, Boxes{}));
+    EXPECT_EQ(made, 1) << "unchecking needs no entry";
+}
+
 TEST_F(Associations, NothingChangedWritesNothing) {
     const Boxes shown = page.current();
     ASSERT_TRUE(page.apply(shown, shown));
