@@ -135,9 +135,7 @@ gboolean PageGestureInput::on_context_menu(WebKitWebView*, WebKitContextMenu*, G
                                            gpointer data) {
     auto* self = static_cast<PageGestureInput*>(data);
     return guarded("Gesture menu", [&] {
-        if (!self->router_.gesture_in_progress()) return false;
-        ++self->refused_menus_;
-        return true;
+        return self->router_.gesture_in_progress();
     });
 }
 

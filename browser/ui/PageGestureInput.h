@@ -36,9 +36,6 @@ public:
     static PageGestureInput* attach(GtkWidget* owner, WebKitWebView* view, const AppSettings& settings,
                                     Runner run, std::function<bool()> browsing = {});
 
-    // How many context menus the page asked for were refused (tests wait on it).
-    int refused_menus() const { return refused_menus_; }
-
 private:
     static gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
@@ -58,7 +55,6 @@ private:
     GdkEvent* held_press_ = nullptr;  // the right press the page has not seen yet
     bool replaying_ = false;
     bool left_press_consumed_ = false;
-    int refused_menus_ = 0;
     // Cleared when the reader goes, so that a function queued for later finds nobody.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
