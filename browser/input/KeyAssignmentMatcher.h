@@ -32,8 +32,8 @@ public:
 
     // The function a press runs: the first match's function, when its id is valid (a match
     // with an id outside 0..13 runs nothing, and no later assignment is tried).
-    static std::optional<TabFunction> function_for(const std::vector<KeyAssignment>& assignments, std::int32_t key,
-                                                   const KeyModifiers& held);
+    static std::optional<TabFunction> function_for(const std::vector<KeyAssignment>& assignments,
+                                                   std::int32_t key, const KeyModifiers& held);
 
     // The tokens of a key text.
     static std::vector<std::string_view> tokens_of(std::string_view text);

@@ -7,6 +7,7 @@ namespace pelko {
 namespace {
 
 // X keysyms, fixed by the X protocol (GDK's GDK_KEY_* values are the same numbers).
+// clang-format off
 constexpr std::array<KeyName, kKeyNameCount> kTable{{
     {"`", 0x0060},  // grave
     {"MINUS", 0x002d},
@@ -89,6 +90,7 @@ constexpr std::array<KeyName, kKeyNameCount> kTable{{
     {"F23", 0xffd4},
     {"F24", 0xffd5},
 }};
+// clang-format on
 
 bool is_digit_or_capital(std::int32_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
@@ -98,6 +100,7 @@ struct KeypadCopy {
     std::uint32_t keypad;
     std::int32_t key;
 };
+// clang-format off
 constexpr KeypadCopy kKeypadCopies[] = {
     {0xff80, 0x0020},  // KP_Space
     {0xff89, 0xff09},  // KP_Tab
@@ -114,6 +117,7 @@ constexpr KeypadCopy kKeypadCopies[] = {
     {0xff9e, 0xff63},  // KP_Insert
     {0xff9f, 0xffff},  // KP_Delete
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,7 +6,7 @@ void KeyPressTracker::key_down(std::uint32_t hardware_key, std::uint32_t time) {
     auto [it, added] = keys_.try_emplace(hardware_key);
     Key& key = it->second;
     if (!added && time == key.press_time) return;  // the same press again
-    if (!added && key.down) return;                 // a repeat of the key held
+    if (!added && key.down) return;                // a repeat of the key held
     key = Key{time, false, true};
 }
 

@@ -2,7 +2,8 @@
 
 namespace pelko {
 
-MouseGestures::MouseGestures(const AppSettings& settings, Runner run) : settings_(settings), run_(std::move(run)) {}
+MouseGestures::MouseGestures(const AppSettings& settings, Runner run)
+    : settings_(settings), run_(std::move(run)) {}
 
 void MouseGestures::begin(double x, double y) { recognizer_.start(x, y); }
 

@@ -3,6 +3,7 @@
 namespace pelko {
 
 void TabFunctionTarget::RunFunction(TabFunction function) {
+    // clang-format off
     switch (function) {
         case TabFunction::CloseTab: return close_tab();
         case TabFunction::Back: return go_back();
@@ -19,6 +20,7 @@ void TabFunctionTarget::RunFunction(TabFunction function) {
         case TabFunction::CloseOtherTabs: return close_other_tabs();
         case TabFunction::CopySelectionLinks: return copy_selection_links();
     }
+    // clang-format on
 }
 
 }  // namespace pelko

@@ -47,14 +47,16 @@ std::optional<std::string> DesktopEntry::text_for(const std::string& program_pat
            types + "\n";
 }
 
-bool DesktopEntry::ensure(const std::string& data_home, const std::string& program_path, tarn::FileSystem& fs) {
+bool DesktopEntry::ensure(const std::string& data_home, const std::string& program_path,
+                          tarn::FileSystem& fs) {
     if (GDesktopAppInfo* known = g_desktop_app_info_new(kId)) {
         g_object_unref(known);
         return true;
     }
     const std::optional<std::string> text = text_for(program_path);
     const std::string folder = data_home + "/applications";
-    return text && fs.make_folders(folder) && tarn::write_file_atomically(fs, folder + "/" + kId, *text, 0644);
+    return text && fs.make_folders(folder) &&
+           tarn::write_file_atomically(fs, folder + "/" + kId, *text, 0644);
 }
 
 }  // namespace pelko

@@ -35,7 +35,8 @@ public:
 
     // `desktop_id`: Pelko's desktop entry ("pelko.desktop"). `before_taking` runs once
     // before OK first makes Pelko the choice for a type (it makes sure the entry exists).
-    FileAssociations(AssociationStore& store, std::string desktop_id, std::function<void()> before_taking = {});
+    FileAssociations(AssociationStore& store, std::string desktop_id,
+                     std::function<void()> before_taking = {});
 
     // The boxes as the page shows them when it opens.
     Boxes current();

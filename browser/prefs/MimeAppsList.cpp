@@ -80,7 +80,8 @@ bool MimeAppsList::set(std::string_view group, std::string_view key, std::string
     auto first = std::find_if(lines_.begin(), lines_.end(),
                               [&](const Line& line) { return line.is_group && line.group == group; });
     if (first == lines_.end()) {
-        if (!lines_.empty() && !trimmed(lines_.back().text).empty()) lines_.push_back(parse("", lines_.back().group));
+        if (!lines_.empty() && !trimmed(lines_.back().text).empty())
+            lines_.push_back(parse("", lines_.back().group));
         lines_.push_back(parse("[" + name + "]", name));
         lines_.push_back(parse(entry, name));
         final_newline_ = true;
@@ -96,7 +97,8 @@ bool MimeAppsList::set(std::string_view group, std::string_view key, std::string
 }
 
 void MimeAppsList::remove(std::string_view group, std::string_view key) {
-    std::erase_if(lines_, [&](const Line& line) { return !line.is_group && line.group == group && line.key == key; });
+    std::erase_if(lines_,
+                  [&](const Line& line) { return !line.is_group && line.group == group && line.key == key; });
 }
 
 std::string MimeAppsList::text() const {

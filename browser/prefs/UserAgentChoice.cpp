@@ -19,18 +19,24 @@ UserAgentChoice::Kind UserAgentChoice::kind_of(const std::string& stored) const 
 
 std::string UserAgentChoice::text_of(Kind kind, const std::string& stored) const {
     switch (kind) {
-        case Kind::Engine: return engine_agent_;
-        case Kind::Pelko: return pelko_agent();
-        case Kind::Other: return stored.empty() ? engine_agent_ : stored;
+        case Kind::Engine:
+            return engine_agent_;
+        case Kind::Pelko:
+            return pelko_agent();
+        case Kind::Other:
+            return stored.empty() ? engine_agent_ : stored;
     }
     return stored;
 }
 
 std::string UserAgentChoice::stored_for(Kind kind, const std::string& edit_text) const {
     switch (kind) {
-        case Kind::Engine: return {};
-        case Kind::Pelko: return pelko_agent();
-        case Kind::Other: return edit_text == engine_agent_ ? std::string() : edit_text;
+        case Kind::Engine:
+            return {};
+        case Kind::Pelko:
+            return pelko_agent();
+        case Kind::Other:
+            return edit_text == engine_agent_ ? std::string() : edit_text;
     }
     return {};
 }

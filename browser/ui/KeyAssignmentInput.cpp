@@ -24,13 +24,14 @@ KeyAssignmentInput::~KeyAssignmentInput() {
 }
 
 std::int32_t KeyAssignmentInput::key_of(const GdkEventKey* event) {
-    GdkDisplay* display = event->window != nullptr ? gdk_window_get_display(event->window) : gdk_display_get_default();
+    GdkDisplay* display =
+        event->window != nullptr ? gdk_window_get_display(event->window) : gdk_display_get_default();
     GdkKeymap* keymap = gdk_keymap_get_for_display(display);
     const auto state = static_cast<GdkModifierType>(
         event->state & ~(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_LOCK_MASK));
     guint key = 0;
-    if (!gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, state, event->group, &key, nullptr,
-                                             nullptr, nullptr))
+    if (!gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, state, event->group, &key,
+                                             nullptr, nullptr, nullptr))
         key = event->keyval;
     return normalized_key(key);
 }
@@ -67,13 +68,14 @@ gboolean KeyAssignmentInput::on_key_unwanted(GtkWidget*, GdkEventKey* event, gpo
         const std::optional<TabFunction> function =
             tab_function_of(self->settings_.key_assignments[*match].function);
         if (function && self->run_) {
-            Glib::signal_idle().connect_once([alive = std::weak_ptr<bool>(self->alive_), self, f = *function] {
-                try {
-                    if (alive.lock()) self->run_(f);
-                } catch (const std::exception& error) {
-                    tarn::dlog() << "Tab function: " << error.what() << "\n";
-                }
-            });
+            Glib::signal_idle().connect_once(
+                [alive = std::weak_ptr<bool>(self->alive_), self, f = *function] {
+                    try {
+                        if (alive.lock()) self->run_(f);
+                    } catch (const std::exception& error) {
+                        tarn::dlog() << "Tab function: " << error.what() << "\n";
+                    }
+                });
         }
         return TRUE;
     } catch (const std::exception& error) {

@@ -13,9 +13,12 @@ using Verdict = BrowseMouseRouter::Verdict;
 
 Button button_of(guint number) {
     switch (number) {
-        case GDK_BUTTON_PRIMARY: return Button::Left;
-        case GDK_BUTTON_SECONDARY: return Button::Right;
-        default: return Button::Other;
+        case GDK_BUTTON_PRIMARY:
+            return Button::Left;
+        case GDK_BUTTON_SECONDARY:
+            return Button::Right;
+        default:
+            return Button::Other;
     }
 }
 
@@ -118,7 +121,8 @@ void PageGestureInput::replay_right_click(GdkEventButton* release) {
 gboolean PageGestureInput::on_motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto* self = static_cast<PageGestureInput*>(data);
     return guarded("Gesture motion", [&] {
-        if (!self->replaying_ && (!self->browsing_ || self->browsing_())) self->router_.move(event->x, event->y);
+        if (!self->replaying_ && (!self->browsing_ || self->browsing_()))
+            self->router_.move(event->x, event->y);
         return false;
     });
 }
@@ -131,12 +135,10 @@ gboolean PageGestureInput::on_grab_broken(GtkWidget*, GdkEventGrabBroken*, gpoin
     });
 }
 
-gboolean PageGestureInput::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
-                                           gpointer data) {
+gboolean PageGestureInput::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                           WebKitHitTestResult*, gpointer data) {
     auto* self = static_cast<PageGestureInput*>(data);
-    return guarded("Gesture menu", [&] {
-        return self->router_.gesture_in_progress();
-    });
+    return guarded("Gesture menu", [&] { return self->router_.gesture_in_progress(); });
 }
 
 void PageGestureInput::run_later(TabFunction function) {

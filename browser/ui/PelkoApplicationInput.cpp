@@ -87,7 +87,8 @@ void PelkoApplication::ShowPrivacyClearDialog() {
 
 void PelkoApplication::clear_private_data(const PrivacyChoices& choices, unsigned limit_ms,
                                           std::function<void()> done) {
-    PrivacyClearer clearer(*engine_, {[this] { clear_address_history(); }, [this] { settings_.closed_tabs.clear(); }});
+    PrivacyClearer clearer(*engine_,
+                           {[this] { clear_address_history(); }, [this] { settings_.closed_tabs.clear(); }});
     clearer.clear(choices, limit_ms, std::move(done));
 }
 

@@ -7,7 +7,8 @@ namespace pelko {
 PrivacyClearDialog::PrivacyClearDialog(Gtk::Window* parent) : Gtk::Dialog("個人情報の削除", true) {
     if (parent != nullptr) set_transient_for(*parent);
     set_resizable(false);
-    for (Gtk::CheckButton* box : {&cookies_, &history_, &temporary_, &closed_}) boxes_.pack_start(*box, Gtk::PACK_SHRINK);
+    for (Gtk::CheckButton* box : {&cookies_, &history_, &temporary_, &closed_})
+        boxes_.pack_start(*box, Gtk::PACK_SHRINK);
     boxes_.set_border_width(8);
     group_.add(boxes_);
     group_.set_border_width(8);

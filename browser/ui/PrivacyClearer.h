@@ -21,7 +21,7 @@ struct PrivacyChoices {
 class PrivacyClearer {
 public:
     struct Lists {
-        std::function<void()> clear_history;      // may be empty until the history exists
+        std::function<void()> clear_history;  // may be empty until the history exists
         std::function<void()> clear_closed_tabs;
     };
 

@@ -34,8 +34,9 @@ void TabFunctionRunner::go_up_one_level() {
 void TabFunctionRunner::refresh() {
     // As the refresh command: with Shift held, past the caches.
     GdkDisplay* display = gdk_display_get_default();
-    const bool shift = display != nullptr &&
-                       (gdk_keymap_get_modifier_state(gdk_keymap_get_for_display(display)) & GDK_SHIFT_MASK) != 0;
+    const bool shift =
+        display != nullptr &&
+        (gdk_keymap_get_modifier_state(gdk_keymap_get_for_display(display)) & GDK_SHIFT_MASK) != 0;
     if (!shift) tarn::dlog() << "Refresh\n";
     tab_.view().reload(shift);
 }

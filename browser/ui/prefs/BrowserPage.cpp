@@ -17,7 +17,8 @@ BrowserPage::BrowserPage(SettingsDraft& draft)
     auto& agent_frame = *Gtk::make_managed<Gtk::Frame>();
     auto& agent_box = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     agent_box.set_border_width(6);
-    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(&engine_agent_), static_cast<Gtk::Widget*>(&pelko_agent_)})
+    for (Gtk::Widget* w :
+         {static_cast<Gtk::Widget*>(&engine_agent_), static_cast<Gtk::Widget*>(&pelko_agent_)})
         agent_box.pack_start(*w, Gtk::PACK_SHRINK);
     agent_box.pack_start(row({&other_agent_, &agent_}), Gtk::PACK_SHRINK);
     agent_frame.add(agent_box);
@@ -35,10 +36,14 @@ BrowserPage::BrowserPage(SettingsDraft& draft)
 
     const SecurityChoices& s = draft.security;
     const std::pair<Gtk::CheckButton*, bool> boxes[] = {
-        {&sounds_, s.play_sounds},      {&videos_, s.play_videos},
-        {&images_, s.download_images},  {&activex_run_, s.run_activex},
-        {&activex_download_, s.download_activex}, {&scripts_, s.run_scripts},
-        {&java_, s.run_java},           {&silent_, s.no_authentication_dialogs},
+        {&sounds_, s.play_sounds},
+        {&videos_, s.play_videos},
+        {&images_, s.download_images},
+        {&activex_run_, s.run_activex},
+        {&activex_download_, s.download_activex},
+        {&scripts_, s.run_scripts},
+        {&java_, s.run_java},
+        {&silent_, s.no_authentication_dialogs},
     };
     int i = 0;
     for (const auto& [box, on] : boxes) {
@@ -56,7 +61,8 @@ BrowserPage::BrowserPage(SettingsDraft& draft)
     popups_.set_active(draft.block_popups);
     script_errors_.set_active(draft.block_script_errors);
     favorites_order_.set_active(draft.favorites_order);
-    for (Gtk::CheckButton* box : {&popups_, &script_errors_, &favorites_order_}) pack_start(*box, Gtk::PACK_SHRINK);
+    for (Gtk::CheckButton* box : {&popups_, &script_errors_, &favorites_order_})
+        pack_start(*box, Gtk::PACK_SHRINK);
 
     auto& start_frame = *Gtk::make_managed<Gtk::Frame>();
     auto& start_box = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);

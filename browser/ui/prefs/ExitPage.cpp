@@ -7,7 +7,8 @@ ExitPage::ExitPage(SettingsDraft& draft) : SettingsPage(draft) {
     history_.set_active(draft.clear_history);
     temporary_.set_active(draft.clear_temporary_files);
     closed_.set_active(draft.clear_closed_tabs);
-    for (Gtk::CheckButton* box : {&cookies_, &history_, &temporary_, &closed_}) pack_start(*box, Gtk::PACK_SHRINK);
+    for (Gtk::CheckButton* box : {&cookies_, &history_, &temporary_, &closed_})
+        pack_start(*box, Gtk::PACK_SHRINK);
 }
 
 void ExitPage::store() {

@@ -21,7 +21,8 @@ Gtk::Box& row(std::initializer_list<Gtk::Widget*> widgets, std::size_t expand) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     if (expand >= widgets.size()) expand = widgets.size() - 1;
     std::size_t i = 0;
-    for (Gtk::Widget* widget : widgets) box->pack_start(*widget, i++ == expand ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
+    for (Gtk::Widget* widget : widgets)
+        box->pack_start(*widget, i++ == expand ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
     return *box;
 }
 

@@ -1,7 +1,6 @@
 #include "browser/ui/prefs/SettingsDialog.h"
 
 #include "browser/prefs/DesktopEntry.h"
-
 #include "browser/ui/prefs/AssociationPage.h"
 #include "browser/ui/prefs/BrowserPage.h"
 #include "browser/ui/prefs/DisplayPage.h"

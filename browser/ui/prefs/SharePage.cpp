@@ -19,6 +19,8 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
     check_time_.set_range(0, std::numeric_limits<std::int32_t>::max());
     check_time_.set_increments(1, 10);
     check_time_.set_value(draft.message_check_seconds);
+    shown_port_ = port_.get_value_as_int();
+    shown_check_time_ = check_time_.get_value_as_int();
     remove_.signal_clicked().connect(sigc::mem_fun(*this, &SharePage::remove));
 
     auto& grid = *Gtk::make_managed<Gtk::Grid>();
@@ -36,10 +38,12 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
     buttons.set_layout(Gtk::BUTTONBOX_END);
     buttons.pack_start(remove_);
     pack_start(buttons, Gtk::PACK_SHRINK);
-    pack_start(note("※追加するにはステータスバーの「情報共有待機中」をクリックしてください"), Gtk::PACK_SHRINK);
+    pack_start(note("※追加するにはステータスバーの「情報共有待機中」をクリックしてください"),
+               Gtk::PACK_SHRINK);
     pack_start(share_position_, Gtk::PACK_SHRINK);
     pack_start(row({&label("ユーザーID:"), &user_}), Gtk::PACK_SHRINK);
-    pack_start(row({&label("インスタントメッセージのチェック時間"), &check_time_, &label("秒ごと")}, 1), Gtk::PACK_SHRINK);
+    pack_start(row({&label("インスタントメッセージのチェック時間"), &check_time_, &label("秒ごと")}, 1),
+               Gtk::PACK_SHRINK);
 }
 
 void SharePage::remove() {
@@ -51,12 +55,14 @@ void SharePage::remove() {
 
 void SharePage::store() {
     draft_.server_address = stored(server_.get_text());
+    // A value outside a box's range (a hand-edited file) stays unless the user changed it.
     port_.update();
-    draft_.server_port = port_.get_value_as_int();
+    if (port_.get_value_as_int() != shown_port_) draft_.server_port = port_.get_value_as_int();
     draft_.share_position = share_position_.get_active();
     draft_.user_name = stored(user_.get_text());
     check_time_.update();
-    draft_.message_check_seconds = check_time_.get_value_as_int();
+    if (check_time_.get_value_as_int() != shown_check_time_)
+        draft_.message_check_seconds = check_time_.get_value_as_int();
 }
 
 }  // namespace pelko

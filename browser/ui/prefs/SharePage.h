@@ -22,6 +22,8 @@ private:
     Gtk::CheckButton share_position_{"位置情報も共有する"};
     Gtk::Entry user_;
     Gtk::SpinButton check_time_;
+    int shown_port_ = 0;
+    int shown_check_time_ = 0;
 };
 
 }  // namespace pelko

@@ -66,7 +66,8 @@ TEST(GestureRecognizer, ALongZigZagMatchesNothingAndHoldsLittle) {
 
     recognizer.start(0, 0);
     for (std::size_t i = 1; i <= GestureRecognizer::kMaxArrows; ++i) recognizer.add(i % 2 == 0 ? 0 : 50, 0);
-    EXPECT_EQ(recognizer.finish().size(), 2 * GestureRecognizer::kMaxArrows) << "the longest text still counts";
+    EXPECT_EQ(recognizer.finish().size(), 2 * GestureRecognizer::kMaxArrows)
+        << "the longest text still counts";
 }
 
 TEST(GestureRecognizer, PositionsWithoutANumberAreSkipped) {

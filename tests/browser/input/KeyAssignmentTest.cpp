@@ -21,7 +21,8 @@ constexpr KeyModifiers kAlt{false, false, true};
 constexpr KeyModifiers kCtrlShift{true, true, false};
 constexpr KeyModifiers kAll{true, true, true};
 
-std::optional<std::size_t> match(const std::vector<KeyAssignment>& list, std::int32_t key, KeyModifiers held) {
+std::optional<std::size_t> match(const std::vector<KeyAssignment>& list, std::int32_t key,
+                                 KeyModifiers held) {
     return KeyAssignmentMatcher::match(list, key, held);
 }
 
@@ -121,12 +122,8 @@ TEST(KeyCapture, ModifierPrecedenceIsShiftOverAltOverCtrl) {
         const char* text;
     };
     const Case cases[] = {
-        {kNone, "A"},
-        {kCtrl, "CTRL + A"},
-        {kAlt, "ALT + A"},
-        {kShift, "SHIFT + A"},
-        {kCtrlShift, "SHIFT + A"},
-        {{true, false, true}, "ALT + A"},
+        {kNone, "A"},          {kCtrl, "CTRL + A"},       {kAlt, "ALT + A"},
+        {kShift, "SHIFT + A"}, {kCtrlShift, "SHIFT + A"}, {{true, false, true}, "ALT + A"},
         {kAll, "SHIFT + A"},
     };
     for (const Case& c : cases) {
@@ -142,7 +139,8 @@ TEST(KeyCapture, TheFirstHeldKeyInDigitLetterTableOrderIsShown) {
     EXPECT_EQ(capture.press('7', kNone), "7");
     capture.release('7');
     capture.release('Q');
-    EXPECT_EQ(capture.press(KeyCodeOfName("SPACE"), kCtrl), "CTRL + SPACE") << "SPACE comes before F5 in the table";
+    EXPECT_EQ(capture.press(KeyCodeOfName("SPACE"), kCtrl), "CTRL + SPACE")
+        << "SPACE comes before F5 in the table";
     capture.release(KeyCodeOfName("SPACE"));
     capture.release(F5);
     EXPECT_EQ(capture.press(0xffe3, kCtrl), "CTRL + ") << "a modifier alone shows its prefix";

@@ -21,12 +21,14 @@ TEST(KeyNames, EveryTableNameRoundTripsThroughItsOwnKey) {
 }
 
 TEST(KeyNames, TheTableHasTheRowsInOrder) {
-    const std::string expected[] = {"`", "MINUS", "=", "[", "]", ";", "'", ",", ".", "/", "\\", "BACK", "TAB",
-                                    "CLEAR", "RETURN", "PAUSE", "CAPITAL", "KANA", "JUNJA", "FINAL", "CONVERT",
-                                    "NONCONVERT", "ACCEPT", "MODECHANGE", "SPACE", "PRIOR", "NEXT", "END",
-                                    "HOME", "LEFT", "UP", "RIGHT", "DOWN", "SELECT", "PRINT", "EXECUTE",
-                                    "SNAPSHOT", "INSERT", "DELETE", "HELP"};
-    for (std::size_t row = 0; row < std::size(expected); ++row) EXPECT_EQ(key_name_row(row).name, expected[row]);
+    const std::string expected[] = {
+        "`",       "MINUS",  "=",     "[",       "]",        ";",          "'",      ",",
+        ".",       "/",      "\\",    "BACK",    "TAB",      "CLEAR",      "RETURN", "PAUSE",
+        "CAPITAL", "KANA",   "JUNJA", "FINAL",   "CONVERT",  "NONCONVERT", "ACCEPT", "MODECHANGE",
+        "SPACE",   "PRIOR",  "NEXT",  "END",     "HOME",     "LEFT",       "UP",     "RIGHT",
+        "DOWN",    "SELECT", "PRINT", "EXECUTE", "SNAPSHOT", "INSERT",     "DELETE", "HELP"};
+    for (std::size_t row = 0; row < std::size(expected); ++row)
+        EXPECT_EQ(key_name_row(row).name, expected[row]);
     for (int n = 0; n <= 9; ++n) EXPECT_EQ(key_name_row(40 + n).name, "NUMPAD" + std::to_string(n));
     EXPECT_EQ(key_name_row(50).name, "MULTIPLY");
     EXPECT_EQ(key_name_row(55).name, "DIVIDE");
@@ -43,7 +45,8 @@ TEST(KeyNames, DigitsAndCapitalsStandForThemselves) {
 TEST(KeyNames, AnythingElseHasNoKeyOrName) {
     for (const char* name : {"", "a", "f5", "F25", "CTRL", "ESCAPE", "AB", "-", "+", "F5 ", "\\\\"})
         EXPECT_EQ(KeyCodeOfName(name), -1) << name;
-    for (std::int32_t key : std::initializer_list<std::int32_t>{-1, 0, 'a', '!', 0xff1b /* Escape */, 0xffe3 /* Control_L */, 0x7fffffff})
+    for (std::int32_t key : std::initializer_list<std::int32_t>{-1, 0, 'a', '!', 0xff1b /* Escape */,
+                                                                0xffe3 /* Control_L */, 0x7fffffff})
         EXPECT_EQ(NameOfKeyCode(key), "") << key;
 }
 

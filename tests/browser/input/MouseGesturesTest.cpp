@@ -25,7 +25,8 @@ protected:
         return router.release(Button::Right, points.back().first, points.back().second);
     }
 
-    AppSettings settings;  // the built-in gestures: down 0, left 1, right 2, up-left 3, right-up 4, down-left 5
+    AppSettings
+        settings;  // the built-in gestures: down 0, left 1, right 2, up-left 3, right-up 4, down-left 5
     std::vector<TabFunction> ran;
     MouseGestures gestures;
     BrowseMouseRouter router;

@@ -35,7 +35,8 @@ public:
     }
 
 private:
-    static std::optional<std::string> find(const std::map<std::string, std::string>& map, const std::string& key) {
+    static std::optional<std::string> find(const std::map<std::string, std::string>& map,
+                                           const std::string& key) {
         auto it = map.find(key);
         return it == map.end() ? std::nullopt : std::optional<std::string>(it->second);
     }

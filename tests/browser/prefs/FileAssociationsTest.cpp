@@ -15,7 +15,8 @@ const std::string kPelko = "pelko.desktop";
 class Associations : public ::testing::Test {
 protected:
     Associations() {
-        desktop.system = {{"text/html", "firefox-esr.desktop"}, {"x-scheme-handler/http", "firefox-esr.desktop"}};
+        desktop.system = {{"text/html", "firefox-esr.desktop"},
+                          {"x-scheme-handler/http", "firefox-esr.desktop"}};
         desktop.user = {{"x-scheme-handler/http", "chromium.desktop;firefox-esr.desktop;"}};
     }
 

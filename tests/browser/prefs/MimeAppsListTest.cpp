@@ -37,35 +37,32 @@ TEST(MimeAppsList, GoldenEdits) {
         std::string after;
     };
     const Case cases[] = {
-        {"replace a value in place",
-         [](MimeAppsList& l) { l.set(kDefaults, "text/plain", "pelko.desktop"); },
+        {"replace a value in place", [](MimeAppsList& l) { l.set(kDefaults, "text/plain", "pelko.desktop"); },
          kFile,
          "# kept as it is\n[Added Associations]\ntext/html=a.desktop;\n\n[Default Applications]\n"
          "x-scheme-handler/http = chromium.desktop;firefox.desktop;\ntext/plain=pelko.desktop\n\n"
          "[Removed Associations]\nimage/png=b.desktop;\n"},
         {"a new key goes after the group's last entry",
-         [](MimeAppsList& l) { l.set(kDefaults, "text/html", "pelko.desktop"); },
-         kFile,
+         [](MimeAppsList& l) { l.set(kDefaults, "text/html", "pelko.desktop"); }, kFile,
          "# kept as it is\n[Added Associations]\ntext/html=a.desktop;\n\n[Default Applications]\n"
          "x-scheme-handler/http = chromium.desktop;firefox.desktop;\ntext/plain=vim.desktop\n"
          "text/html=pelko.desktop\n\n[Removed Associations]\nimage/png=b.desktop;\n"},
-        {"remove a key",
-         [](MimeAppsList& l) { l.remove(kDefaults, "x-scheme-handler/http"); },
-         kFile,
+        {"remove a key", [](MimeAppsList& l) { l.remove(kDefaults, "x-scheme-handler/http"); }, kFile,
          "# kept as it is\n[Added Associations]\ntext/html=a.desktop;\n\n[Default Applications]\n"
          "text/plain=vim.desktop\n\n[Removed Associations]\nimage/png=b.desktop;\n"},
-        {"a new group at the end",
-         [](MimeAppsList& l) { l.set(kDefaults, "text/html", "pelko.desktop"); },
+        {"a new group at the end", [](MimeAppsList& l) { l.set(kDefaults, "text/html", "pelko.desktop"); },
          "[Added Associations]\ntext/html=a.desktop;",
          "[Added Associations]\ntext/html=a.desktop;\n\n[Default Applications]\ntext/html=pelko.desktop\n"},
-        {"an empty file", [](MimeAppsList& l) { l.set("PelkoBK", "text/html", ""); }, "", "[PelkoBK]\ntext/html=\n"},
+        {"an empty file", [](MimeAppsList& l) { l.set("PelkoBK", "text/html", ""); }, "",
+         "[PelkoBK]\ntext/html=\n"},
         {"the last group without a final line break",
          [](MimeAppsList& l) { l.set(kDefaults, "text/html", "pelko.desktop"); },
          "[Default Applications]\ntext/plain=vim.desktop",
          "[Default Applications]\ntext/plain=vim.desktop\ntext/html=pelko.desktop\n"},
         {"a repeated group: the first takes the value, the others lose the key",
          [](MimeAppsList& l) { l.set(kDefaults, "text/html", "pelko.desktop"); },
-         "[Default Applications]\ntext/html=a.desktop\n[Other]\nx=1\n[Default Applications]\ntext/html=b.desktop\n",
+         "[Default Applications]\ntext/html=a.desktop\n[Other]\nx=1\n[Default "
+         "Applications]\ntext/html=b.desktop\n",
          "[Default Applications]\ntext/html=pelko.desktop\n[Other]\nx=1\n[Default Applications]\n"},
         {"line ends of other lines stay",
          [](MimeAppsList& l) { l.set(kDefaults, "text/html", "pelko.desktop"); },
@@ -84,7 +81,8 @@ TEST(MimeAppsList, GoldenEdits) {
 }
 
 TEST(MimeAppsList, TheLastValueOfARepeatedKeyWins) {
-    const MimeAppsList list("[Default Applications]\ntext/html=a.desktop\n[Default Applications]\ntext/html=b.desktop\n");
+    const MimeAppsList list(
+        "[Default Applications]\ntext/html=a.desktop\n[Default Applications]\ntext/html=b.desktop\n");
     EXPECT_EQ(list.get(kDefaults, "text/html"), "b.desktop");
 }
 

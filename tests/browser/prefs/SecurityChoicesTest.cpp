@@ -30,7 +30,8 @@ TEST(SecurityChoices, EachBoxHasItsBit) {
         SecurityChoices choices;
         choices.*c.box = !(choices.*c.box);
         EXPECT_EQ(choices.to_flags(), c.flags_when_flipped);
-        EXPECT_EQ(SecurityChoices::from_flags(c.flags_when_flipped), choices) << std::hex << c.flags_when_flipped;
+        EXPECT_EQ(SecurityChoices::from_flags(c.flags_when_flipped), choices)
+            << std::hex << c.flags_when_flipped;
     }
 }
 

@@ -61,7 +61,8 @@ TEST(SettingsDraft, OkStoresWhatThePagesHoldAndRebuildsTheGestureIndex) {
     draft.block_popups = true;
     draft.server_port = 1234;
     draft.gestures.clear();
-    ASSERT_TRUE(draft.add_gesture(std::string(kArrowRight) + std::string(kArrowDown), TabFunction::CloseTabsRight));
+    ASSERT_TRUE(
+        draft.add_gesture(std::string(kArrowRight) + std::string(kArrowDown), TabFunction::CloseTabsRight));
     ASSERT_TRUE(draft.add_key("SHIFT + F5", TabFunction::Refresh));
     draft.add_proxy("host:8080");
     draft.rocker_left_right = 0;
@@ -70,7 +71,8 @@ TEST(SettingsDraft, OkStoresWhatThePagesHoldAndRebuildsTheGestureIndex) {
     EXPECT_EQ(settings.security_flags, 0xF0u) << "scripts off, the rest as default";
     EXPECT_TRUE(settings.block_popups);
     EXPECT_EQ(settings.server_port, 1234);
-    EXPECT_EQ(settings.gestures, (std::vector<GestureAssignment>{{std::string(kArrowRight) + std::string(kArrowDown), 10}}));
+    EXPECT_EQ(settings.gestures,
+              (std::vector<GestureAssignment>{{std::string(kArrowRight) + std::string(kArrowDown), 10}}));
     EXPECT_EQ(settings.gesture_index.find(std::string(kArrowRight) + std::string(kArrowDown)), 0);
     EXPECT_EQ(settings.gesture_index.find(std::string(kArrowDown)), -1) << "the old gestures are gone";
     EXPECT_EQ(settings.key_assignments, (std::vector<KeyAssignment>{{"SHIFT + F5", 4}}));
@@ -85,7 +87,7 @@ TEST(SettingsDraft, ATypedTemplateEqualToABuiltInOneShowsAsThatEngine) {
     SettingsDraft first(settings, kEngineAgent);
     EXPECT_EQ(first.search_engine, 0u);
     EXPECT_EQ(search_engine(0).label, "Google");
-    first.choose_search_engine(std::nullopt);  // "その他"
+    first.choose_search_engine(std::nullopt);                               // "その他"
     first.search_template = std::string(search_engine(2).search_template);  // typed by hand
     first.apply(settings);
 

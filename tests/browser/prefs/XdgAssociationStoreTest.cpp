@@ -36,7 +36,8 @@ protected:
             .value_or("");
     }
     XdgAssociationStore store() {
-        return XdgAssociationStore(dir.path(), fs, [this](const std::string& mime) { return effective(mime); });
+        return XdgAssociationStore(dir.path(), fs,
+                                   [this](const std::string& mime) { return effective(mime); });
     }
     bool set_box(std::size_t kind, bool checked) {
         XdgAssociationStore desktop = store();
@@ -58,7 +59,8 @@ TEST_F(XdgStore, CheckThenUncheckLeavesTheFilesAsTheyWere) {
     EXPECT_EQ(read_file_bytes(dir.file("mimeapps.list")),
               "[Added Associations]\ntext/html=firefox-esr.desktop;\n\n[Default Applications]\n"
               "x-scheme-handler/http=pelko.desktop\n# a comment the user wrote\ntext/plain=vim.desktop\n");
-    EXPECT_EQ(read_file_bytes(dir.file("Pelko/PelkoBK.list")), "[PelkoBK]\nx-scheme-handler/http=firefox-esr.desktop\n");
+    EXPECT_EQ(read_file_bytes(dir.file("Pelko/PelkoBK.list")),
+              "[PelkoBK]\nx-scheme-handler/http=firefox-esr.desktop\n");
     ASSERT_TRUE(set_box(kHttp, false));
     EXPECT_EQ(read_file_bytes(dir.file("mimeapps.list")), kMimeApps);
     EXPECT_EQ(read_file_bytes(dir.file("Pelko/PelkoBK.list")), "[PelkoBK]\n");
@@ -74,7 +76,8 @@ TEST_F(XdgStore, ATypeWithoutAChoiceGetsNoneBack) {
 TEST_F(XdgStore, WithoutAnyFileBothAreMade) {
     std::filesystem::remove(dir.file("mimeapps.list"));
     ASSERT_TRUE(set_box(kHtml, true));
-    EXPECT_EQ(read_file_bytes(dir.file("mimeapps.list")), "[Default Applications]\ntext/html=pelko.desktop\n");
+    EXPECT_EQ(read_file_bytes(dir.file("mimeapps.list")),
+              "[Default Applications]\ntext/html=pelko.desktop\n");
 }
 
 TEST_F(XdgStore, AFileThatCannotBeReadIsNeverWrittenOver) {

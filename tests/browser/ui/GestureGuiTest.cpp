@@ -20,13 +20,13 @@ protected:
         a = write_page("a.html", "<p>Page A</p>");
         b = write_page("b.html", "<p>Page B</p>");
         tab = &open_tab();
-        input = pelko::PageGestureInput::attach(GTK_WIDGET(tab->gobj()), tab->view().native(), settings,
-                                         [this](pelko::TabFunction function) {
-                                             ran.push_back(function);
-                                             pelko::TabFunctionRunner::Strip strip;
-                                             strip.tabs = [this] { return std::vector<pelko::BrowserTab*>{tab}; };
-                                             pelko::TabFunctionRunner(*tab, strip).RunFunction(function);
-                                         });
+        input = pelko::PageGestureInput::attach(
+            GTK_WIDGET(tab->gobj()), tab->view().native(), settings, [this](pelko::TabFunction function) {
+                ran.push_back(function);
+                pelko::TabFunctionRunner::Strip strip;
+                strip.tabs = [this] { return std::vector<pelko::BrowserTab*>{tab}; };
+                pelko::TabFunctionRunner(*tab, strip).RunFunction(function);
+            });
         ASSERT_TRUE(load(*tab, a));
         ASSERT_TRUE(load(*tab, b));
         int x = 0, y = 0;
@@ -51,8 +51,8 @@ using pelko::PageGestureInput;
 
 TEST_F(GestureGui, ARightButtonDragToTheLeftGoesBack) {
     ASSERT_TRUE(xdotool("mousemove --sync " + centre + " mousedown 3 mousemove --sync " + left_of_centre(40) +
-                        " mousemove --sync " + left_of_centre(80) + " mousemove --sync " + left_of_centre(120) +
-                        " mouseup 3"));
+                        " mousemove --sync " + left_of_centre(80) + " mousemove --sync " +
+                        left_of_centre(120) + " mouseup 3"));
     EXPECT_TRUE(shows(a));
     EXPECT_EQ(ran, std::vector<pelko::TabFunction>{pelko::TabFunction::Back});
     EXPECT_FALSE(menu_shown()) << "a gesture opens no context menu";

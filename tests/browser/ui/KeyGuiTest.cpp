@@ -24,7 +24,8 @@ protected:
         tab = &open_tab(address_box);
         ASSERT_TRUE(load(*tab, write_page("form.html", "<p>Form</p><input id=\"field\">")));
         input = std::make_unique<pelko::KeyAssignmentInput>(
-            window->gobj(), settings, [this](pelko::TabFunction function) { ++runs[static_cast<int>(function)]; });
+            window->gobj(), settings,
+            [this](pelko::TabFunction function) { ++runs[static_cast<int>(function)]; });
         // Press events as the system sends them; one handed back by the page is not counted again.
         g_signal_connect(window->gobj(), "key-press-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -45,7 +46,8 @@ protected:
             tab->view().native(), code.c_str(), -1, nullptr, nullptr, nullptr,
             [](GObject* view, GAsyncResult* result, gpointer data) {
                 auto* c = static_cast<Call*>(data);
-                if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+                if (JSCValue* value =
+                        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
                     char* text = jsc_value_to_string(value);
                     c->value = text != nullptr ? text : "";
                     g_free(text);

@@ -54,7 +54,8 @@ protected:
         EXPECT_TRUE(wait_until([&] { return http.get_active(); }));
         Gtk::Widget* press = nullptr;
         for (Gtk::Widget* child : dialog.get_action_area()->get_children())
-            if (auto* b = dynamic_cast<Gtk::Button*>(child); b != nullptr && b->get_label() == button) press = b;
+            if (auto* b = dynamic_cast<Gtk::Button*>(child); b != nullptr && b->get_label() == button)
+                press = b;
         EXPECT_NE(press, nullptr);
         if (press != nullptr) {
             EXPECT_TRUE(click(*press));

@@ -35,7 +35,8 @@ void UiFixture::TearDown() {
 bool UiFixture::wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     // Wakes the loop now and then, so that the limit is seen when nothing happens.
-    const guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tick = g_timeout_add(
+        20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool result = done();
     while (!result && std::chrono::steady_clock::now() < end) {
         g_main_context_iteration(nullptr, TRUE);
@@ -72,7 +73,8 @@ bool UiFixture::menu_shown() {
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item != nullptr; item = item->next) {
         GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
-        shown = shown || (gtk_widget_get_mapped(GTK_WIDGET(item->data)) && child != nullptr && GTK_IS_MENU(child));
+        shown = shown ||
+                (gtk_widget_get_mapped(GTK_WIDGET(item->data)) && child != nullptr && GTK_IS_MENU(child));
     }
     g_list_free(windows);
     return shown;
@@ -106,9 +108,10 @@ bool UiFixture::load(pelko::BrowserTab& tab, const std::string& address) {
 }
 
 std::string UiFixture::write_page(const std::string& name, const std::string& body) {
-    testing_support::write_file_bytes(dir.file(name), "<!DOCTYPE html><html><head><title>" + name +
-                                                          "</title></head><body style=\"margin:0;height:2000px\">" +
-                                                          body + "</body></html>");
+    testing_support::write_file_bytes(dir.file(name),
+                                      "<!DOCTYPE html><html><head><title>" + name +
+                                          "</title></head><body style=\"margin:0;height:2000px\">" + body +
+                                          "</body></html>");
     return page_address(name);
 }
 

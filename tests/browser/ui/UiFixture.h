@@ -1,7 +1,7 @@
 #pragma once
 
-#include <gtkmm.h>
 #include <gtest/gtest.h>
+#include <gtkmm.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -60,7 +60,9 @@ private:
     pelko::BrowserTab* new_tab_for_window(pelko::BrowserTab&) override { return nullptr; }
     bool block_popups() const override { return false; }
     bool answer_authentication(WebKitAuthenticationRequest*) override { return false; }
-    void document_completed(pelko::BrowserTab&, const std::string& address) override { completed.push_back(address); }
+    void document_completed(pelko::BrowserTab&, const std::string& address) override {
+        completed.push_back(address);
+    }
     void tab_changed(pelko::BrowserTab&) override {}
 };
 
