@@ -49,6 +49,7 @@ PelkoApplication::~PelkoApplication() {
 void PelkoApplication::on_startup() {
     Gtk::Application::on_startup();
     started_ = start();
+    if (started_) add_actions();
 }
 
 bool PelkoApplication::start() {
@@ -132,6 +133,9 @@ void PelkoApplication::create_main_window() {
     window_->move(rect.left, rect.top);
     if (settings_.maximized) window_->maximize();
     window_->show();
+    key_input_ = std::make_unique<KeyAssignmentInput>(GTK_WINDOW(window_->gobj()), settings_, [this](TabFunction function) {
+        if (BrowserTab* tab = ActiveTab()) RunTabFunction(*tab, function);
+    });
 }
 
 int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {
@@ -227,6 +231,7 @@ BrowserTab* PelkoApplication::NewBlankTab() {
 BrowserTab* PelkoApplication::add_new_tab(PageView* related) {
     auto* tab = Gtk::make_managed<BrowserTab>(*engine_, static_cast<TabHost&>(*this), related);
     tab->view().set_zoom_level(settings_.font_size);
+    attach_tab_input(*tab);
     window_->add_tab(tab);
     return tab;
 }

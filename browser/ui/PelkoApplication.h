@@ -10,10 +10,13 @@
 #include "browser/app/CommandLine.h"
 #include "browser/app/MemoImportHost.h"
 #include "browser/app/OpenPathHost.h"
+#include "browser/input/TabFunction.h"
 #include "browser/settings/AppSettings.h"
 #include "browser/settings/PasswordProtector.h"
 #include "browser/ui/MainLoopPoster.h"
+#include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
+#include "browser/ui/PrivacyClearer.h"
 #include "browser/ui/TabHost.h"
 #include "browser/ui/WebEngine.h"
 #include "browser/ui/places/FaviconSource.h"
@@ -64,6 +67,14 @@ public:
     // For the main window, when the user closes a tab: its page becomes the most recent
     // closed page ("最後に閉じたページ").
     void note_tab_closed(BrowserTab& tab);
+    // Gestures, keys and the settings (actions app.settings and app.clear-private-data).
+    // Runs one of the fourteen tab functions on a tab.
+    void RunTabFunction(BrowserTab& tab, TabFunction function);
+    // "Pelkoの設定": on OK the changes apply at once where they can (gestures, keys,
+    // user agent, download flags for the next page); the file is written at close.
+    void ShowSettingsDialog();
+    // "個人情報の消去".
+    void ShowPrivacyClearDialog();
 
 protected:
     PelkoApplication(AppFolders folders, CommandLine options);
@@ -80,6 +91,18 @@ private:
     BrowserTab* add_new_tab(PageView* related);
     void collect_live_settings();
     void exit_steps();
+    // Gestures and rocker clicks of a new tab's page, run on that tab.
+    void attach_tab_input(BrowserTab& tab);
+    void add_actions();
+    // The clearing routine of the privacy dialog and of the exit; `done` runs on the main
+    // loop when the engine has finished (or after `limit_ms`).
+    void clear_private_data(const PrivacyChoices& choices, unsigned limit_ms, std::function<void()> done);
+    // Empties the address history; a hook for the history list, which is not kept yet.
+    void clear_address_history() {
+        if (places_) places_->history().clear_at_exit();
+    }
+    // Closes one tab as the user does.
+    void close_tab(BrowserTab& tab);
     void show_message(const std::string& text, Gtk::MessageType type);
     // Runs a modal dialog. A close that arrives meanwhile (a signal) cancels the dialog and
     // runs once the dialog's caller has finished with what it was doing.
@@ -148,6 +171,7 @@ private:
     std::unique_ptr<DelegatedQuestions> questions_;
     std::unique_ptr<PlacesController> places_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<KeyAssignmentInput> key_input_;
     std::vector<guint> signal_sources_;
     bool started_ = false;
     bool first_document_done_ = false;

@@ -178,20 +178,14 @@ void PelkoApplication::exit_steps() {
     if (worker_) worker_->stop();
     empty_temp_folder(folders_.temp);
     store_.reset();
-    if (settings_.clear_closed_tabs_at_exit) settings_.closed_tabs.clear();
-    if (places_) places_->end_of_run();
-    auto finished = std::make_shared<bool>(false);
-    auto finish = [this, finished] {
-        if (*finished) return;
-        *finished = true;
+    const PrivacyChoices choices{settings_.clear_cookies_at_exit, settings_.clear_history_at_exit,
+                                 settings_.clear_temporary_files_at_exit, settings_.clear_closed_tabs_at_exit};
+    clear_private_data(choices, kClearingLimitMs, [this] {
         tarn::dlog() << "Exit\n";
         remove_window(*window_);
         release();
         quit();
-    };
-    Glib::signal_timeout().connect_once(finish, kClearingLimitMs);
-    engine_->clear_website_data(settings_.clear_cookies_at_exit, settings_.clear_temporary_files_at_exit,
-                                finish);
+    });
 }
 
 }  // namespace pelko

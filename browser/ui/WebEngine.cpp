@@ -36,6 +36,15 @@ void WebEngine::set_user_agent(const std::string& agent_utf8) {
     webkit_settings_set_user_agent(settings_, agent_utf8.empty() ? nullptr : agent_utf8.c_str());
 }
 
+std::string WebEngine::default_user_agent() {
+    WebKitSettings* fresh = webkit_settings_new();
+    g_object_ref_sink(fresh);
+    const char* agent = webkit_settings_get_user_agent(fresh);
+    std::string text = agent != nullptr ? agent : "";
+    g_object_unref(fresh);
+    return text;
+}
+
 void WebEngine::apply_download_flags(std::uint32_t flags) {
     const PageFeatures features = PageFeatures::from_flags(flags);
     webkit_settings_set_auto_load_images(settings_, features.images);

@@ -28,6 +28,8 @@ public:
 
     // Sets the agent text of every view; empty keeps the engine's own.
     void set_user_agent(const std::string& agent_utf8);
+    // The agent text the engine sends by itself (UTF-8).
+    static std::string default_user_agent();
     // The download-control flags (AppSettings::security_flags bits) as engine settings;
     // pages loaded afterwards follow them. Without scripts the pages' own scripts are off;
     // our layer's script still runs.

@@ -277,11 +277,17 @@ bool PageLayer::on_mouse(const MouseEvent& event) {
     // With a tool and the layer disabled (the page still loads) neither sees the event.
     const bool to_tool = tool != nullptr && enabled_;
 
-    if (event.action == MouseAction::Move) {
-        if (tool != nullptr) return to_tool && tool->OnMouseMove(flags, x, y);
-        if (gesture_) host_.gesture_add(event.point);
+    // Browsing: gestures and rocker clicks are read by the tab's one gesture reader on the
+    // page view, which also decides what the page gets; here only a click on a text box's
+    // link line is taken.
+    if (tool == nullptr) {
+        if (event.button == MouseButton::Left && event.action == MouseAction::Release) {
+            last_left_release_ = host_.tick_ms();
+            return !follow_link(event.point);
+        }
         return true;
     }
+    if (event.action == MouseAction::Move) return to_tool && tool->OnMouseMove(flags, x, y);
     const bool press = event.action == MouseAction::Press;
     switch (event.button) {
         case MouseButton::Left:

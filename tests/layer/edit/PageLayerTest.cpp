@@ -144,23 +144,22 @@ TEST(PageLayer, BrowseModeConsumesAClickOnATextBoxLinkAndPassesTheRest) {
     EXPECT_EQ(page.layer.last_left_release_tick(), 1000u);
 }
 
-TEST(PageLayer, RockerClicksAndGesturesOfBrowseMode) {
+// Gestures and rocker clicks are read once, by the tab's gesture reader on the page view:
+// browsing, the layer hands every button and move on (a link line aside).
+TEST(PageLayer, BrowseModeLeavesGesturesAndRockerClicksToTheTabsReader) {
     FramedPage page;
     page.layer.document_completed(false);
-    // Left press while the right button is held: a rocker click, consumed with its release.
-    EXPECT_FALSE(page.layer.on_mouse({MouseAction::Press, MouseButton::Left, layer::kRightHeld, {5, 5}}));
-    EXPECT_FALSE(page.layer.on_mouse({MouseAction::Release, MouseButton::Left, layer::kRightHeld, {5, 5}}));
-    EXPECT_EQ(page.host.rockers, (std::vector<MouseButton>{MouseButton::Left}));
-
-    // A right drag feeds the gesture; an unrecognised one reaches the page (its menu).
-    EXPECT_TRUE(page.layer.on_mouse({MouseAction::Press, MouseButton::Right, 0, {10, 10}}));
-    EXPECT_TRUE(page.layer.on_mouse({MouseAction::Move, MouseButton::None, layer::kRightHeld, {60, 10}}));
-    EXPECT_TRUE(page.layer.on_mouse({MouseAction::Release, MouseButton::Right, 0, {110, 10}}));
-    EXPECT_EQ(page.host.gesture, (std::vector<memo::Point>{{10, 10}, {60, 10}, {110, 10}}));
-    page.host.gesture_matches = true;
-    EXPECT_TRUE(page.layer.on_mouse({MouseAction::Press, MouseButton::Right, 0, {10, 10}}));
-    EXPECT_FALSE(page.layer.on_mouse({MouseAction::Release, MouseButton::Right, 0, {10, 60}}));
-    EXPECT_TRUE(page.layer.on_mouse({MouseAction::Press, MouseButton::Middle, 0, {10, 10}}));
+    const layer::MouseEvent events[] = {
+        {MouseAction::Press, MouseButton::Left, layer::kRightHeld, {5, 5}},
+        {MouseAction::Release, MouseButton::Left, layer::kRightHeld, {5, 5}},
+        {MouseAction::Press, MouseButton::Right, 0, {10, 10}},
+        {MouseAction::Move, MouseButton::None, layer::kRightHeld, {60, 10}},
+        {MouseAction::Release, MouseButton::Right, 0, {110, 10}},
+        {MouseAction::Press, MouseButton::Middle, 0, {10, 10}},
+    };
+    for (const auto& event : events) EXPECT_TRUE(page.layer.on_mouse(event));
+    EXPECT_TRUE(page.host.rockers.empty());
+    EXPECT_TRUE(page.host.gesture.empty());
 }
 
 TEST(PageLayer, TheSelectionIsNamedByAddressAndIdAndOutlinedInItsDocument) {
