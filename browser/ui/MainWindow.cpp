@@ -80,6 +80,10 @@ MainWindow::MainWindow(std::function<void()> close_requested, const Glib::RefPtr
     }
 }
 
+MainWindow::~MainWindow() {
+    for (BrowserTab* tab : tabs()) remove_tab(tab);
+}
+
 void MainWindow::add_tab(BrowserTab* tab) {
     by_id_[tab->id()] = tab;
     list_.add(tab->id(), tab->opener());
@@ -94,7 +98,8 @@ void MainWindow::remove_tab(BrowserTab* tab) {
     const TabId id = tab->id();
     list_.remove(id);
     for (auto& [other_id, other] : by_id_) other->forget_tab(id);
-    stack_.remove(*tab);  // managed: the stack was its only holder, so the tab goes now
+    stack_.remove(*tab);
+    delete tab;
     if (was_active) {
         if (std::optional<TabId> next = list_.active())
             activate_tab(find_tab(*next));

@@ -32,10 +32,12 @@ class MainWindow : public Gtk::ApplicationWindow {
 public:
     enum class Bar { Tool, Address, Link, Draw, Status };
 
+    ~MainWindow() override;
     MainWindow(std::function<void()> close_requested, const Glib::RefPtr<Gio::MenuModel>& menu_bar,
                MenuBarModel& menus);
 
-    // Adds a tab (the stack manages it) after its opener, or last, and brings it to the front.
+    // Adds a tab (allocated with new; the window owns it from now on) after its opener, or
+    // last, and brings it to the front.
     void add_tab(BrowserTab* tab);
     // Takes a tab out; the most recently active of the others comes to the front. The tab is
     // destroyed.

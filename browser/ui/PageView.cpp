@@ -1,5 +1,6 @@
 #include "browser/ui/PageView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "browser/app/AddressUri.h"
@@ -184,10 +185,6 @@ std::vector<TravelLogEntry> PageView::back_list() const {
     return entries_of(webkit_back_forward_list_get_back_list(list));
 }
 
-std::vector<TravelLogEntry> PageView::forward_list() const {
-    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
-    return entries_of(webkit_back_forward_list_get_forward_list(list));
-}
 
 std::vector<PageView::TravelItem> PageView::travel_items(bool back) const {
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
@@ -200,6 +197,8 @@ std::vector<PageView::TravelItem> PageView::travel_items(bool back) const {
                          text_of(webkit_back_forward_list_item_get_title(entry))});
     }
     g_list_free(entries);
+    // The engine lists the forward entries farthest first.
+    if (!back) std::reverse(items.begin(), items.end());
     return items;
 }
 

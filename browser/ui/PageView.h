@@ -70,9 +70,9 @@ public:
     void set_zoom_level(int level);  // clamped to 0..4
     int zoom_level() const;          // the level nearest the current factor
 
-    // The back and forward entries, nearest first.
+    // The back entries, nearest first.
     std::vector<TravelLogEntry> back_list() const;
-    std::vector<TravelLogEntry> forward_list() const;
+    // The back or forward entries, nearest first.
     std::vector<TravelItem> travel_items(bool back) const;
 
     // The page's icon from the engine's icon database, or null (a new reference).

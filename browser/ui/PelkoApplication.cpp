@@ -223,7 +223,8 @@ BrowserTab* PelkoApplication::NewBlankTab() {
 }
 
 BrowserTab* PelkoApplication::add_new_tab(PageView* related, std::optional<TabId> opener) {
-    auto* tab = Gtk::make_managed<BrowserTab>(*engine_, static_cast<TabHost&>(*this), related);
+    // The window owns its tabs and deletes each when it takes it out.
+    auto* tab = new BrowserTab(*engine_, static_cast<TabHost&>(*this), related);
     tab->view().set_zoom_level(settings_.font_size);
     tab->set_opener(opener);
     window_->add_tab(tab);

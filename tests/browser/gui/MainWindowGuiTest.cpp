@@ -148,20 +148,28 @@ TEST_F(MainWindowGui, ANavigationLockedTabOpensItsLinksInNewTabsAndStays) {
 }
 
 TEST_F(MainWindowGui, AnAutomaticReloadOfOneSecondReloadsThePage) {
-    // The page counts its loads in the window's name, which a reload keeps.
-    write_page("counter.html",
-               "<script>var n = (parseInt(window.name) || 0) + 1; window.name = String(n);"
-               "document.title = 'count ' + n;</script>",
-               "counter");
+    // Each load of the page writes a new number into its title.
+    write_page("counter.html", "<script>document.title = 'load ' + performance.timeOrigin;</script>", "counter");
     start();
     BrowserTab* tab = open("counter.html");
     ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(wait_until([&] { return tab->view().title_utf8().starts_with("load "); }, kLoadLimit));
+    std::vector<std::string> titles{tab->view().title_utf8()};
     run("reload-interval", Glib::Variant<gint32>::create(1));
     EXPECT_EQ(tab->reload_interval(), 1);
-    EXPECT_TRUE(wait_until([&] { return tab->view().title_utf8() == "count 3"; }, kLoadLimit))
-        << tab->view().title_utf8();
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const std::string title = tab->view().title_utf8();
+            if (title != titles.back() && title.starts_with("load ")) titles.push_back(title);
+            return titles.size() >= 3;
+        },
+        kLoadLimit));
+    EXPECT_GE(tab->automatic_reloads(), 2u);
     run("reload-interval", Glib::Variant<gint32>::create(0));
     EXPECT_EQ(tab->reload_interval(), 0);
+    const std::uint64_t reloads = tab->automatic_reloads();
+    wait_until([] { return false; }, 2s);  // two intervals that should pass without a reload
+    EXPECT_EQ(tab->automatic_reloads(), reloads);
 }
 
 TEST_F(MainWindowGui, TheTextSizeQuestionAnsweredNoChangesNothing) {
