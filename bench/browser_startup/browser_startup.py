@@ -123,18 +123,19 @@ def end(process):
 
 
 def measure(name, command_of, env_of, open_more, pages, args, display_number):
+    """One run per call, on the display and bus this process was started with."""
     startup, memory = [], []
-    for run in range(args.runs):
+    for run in range(1):
         profile = tempfile.mkdtemp(prefix="bench-%s-" % name)
-        display = Display(display_number + run)
+        display = None
         try:
-            env = display.env(env_of(profile))
+            env = dict(os.environ, **env_of(profile))
             began = time.monotonic()
             process = subprocess.Popen(command_of(profile, [pages[0]]), env=env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
             shown = None
             while time.monotonic() - began < 60:
-                if screen_shows_colour(display.name):
+                if screen_shows_colour(os.environ["DISPLAY"]):
                     shown = time.monotonic() - began
                     break
             if shown is None:
@@ -147,7 +148,6 @@ def measure(name, command_of, env_of, open_more, pages, args, display_number):
             memory.append(pss_kib(tree_of(process.pid)) / 1024.0)
             end(process)
         finally:
-            display.close()
             shutil.rmtree(profile, ignore_errors=True)
     return startup, memory
 
@@ -157,7 +157,35 @@ def main():
     parser.add_argument("--pelko", default=os.path.join(os.path.dirname(__file__), "../../build/bin/pelko"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--settle", type=float, default=10.0, help="seconds for 10 tabs to load and settle")
+    parser.add_argument("--inner", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.inner is None:
+        # Each run gets a private X display and session bus of its own.
+        results = {}
+        for name in ("Pelko", "GNOME Web"):
+            for _ in range(args.runs):
+                out = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1400x1050x24", "dbus-run-session", "--",
+                                      sys.executable, os.path.abspath(__file__), "--inner", name, "--pelko",
+                                      os.path.abspath(args.pelko), "--settle", str(args.settle)],
+                                     capture_output=True, text=True).stdout
+                for line in out.splitlines():
+                    if line.startswith("RESULT "):
+                        _, startup, memory = line.split()
+                        results.setdefault(name, ([], []))
+                        results[name][0].append(float(startup))
+                        results[name][1].append(float(memory))
+                    elif line:
+                        print(line)
+        for name, (startup, memory) in results.items():
+            print("%-10s start-up to first painted page: median %.2f s (%s)" %
+                  (name, statistics.median(startup), ", ".join("%.2f" % s for s in startup)))
+            print("%-10s PSS with %d tabs: median %.0f MiB (%s)" %
+                  (name, TABS, statistics.median(memory), ", ".join("%.0f" % m for m in memory)))
+        if len(results) == 2:
+            p, e = results["Pelko"], results["GNOME Web"]
+            print("ratio Pelko / GNOME Web: start-up %.2fx, memory %.2fx" %
+                  (statistics.median(p[0]) / statistics.median(e[0]), statistics.median(p[1]) / statistics.median(e[1])))
+        return
     pelko = os.path.abspath(args.pelko)
     folder = tempfile.mkdtemp(prefix="bench-pages-")
     pages = write_pages(folder)
@@ -186,22 +214,15 @@ def main():
             subprocess.run([epiphany, "--profile=" + profile, "--new-tab", "file://" + url], env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
-    results = {"Pelko": measure("pelko", pelko_command, pelko_env, pelko_more, pages, args, 91)}
-    if epiphany:
-        results["GNOME Web"] = measure("epiphany", epiphany_command, epiphany_env, epiphany_more, pages, args, 95)
+    if args.inner == "Pelko":
+        result = measure("pelko", pelko_command, pelko_env, pelko_more, pages, args, 0)
+    elif epiphany:
+        result = measure("epiphany", epiphany_command, epiphany_env, epiphany_more, pages, args, 0)
     else:
         print("GNOME Web is not installed (bench/browser_startup/setup.sh): Pelko alone")
-    for name, (startup, memory) in results.items():
-        if startup:
-            print("%-10s start-up to first painted page: median %.2f s (%s)" %
-                  (name, statistics.median(startup), ", ".join("%.2f" % s for s in startup)))
-        if memory:
-            print("%-10s PSS with %d tabs: median %.0f MiB (%s)" %
-                  (name, TABS, statistics.median(memory), ", ".join("%.0f" % m for m in memory)))
-    if "GNOME Web" in results and all(results[n][0] and results[n][1] for n in results):
-        p, e = results["Pelko"], results["GNOME Web"]
-        print("ratio Pelko / GNOME Web: start-up %.2f×, memory %.2f×" %
-              (statistics.median(p[0]) / statistics.median(e[0]), statistics.median(p[1]) / statistics.median(e[1])))
+        result = ([], [])
+    if result[0] and result[1]:
+        print("RESULT %.3f %.1f" % (result[0][0], result[1][0]))
     shutil.rmtree(folder, ignore_errors=True)
 
 
