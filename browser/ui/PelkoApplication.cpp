@@ -14,6 +14,7 @@
 #include "browser/app/ProxyChoice.h"
 #include "browser/app/StartupDefaults.h"
 #include "browser/app/TargetPath.h"
+#include "browser/ui/BrowserEditCommands.h"
 #include "browser/settings/SettingsFile.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
@@ -24,7 +25,6 @@ namespace pelko {
 
 namespace {
 
-constexpr const char kHomePage[] = "about:blank";
 // Pause between two restored tabs, so each is the active one when its state is applied.
 constexpr unsigned kRestorePauseMs = 100;
 
@@ -87,6 +87,8 @@ bool PelkoApplication::start() {
     places_->add_actions(*this);
 
     create_main_window();
+    // Whether any tab still loads is checked now and then, as a page may never say it ended.
+    busy_check_ = Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &PelkoApplication::check_busy), 5);
 
     share::ShareSettings share;
     share.server_address = options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address;
@@ -120,22 +122,28 @@ void PelkoApplication::on_mode_action(const Glib::ustring& name) {
 }
 
 void PelkoApplication::create_main_window() {
-    window_ = std::make_unique<MainWindow>([this] { close_main_window(); });
+    menus_ = std::make_unique<MenuBarModel>();
+    window_ = std::make_unique<MainWindow>([this] { close_main_window(); }, menus_->menu_bar(), *menus_);
+    edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
     // Bringing a tab to the front ends editing.
     window_->signal_tab_switched().connect([this] {
-        if (!closing_) EndEditing();
+        if (closing_) return;
+        EndEditing();
+        commands_changed();
     });
+    window_->signal_close_tab().connect([this](BrowserTab& tab) { CloseTab(tab); });
+    window_->signal_file_dropped().connect([this](const std::string& path) { OpenInNewTab(tarn::to_sjis(path)); });
+    window_->tab_strip().set_drag_file_maker([this](int index) { return write_drag_shortcut(index); });
     add_window(*window_);
-    const ScreenRect& rect = settings_.window_rect;
-    const int width = std::clamp(rect.right - rect.left, 200, 16384);
-    const int height = std::clamp(rect.bottom - rect.top, 150, 16384);
-    window_->set_default_size(width, height);
-    window_->move(rect.left, rect.top);
-    if (settings_.maximized) window_->maximize();
+    commands_ = std::make_unique<AppCommands>(*this);
+    menus_->set_closed_pages(settings_.closed_tabs);
+    menus_->set_proxies(settings_.proxy_list);
+    window_->apply_settings(settings_);
     window_->show();
     key_input_ = std::make_unique<KeyAssignmentInput>(GTK_WINDOW(window_->gobj()), settings_, [this](TabFunction function) {
         if (BrowserTab* tab = ActiveTab()) RunTabFunction(*tab, function);
     });
+    commands_changed();
 }
 
 int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {
@@ -205,8 +213,10 @@ void PelkoApplication::apply_restored_state() {
     const std::vector<BrowserTab*> open = window_->tabs();
     if (restore_tab_ != nullptr && std::find(open.begin(), open.end(), restore_tab_) != open.end()) {
         restore_tab_->set_carried_back_history(session.travel_log);
-        restore_tab_->set_navigation_lock(session.navigation_lock);
-        restore_tab_->set_reload_interval(session.reload_seconds);
+        // The lock holds from the tab's first page on, so the page it was opened on and any
+        // redirect on the way still load in it.
+        restore_tab_->SetNavigationLock(session.navigation_lock);
+        restore_tab_->SetReloadInterval(session.reload_seconds);
     }
     restore_tab_ = nullptr;
 }
@@ -225,14 +235,17 @@ void PelkoApplication::OpenInNewTab(const std::string& address) {
 BrowserTab* PelkoApplication::NewBlankTab() {
     if (!window_ || closing_) return nullptr;
     EndEditing();
-    return add_new_tab(nullptr);
+    return add_new_tab(nullptr, std::nullopt);
 }
 
-BrowserTab* PelkoApplication::add_new_tab(PageView* related) {
-    auto* tab = Gtk::make_managed<BrowserTab>(*engine_, static_cast<TabHost&>(*this), related);
+BrowserTab* PelkoApplication::add_new_tab(PageView* related, std::optional<TabId> opener) {
+    // The window owns its tabs and deletes each when it takes it out.
+    auto* tab = new BrowserTab(*engine_, static_cast<TabHost&>(*this), related);
     tab->view().set_zoom_level(settings_.font_size);
     attach_tab_input(*tab);
+    tab->set_opener(opener);
     window_->add_tab(tab);
+    commands_changed();
     return tab;
 }
 
@@ -244,9 +257,13 @@ void PelkoApplication::NewWindow() {
         OpenInNewTab(kHomePage);
         return;
     }
-    const std::string address = active->view().location();
-    OpenInNewTab(address);
-    if (BrowserTab* tab = ActiveTab(); tab != active && tab != nullptr) tab->set_opener(active);
+    // A copy of the active tab: opened after it, with its history.
+    if (closing_) return;
+    EndEditing();
+    BrowserTab* tab = add_new_tab(nullptr, active->id());
+    tab->set_travel_log_source(active->id());
+    tab->navigate(active->view().location());
+    tab->view().widget().grab_focus();
 }
 
 void PelkoApplication::EndEditing() {
@@ -265,6 +282,7 @@ void PelkoApplication::commit_packages() {
 void PelkoApplication::mode_changed(layer::EditMode mode) {
     if (mode_action_) mode_action_->change_state(Glib::ustring(std::string(layer::mode_name(mode))));
     if (!window_) return;
+    commands_changed();
     for (BrowserTab* tab : window_->tabs()) tab->tab_layer().set_tool_mode(mode != layer::EditMode::Browse);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,13 @@
 #include "browser/input/TabFunction.h"
 #include "browser/settings/AppSettings.h"
 #include "browser/settings/PasswordProtector.h"
+#include "browser/ui/AppCommands.h"
+#include "browser/ui/EditCommands.h"
 #include "browser/ui/MainLoopPoster.h"
 #include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
 #include "browser/ui/PrivacyClearer.h"
+#include "browser/ui/MenuBarModel.h"
 #include "browser/ui/TabHost.h"
 #include "browser/ui/WebEngine.h"
 #include "browser/ui/places/FaviconSource.h"
@@ -46,6 +51,8 @@ class PelkoApplication : public Gtk::Application,
                          private TabHost,
                          private NavigationHost {
 public:
+    static constexpr const char kHomePage[] = "about:blank";
+
     static Glib::RefPtr<PelkoApplication> create(AppFolders folders, CommandLine options);
     ~PelkoApplication() override;
 
@@ -57,6 +64,17 @@ public:
     void NewWindow();
     void EndEditing();
     bool ImportMemoFile(const std::string& path);  // UTF-8
+
+    // Closes a tab; its page becomes the first of the recently closed pages.
+    void CloseTab(BrowserTab& tab);
+    // The closing commands: every tab, those right or left of the active tab in the strip,
+    // every other tab. The active tab stays in front.
+    enum class CloseRange { All, Right, Left, Others };
+    void CloseTabs(CloseRange range);
+    // Opens the recently closed page at that position (0: the last one closed).
+    void ReopenClosedPage(int position);
+    // Runs tab function `id` (0..13, gestures and keys) on the tab; other ids do nothing.
+    void RunFunction(BrowserTab& tab, std::int32_t id);
 
     // Closing the main window: commit and save everything, close the tabs, then exit.
     void close_main_window();
@@ -75,8 +93,21 @@ public:
     void ShowSettingsDialog();
     // "個人情報の消去".
     void ShowPrivacyClearDialog();
+    // What other parts of the program plug in: the edit commands of the drawing tools, the
+    // handlers of hook commands (AppCommands::set_hook), the menus (favorites section) and
+    // the window's slots. Null before start-up.
+    void set_edit_commands(std::unique_ptr<EditCommands> commands);
+    AppCommands* commands() { return commands_.get(); }
+    MenuBarModel* menus() { return menus_.get(); }
+    MainWindow* main_window() { return window_.get(); }
+    const AppSettings& settings() const { return settings_; }
+    // A question the user answers yes or no; tests replace the asker.
+    void set_yes_no_asker(std::function<bool(const std::string&)> asker) { yes_no_asker_ = std::move(asker); }
+    // Shows a page's source as plain text in a new tab (UTF-8).
+    void show_source(const std::string& uri, const std::string& source);
 
 protected:
+    friend class AppCommands;
     PelkoApplication(AppFolders folders, CommandLine options);
     void on_startup() override;
     int on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) override;
@@ -88,7 +119,11 @@ private:
     // Opens the next saved tab of `restoring_`; its state follows a moment later.
     void restore_next_tab();
     void apply_restored_state();
-    BrowserTab* add_new_tab(PageView* related);
+    BrowserTab* add_new_tab(PageView* related, std::optional<TabId> opener);
+    EditCommands& edit_commands() { return *edit_commands_; }
+    void commands_changed();
+    bool check_busy();
+    std::string write_drag_shortcut(int index);
     void collect_live_settings();
     void exit_steps();
     // Gestures and rocker clicks of a new tab's page, run on that tab.
@@ -140,9 +175,16 @@ private:
     // TabHost
     BrowserTab* new_tab_for_window(BrowserTab& opener) override;
     bool block_popups() const override { return settings_.block_popups; }
-    bool answer_authentication(WebKitAuthenticationRequest* request) override;
+    bool block_script_errors() const override { return settings_.block_script_errors; }
+    bool answer_authentication(BrowserTab& tab, WebKitAuthenticationRequest* request) override;
     void document_completed(BrowserTab& tab, const std::string& address) override;
+    void navigation_committed(BrowserTab& tab, const std::string& address) override;
     void tab_changed(BrowserTab& tab) override;
+    void busy_changed(BrowserTab& tab) override;
+    void status_text(BrowserTab& tab, const std::string& text) override;
+    void show_script_error(BrowserTab& tab, const PageView::ScriptError& error) override;
+    bool ask_yes_no(const std::string& question) override;
+    BrowserTab* find_tab(TabId id) override { return window_ ? window_->find_tab(id) : nullptr; }
     memo::LocalMemoStore& memo_store() override { return *store_; }
     layer::DrawTool* current_tool() const override { return modes_ ? modes_->current_tool() : nullptr; }
     std::string user_name() const override { return settings_.user_name; }
@@ -170,8 +212,13 @@ private:
     std::unique_ptr<FaviconSource> icons_;
     std::unique_ptr<DelegatedQuestions> questions_;
     std::unique_ptr<PlacesController> places_;
-    std::unique_ptr<MainWindow> window_;
     std::unique_ptr<KeyAssignmentInput> key_input_;
+    std::unique_ptr<MenuBarModel> menus_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<AppCommands> commands_;
+    std::unique_ptr<EditCommands> edit_commands_;
+    std::function<bool(const std::string&)> yes_no_asker_;
+    sigc::connection busy_check_;
     std::vector<guint> signal_sources_;
     bool started_ = false;
     bool first_document_done_ = false;

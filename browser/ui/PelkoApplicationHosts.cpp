@@ -67,51 +67,6 @@ MemoImportHost::Answer PelkoApplication::ask(const std::string& question) {
 
 void PelkoApplication::show_error(const std::string& message) { show_message(message, Gtk::MESSAGE_ERROR); }
 
-BrowserTab* PelkoApplication::new_tab_for_window(BrowserTab& opener) {
-    if (!window_ || closing_) return nullptr;
-    EndEditing();
-    BrowserTab* tab = add_new_tab(&opener.view());
-    tab->set_opener(&opener);
-    return tab;
-}
-
-bool PelkoApplication::answer_authentication(WebKitAuthenticationRequest* request) {
-    if (webkit_authentication_request_is_for_proxy(request)) {
-        // A refused login is not offered again: the engine would ask forever.
-        if (settings_.proxy_login.empty() || settings_.proxy_password.empty() ||
-            webkit_authentication_request_is_retry(request))
-            return false;
-        WebKitCredential* credential = webkit_credential_new(tarn::to_utf8(settings_.proxy_login).c_str(),
-                                                             tarn::to_utf8(settings_.proxy_password).c_str(),
-                                                             WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-        webkit_authentication_request_authenticate(request, credential);
-        webkit_credential_free(credential);
-        return true;
-    }
-    if ((settings_.security_flags & AppSettings::kSilent) != 0) {
-        webkit_authentication_request_cancel(request);
-        return true;
-    }
-    return false;
-}
-
-void PelkoApplication::document_completed(BrowserTab& tab, const std::string& address) {
-    tarn::dlog() << "DocumentComplete " << address << "\n";
-    window_->update_tab(tab);
-    if (places_) {
-        places_->page_completed(address);
-        if (&tab == ActiveTab()) places_->show_address(address);
-    }
-    if (address.empty() || !store_ || !worker_) return;
-    std::vector<std::string> addresses = tab.document_addresses();
-    if (addresses.empty()) addresses.push_back(address);
-    share::query_loaded_page(*store_, *this, addresses, worker_->requests());
-}
-
-void PelkoApplication::tab_changed(BrowserTab& tab) {
-    if (window_) window_->update_tab(tab);
-}
-
 void PelkoApplication::navigate_active_tab(const std::string& address) {
     BrowserTab* tab = ActiveTab();
     if (tab == nullptr) {
@@ -135,18 +90,13 @@ void PelkoApplication::note_tab_closed(BrowserTab& tab) {
 }
 
 void PelkoApplication::collect_live_settings() {
-    settings_.maximized = window_->is_maximized();
-    if (!settings_.maximized) {
-        int x = 0, y = 0, width = 0, height = 0;
-        window_->get_position(x, y);
-        window_->get_size(width, height);
-        settings_.window_rect = {x, y, x + width, y + height};
-    }
+    window_->collect_settings(settings_);
     // A tab opened by the restore at start still gets its saved state, and saved tabs not
     // reopened yet stay saved.
     if (restore_tab_ != nullptr) apply_restored_state();
     settings_.open_tabs.clear();
-    for (BrowserTab* tab : window_->tabs())
+    // In the order the tabs were last brought to the front, the front one first.
+    for (BrowserTab* tab : window_->tabs_by_activation())
         settings_.open_tabs.push_back(tab->session(!settings_.clear_history_at_exit));
     for (std::size_t i = restore_next_; i < restoring_.size(); ++i)
         settings_.open_tabs.push_back(restoring_[i]);
@@ -168,7 +118,8 @@ void PelkoApplication::close_main_window() {
     collect_live_settings();
     SaveSettings(settings_path_, settings_, *protector_);
     if (places_) places_->save_at_close();
-    window_->close_all_tabs();
+    busy_check_.disconnect();
+    for (BrowserTab* tab : window_->tabs()) window_->remove_tab(tab);
     window_->hide();
     exit_steps();
 }

@@ -17,7 +17,8 @@ WebEngine::WebEngine(const std::string& data_folder, const std::string& web_exte
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     // Before the first page: every web process loads the extension when it starts.
     webkit_web_context_set_web_extensions_directory(context_, web_extensions.c_str());
-    // Page icons for the address box's list; the engine fills the database as pages load.
+    // Page icons come from the engine's icon database, which follows the pages' icon links
+    // and /favicon.ico on its own, off the user-interface thread.
     webkit_web_context_set_favicon_database_directory(context_, (base + "/icons").c_str());
     settings_ = webkit_settings_new();
     g_object_ref_sink(settings_);

@@ -19,7 +19,7 @@ struct PageLayout {
     bool operator==(const PageLayout&) const = default;
 };
 
-// Widths from files are clamped to this range.
+// Widths from files below the minimum are raised to it; widths above the maximum lock nothing.
 inline constexpr std::int32_t kMinLockedWidth = 64;
 inline constexpr std::int32_t kMaxLockedWidth = 16384;
 inline constexpr std::uint32_t kMaxTextSize = 4;

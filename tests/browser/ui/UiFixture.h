@@ -62,11 +62,18 @@ private:
     void open_in_new_tab(const std::string&) override {}
     pelko::BrowserTab* new_tab_for_window(pelko::BrowserTab&) override { return nullptr; }
     bool block_popups() const override { return false; }
-    bool answer_authentication(WebKitAuthenticationRequest*) override { return false; }
+    bool answer_authentication(pelko::BrowserTab&, WebKitAuthenticationRequest*) override { return false; }
     void document_completed(pelko::BrowserTab&, const std::string& address) override {
         completed.push_back(address);
     }
     void tab_changed(pelko::BrowserTab&) override {}
+    bool block_script_errors() const override { return true; }
+    void navigation_committed(pelko::BrowserTab&, const std::string&) override {}
+    void busy_changed(pelko::BrowserTab&) override {}
+    void status_text(pelko::BrowserTab&, const std::string&) override {}
+    void show_script_error(pelko::BrowserTab&, const pelko::PageView::ScriptError&) override {}
+    bool ask_yes_no(const std::string&) override { return false; }
+    pelko::BrowserTab* find_tab(pelko::TabId) override { return nullptr; }
     // Each tab's layer, browsing.
     memo::LocalMemoStore& memo_store() override { return *store_; }
     layer::DrawTool* current_tool() const override { return nullptr; }

@@ -18,7 +18,9 @@ TEST(PageLayout, TheFirstPackageWithObjectsDecidesAndHostileValuesAreClamped) {
         {1000, 3, true, {1000, 3u}},
         {0, 2, true, {0, std::nullopt}},        // never recorded: free
         {-5, 2, true, {0, std::nullopt}},
-        {INT32_MAX, 2, true, {layer::kMaxLockedWidth, std::nullopt}},
+        {INT32_MAX, 2, true, {0, std::nullopt}},
+        {16385, 2, true, {0, std::nullopt}},
+        {16384, 2, true, {16384, std::nullopt}},
         {3, 2, true, {layer::kMinLockedWidth, std::nullopt}},
         {1000, 4000000000u, true, {1000, 4u}},
         {1000, 3, false, {0, std::nullopt}},    // an empty package (a deletion record) is no memo
