@@ -136,6 +136,10 @@ void PelkoApplication::create_main_window() {
     window_->tab_strip().set_drag_file_maker([this](int index) { return write_drag_shortcut(index); });
     add_window(*window_);
     commands_ = std::make_unique<AppCommands>(*this);
+    // Commands answered by parts that exist: their hooks get the handlers back.
+    commands_->set_hook("settings", [this] { ShowSettingsDialog(); });
+    commands_->set_hook("clear-private-data", [this] { ShowPrivacyClearDialog(); });
+    if (places_) commands_->set_hook("add-favorite", [this] { places_->add_favorite(); });
     menus_->set_closed_pages(settings_.closed_tabs);
     menus_->set_proxies(settings_.proxy_list);
     window_->apply_settings(settings_);
