@@ -9,7 +9,7 @@ namespace layer {
 // the middle button go on to the page) and creates nothing. UI thread only.
 class IdleTool : public DrawTool {
 public:
-    void DrawFeedback(cairo_t*, const memo::Rect&, memo::Point) override {}
+    void DrawFeedback(cairo_t*, const FrameDocument&, const memo::Rect&) override {}
     void Activate() override {}
     void Deactivate() override {}
     void Attach(PageLayer* layer) override { layer_ = layer; }

@@ -46,7 +46,7 @@ memo::Rect normalised(const memo::Rect& r) {
 }  // namespace
 
 PageLayer::PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer)
-    : view_(view), host_(host), tiles_(view, renderer) {
+    : view_(view), host_(host), tiles_(view, renderer), edits_(*this, host) {
     tiles_.set_repaint_handler([this] { refresh_tiles(); });
 }
 
@@ -230,6 +230,13 @@ void PageLayer::object_removed(const ObjectRef& ref, const memo::Rect& page_boun
     refresh_tiles();
 }
 
+void PageLayer::RedrawFeedback(const std::optional<memo::Rect>& client) { host_.repaint_feedback(client); }
+
+memo::Rect PageLayer::client_rect() const {
+    const FrameDocument* top = view_.top_document();
+    return top != nullptr ? top->frame_box : memo::Rect{};
+}
+
 void PageLayer::packages_replaced() {
     tiles_.reset_all();
     Redraw();
@@ -277,6 +284,10 @@ bool PageLayer::on_mouse(const MouseEvent& event) {
     // With a tool and the layer disabled (the page still loads) neither sees the event.
     const bool to_tool = tool != nullptr && enabled_;
 
+    if (event.action == MouseAction::DoubleClick) {
+        if (to_tool && event.button == MouseButton::Left) tool->OnLButtonDblClk(flags, x, y);
+        return tool == nullptr;
+    }
     if (event.action == MouseAction::Move) {
         if (tool != nullptr) return to_tool && tool->OnMouseMove(flags, x, y);
         if (gesture_) host_.gesture_add(event.point);
@@ -334,7 +345,7 @@ void PageLayer::draw_feedback(cairo_t* cr, const memo::Rect& clip) {
         cairo_save(cr);
         cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
         cairo_clip(cr);
-        tool->DrawFeedback(cr, area, document.PageOrigin());
+        tool->DrawFeedback(cr, document, area);
         cairo_restore(cr);
     });
 }
