@@ -40,8 +40,12 @@ public:
     std::vector<Tile> tiles_dropped;
     std::vector<std::pair<DocumentId, std::vector<layer::Mark>>> marks;
     int snapshots = 0;
-    // What a snapshot with the layer shows (the thumbnail is made from it).
+    // What a snapshot with the layer shows (the thumbnail is made from it), and the whole
+    // top document without it.
     tarn::RasterImage shown;
+    tarn::RasterImage bare;  // without the layer
+    tarn::RasterImage whole_document;
+    int document_snapshots = 0;
 
     const FrameDocument* top_document() const override { return top ? &*top : nullptr; }
     void set_geometry_handler(std::function<void()>) override {}
@@ -61,7 +65,11 @@ public:
     }
     void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override {
         ++snapshots;
-        if (done) done(with_layer ? shown : tarn::RasterImage());
+        if (done) done(with_layer ? shown : bare);
+    }
+    void snapshot_document(std::function<void(tarn::RasterImage)> done) override {
+        ++document_snapshots;
+        if (done) done(whole_document);
     }
 };
 
