@@ -17,7 +17,6 @@
 #include "browser/settings/SettingsFile.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
-#include "layer/edit/IdleTool.h"
 #include "share/worker/ShareActions.h"
 
 namespace pelko {
@@ -72,7 +71,8 @@ bool PelkoApplication::start() {
     engine_->apply_download_flags(settings_.security_flags);
     engine_->apply_proxy(ProxyChoice::from_settings(settings_));
     store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this));
-    renderer_ = std::make_unique<layer::TileRenderer>(nullptr);
+    stamps_ = std::make_unique<layer::StampFolder>(folders_.program + "/stamp");
+    renderer_ = std::make_unique<layer::TileRenderer>(stamps_.get());
     create_edit_modes();
 
     create_main_window();
@@ -95,9 +95,9 @@ bool PelkoApplication::start() {
 
 void PelkoApplication::create_edit_modes() {
     modes_ = std::make_unique<layer::EditModes>(static_cast<layer::EditModesHost&>(*this));
-    // The drawing tools come later; until then each mode takes the mouse and creates nothing.
-    for (layer::EditMode mode : layer::kEditModes)
-        if (mode != layer::EditMode::Browse) modes_->set_tool(mode, std::make_unique<layer::IdleTool>());
+    tools_ = std::make_unique<layer::LayerTools>(static_cast<layer::LayerToolsHost&>(*this), *modes_,
+                                                 renderer_->painter(), stamps_.get());
+    tools_->add_actions(*this);
     mode_action_ = add_action_radio_string("mode", sigc::mem_fun(*this, &PelkoApplication::on_mode_action),
                                            Glib::ustring(std::string(layer::mode_name(layer::EditMode::Browse))));
     set_accels_for_action("app.mode('browse')", {"Escape"});
@@ -112,7 +112,9 @@ void PelkoApplication::create_main_window() {
     window_ = std::make_unique<MainWindow>([this] { close_main_window(); });
     // Bringing a tab to the front ends editing.
     window_->signal_tab_switched().connect([this] {
-        if (!closing_) EndEditing();
+        if (closing_) return;
+        EndEditing();
+        if (tools_) tools_->refresh();
     });
     add_window(*window_);
     const ScreenRect& rect = settings_.window_rect;
@@ -247,6 +249,7 @@ void PelkoApplication::commit_packages() {
 
 void PelkoApplication::mode_changed(layer::EditMode mode) {
     if (mode_action_) mode_action_->change_state(Glib::ustring(std::string(layer::mode_name(mode))));
+    if (tools_) tools_->refresh();
     if (!window_) return;
     for (BrowserTab* tab : window_->tabs()) tab->tab_layer().set_tool_mode(mode != layer::EditMode::Browse);
 }

@@ -65,6 +65,14 @@ public:
     // The selected object's option panel shows and edits it (panel id of its kind).
     virtual void bind_panel(int, const ObjectRef&) {}
     virtual void unbind_panel() {}
+
+    // The selection or the memos changed: the edit commands' enable state follows.
+    virtual void edit_state_changed() {}
+    // A file dropped on the page that is not a picture (a UTF-8 path, or an address): the
+    // program opens it as a document.
+    virtual void open_file(const std::string&) {}
+    // A message with an OK button (UTF-8).
+    virtual void show_message(const std::string&) {}
 };
 
 }  // namespace layer

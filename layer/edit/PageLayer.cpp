@@ -194,6 +194,7 @@ void PageLayer::update_marks() {
         if (!list.empty()) marks[document.id] = std::move(list);
     });
     marks_ = std::move(marks);
+    host_.edit_state_changed();
 }
 
 void PageLayer::Redraw(const std::optional<memo::Rect>& client) {

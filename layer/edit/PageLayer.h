@@ -107,6 +107,8 @@ public:
     // Whether the left button went down on the layer and is not up yet (a drag that started
     // inside the page).
     bool left_button_down() const { return left_down_; }
+    // A drag the page took ended somewhere the layer did not see (a drop).
+    void forget_left_button() { left_down_ = false; }
     std::uint32_t last_rocker_tick() const { return rocker_tick_; }
 
     // Paints the current tool's feedback over every document, clipped to its frame
