@@ -86,6 +86,8 @@ void LayerOverlay::set_taking_input(bool taking) {
 void LayerOverlay::on_realize() {
     Gtk::DrawingArea::on_realize();
     apply_pass_through();
+    // Every motion counts: a quick stroke keeps its shape instead of one move per frame.
+    if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gobj()))) gdk_window_set_event_compression(window, FALSE);
 }
 
 void LayerOverlay::apply_pass_through() {

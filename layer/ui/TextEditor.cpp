@@ -50,19 +50,19 @@ TextEditor::TextEditor(Gtk::Overlay& overlay) : overlay_(overlay), css_(Gtk::Css
     frame_.set_valign(Gtk::ALIGN_START);
     frame_.set_no_show_all(true);
     view_.show();
-    overlay_.add_overlay(frame_);
 }
 
 TextEditor::~TextEditor() {
     // A tab that goes keeps what was typed.
     if (is_open()) finish(true);
-    static_cast<Gtk::Container&>(overlay_).remove(frame_);
+    if (frame_.get_parent() != nullptr) static_cast<Gtk::Container&>(overlay_).remove(frame_);
 }
 
 void TextEditor::style(const TextEditRequest& request) {
-    const std::string css = "textview, textview text { " + css_font(request.font) + " color: " +
-                            css_color(request.text_color) + "; background-color: " +
-                            css_color(request.background_color) + "; }";
+    // The backdrop state too: without the window's focus the theme would grey the text.
+    const std::string css = "textview, textview text, textview:backdrop, textview text:backdrop { " +
+                            css_font(request.font) + " color: " + css_color(request.text_color) +
+                            "; background-color: " + css_color(request.background_color) + "; }";
     try {
         css_->load_from_data(css);
     } catch (const Glib::Error& error) {
@@ -73,6 +73,8 @@ void TextEditor::style(const TextEditRequest& request) {
 void TextEditor::open(const TextEditRequest& request, std::function<void(std::optional<std::string>)> done,
                       std::function<void()> closed) {
     if (is_open()) finish(true);
+    // Laid over the page the first time, so that it lies above the layer's own overlay.
+    if (frame_.get_parent() == nullptr) overlay_.add_overlay(frame_);
     style(request);
     view_.get_buffer()->set_text(request.text);
     const memo::Rect& r = request.client_rect;
