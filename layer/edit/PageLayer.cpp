@@ -140,6 +140,13 @@ std::optional<ObjectRef> PageLayer::HitObject(memo::Point client) const {
     memo::MemoPackage* package = package_of(*document);
     if (package == nullptr) return std::nullopt;
     const memo::Point page = document->to_page(client);
+    // The tiles' index names the few objects painted there; without it, every one is tested.
+    std::vector<const memo::MemoObject*> near;
+    if (tiles_.objects_at(*document, *package, page, near)) {
+        for (std::size_t i = near.size(); i-- > 0;)
+            if (near[i]->HitTest(page)) return ObjectRef{package->address, near[i]->id()};
+        return std::nullopt;
+    }
     for (std::size_t i = package->object_count(); i-- > 0;) {
         const memo::MemoObject& object = *package->object_at(i);
         if (object.HitTest(page)) return ObjectRef{package->address, object.id()};

@@ -132,7 +132,8 @@ private:
 
     DocumentView& view_;
     LayerHost& host_;
-    DocumentTiles tiles_;
+    // Hit tests renew the position hints of the tiles' index.
+    mutable DocumentTiles tiles_;
     bool enabled_ = false;
     std::optional<ObjectRef> selected_;
     memo::Rect area_;

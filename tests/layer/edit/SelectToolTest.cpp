@@ -72,13 +72,21 @@ TEST(SelectTool, AnotherUsersLockedObjectIsSelectedButNeitherMovedNorResized) {
 }
 
 TEST(SelectTool, HitTestingPrefersTheObjectDrawnLast) {
-    ToolFixture f;
-    f.add(kPage, box({100, 100, 300, 300}));
-    const layer::ObjectRef above = f.add(kPage, box({150, 150, 250, 250}));
-    f.use(EditMode::Select);
-    f.press({200, 200});
-    f.release({200, 200});
-    EXPECT_EQ(f.layer.selected(), above);
+    // Objects just put into the package are tested one by one; once the tiles show them,
+    // their index names the candidates. Both ways find the topmost.
+    for (bool indexed : {false, true}) {
+        ToolFixture f;
+        f.add(kPage, box({100, 100, 300, 300}));
+        const layer::ObjectRef above = f.add(kPage, box({150, 150, 250, 250}));
+        f.add(kPage, line({0, 500}, {100, 500}));
+        if (indexed) f.layer.packages_replaced();
+        f.use(EditMode::Select);
+        f.press({200, 200});
+        f.release({200, 200});
+        EXPECT_EQ(f.layer.selected(), above) << indexed;
+        EXPECT_EQ(f.layer.HitObject({50, 502}), (layer::ObjectRef{kPage, f.object(2)->id()})) << indexed;
+        EXPECT_EQ(f.layer.HitObject({50, 520}), std::nullopt) << indexed;
+    }
 }
 
 TEST(SelectTool, TheAreaIsNormalisedCollapsedWhenSmallAndClampedToThePage) {
