@@ -34,11 +34,13 @@ public:
     virtual void switch_mode(EditMode mode) = 0;
     virtual void set_cursor(ToolCursor cursor) = 0;
 
-    // Opens the text editor over the active tab's page. `done` runs exactly once, later,
-    // from the main loop: with the text (UTF-8, LF between lines) when the user confirmed it
-    // (a click outside the editor), with nullopt when cancelled (Esc).
+    // Opens the text editor over the active tab's page. `done` runs exactly once, when the
+    // editor closes (never from within this call): with the text (UTF-8, LF between lines)
+    // when the user confirmed it (a click outside the editor), with nullopt when cancelled
+    // (Esc).
     virtual void edit_text(const TextEditRequest& request, std::function<void(std::optional<std::string>)> done) = 0;
-    // Closes an open editor as confirmed (the mode changes, the tab goes).
+    // Closes an open editor as confirmed (the mode changes, the tab or the program closes);
+    // its `done` has run when this returns, so what was typed is in its package.
     virtual void finish_text_edit() = 0;
 
     // A message with an OK button (UTF-8).

@@ -115,13 +115,12 @@ void TextEditor::finish(bool confirmed) {
     frame_.hide();
     if (auto closed = std::move(closed_)) closed();
     closed_ = nullptr;
-    Glib::signal_idle().connect_once([done = std::move(done), text = std::move(text)]() mutable {
-        try {
-            done(std::move(text));
-        } catch (const std::exception& error) {
-            tarn::dlog() << "Text editor: " << error.what() << "\n";
-        }
-    });
+    // At once: a program that closes saves its memos right after ending the editing.
+    try {
+        done(std::move(text));
+    } catch (const std::exception& error) {
+        tarn::dlog() << "Text editor: " << error.what() << "\n";
+    }
 }
 
 }  // namespace layer

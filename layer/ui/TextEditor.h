@@ -13,7 +13,7 @@ namespace layer {
 // The in-place editor of a text box: a Gtk::TextView laid over the page in the tab's
 // overlay, in the box's font and colours, so input methods work through its GtkIMContext.
 // Esc cancels it; a click beside it (reported by the layer's overlay) or `finish` confirms
-// it; closing the tab confirms it too. `done` runs once per opening, from the main loop,
+// it; closing the tab confirms it too. `done` runs once per opening, as the editor closes,
 // with the text (UTF-8, LF between lines) or nullopt.
 //
 // Owned by the tab's layer widget; `overlay` must outlive it. UI thread only.
@@ -25,7 +25,7 @@ public:
     TextEditor& operator=(const TextEditor&) = delete;
 
     // Opens over `request.client_rect`; an editor already open is confirmed first.
-    // `closed` runs at once when the editor closes, before `done` is scheduled.
+    // `closed` runs when the editor closes, just before `done`.
     void open(const TextEditRequest& request, std::function<void(std::optional<std::string>)> done,
               std::function<void()> closed = nullptr);
     // Closes, confirming or cancelling what was typed.

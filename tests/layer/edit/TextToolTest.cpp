@@ -49,11 +49,13 @@ TEST(TextTool, CancellingTheEditorMakesNothing) {
 
 TEST(TextTool, LeavingTheModeConfirmsTheTextAndKeepsTheNewMode) {
     ToolFixture f;
+    f.services.confirm_on_finish = true;
+    f.services.finish_text = "kept";
     f.use(EditMode::Text);
     f.drag({{100, 100}, {300, 200}});
     f.use(EditMode::Freehand);
     EXPECT_EQ(f.services.finished, 1) << "the editor is asked to close as confirmed";
-    f.services.answer_editor("kept");
+    // In its package by then: a closing program saves right after.
     ASSERT_EQ(f.object_count(), 1u);
     EXPECT_EQ(box_at(f, 0).text, "kept");
     EXPECT_EQ(f.modes.mode(), EditMode::Freehand);

@@ -42,6 +42,9 @@ public:
     std::optional<layer::ToolCursor> cursor;
     std::vector<layer::TextEditRequest> edits;
     int finished = 0;
+    // What a finish gives the editor's caller (off: the test answers later itself).
+    bool confirm_on_finish = false;
+    std::string finish_text;
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     bool answer = true;
@@ -57,7 +60,10 @@ public:
         edits.push_back(request);
         pending_ = std::move(done);
     }
-    void finish_text_edit() override { ++finished; }
+    void finish_text_edit() override {
+        ++finished;
+        if (confirm_on_finish) answer_editor(finish_text);
+    }
     void show_message(const std::string& text) override { messages.push_back(text); }
     bool ask_yes_no(const std::string& text) override {
         questions.push_back(text);
