@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 
+#include "LongPage.h"
 #include "foundation/image/CairoInterop.h"
 #include "layer/edit/EditCommands.h"
 #include "layer/edit/EditModes.h"
@@ -27,27 +28,11 @@
 
 namespace {
 
-constexpr int kPageWidth = 1280;
-constexpr int kPageHeight = 20000;
-constexpr int kStrokes = 10000;
-constexpr int kPoints = 20;
+using long_page::random_stroke;
+
 const std::string kAddress = "http://bench.test/long";
 // The view shows page rows 9800 .. 10824.
 constexpr std::int32_t kScroll = 9800;
-
-std::unique_ptr<memo::StrokeObject> random_stroke(std::mt19937& random) {
-    std::uniform_int_distribution<int> x(0, kPageWidth - 1), y(0, kPageHeight - 1), step(-15, 15);
-    auto stroke = std::make_unique<memo::StrokeObject>();
-    stroke->width = 3;
-    stroke->color = random() & 0xFFFFFF;
-    memo::Point p{x(random), y(random)};
-    for (int i = 0; i < kPoints; ++i) {
-        stroke->points.push_back(p);
-        p.x += step(random);
-        p.y += step(random);
-    }
-    return stroke;
-}
 
 class PageView : public layer::DocumentView {
 public:
@@ -57,8 +42,8 @@ public:
         top_.frame_rect = {0, 0, 1280, 1024};
         top_.frame_box = {0, 0, 1295, 1039};
         top_.scroll_offset = {0, kScroll};
-        top_.page_width = kPageWidth;
-        top_.page_height = kPageHeight;
+        top_.page_width = long_page::kPageWidth;
+        top_.page_height = long_page::kPageHeight;
     }
     const layer::FrameDocument* top_document() const override { return &top_; }
     void set_geometry_handler(std::function<void()>) override {}
@@ -126,8 +111,8 @@ struct Page : layer::EditCommandsHost {
     explicit Page(bool full) {
         memo::MemoPackage* package = store.package_for(kAddress, true);
         if (full) {
-            std::mt19937 random(20240601);
-            for (int i = 0; i < kStrokes; ++i) package->add_object(random_stroke(random));
+            std::mt19937 random(long_page::kSeed);
+            for (int i = 0; i < long_page::kStrokes; ++i) package->add_object(random_stroke(random));
         }
         std::mt19937 random(7);
         auto stroke = random_stroke(random);

@@ -43,7 +43,7 @@ void FreehandTool::Activate() {
 
 void FreehandTool::Deactivate() {
     end_stroke();
-    erasing_ = false;
+    end_erasing(ToolCursor::Pen);
 }
 
 void FreehandTool::DrawFeedback(cairo_t* cr, const FrameDocument& document, const memo::Rect& clip) {
@@ -72,11 +72,8 @@ bool FreehandTool::OnLButtonDown(std::uint32_t flags, std::int32_t x, std::int32
 }
 
 bool FreehandTool::OnMouseMove(std::uint32_t, std::int32_t x, std::int32_t y) {
-    services_.set_cursor(erasing_ ? ToolCursor::Eraser : ToolCursor::Pen);
-    if (erasing_) {
-        erase_at(x, y, memo::kStroke);
-        return false;
-    }
+    if (erase_moving(x, y)) return false;
+    services_.set_cursor(ToolCursor::Pen);
     PageLayer* page = layer();
     if (!drawing_ || page == nullptr) return false;
     const memo::Point point{x - origin_.x, y - origin_.y};
@@ -128,15 +125,12 @@ void FreehandTool::end_stroke() {
 }
 
 bool FreehandTool::OnRButtonDown(std::uint32_t, std::int32_t x, std::int32_t y) {
-    erasing_ = true;
-    services_.set_cursor(ToolCursor::Eraser);
-    erase_at(x, y, memo::kStroke);
+    begin_erasing(x, y, memo::kStroke);
     return false;
 }
 
 bool FreehandTool::OnRButtonUp(std::uint32_t, std::int32_t, std::int32_t) {
-    erasing_ = false;
-    services_.set_cursor(ToolCursor::Pen);
+    end_erasing(ToolCursor::Pen);
     return false;
 }
 

@@ -47,7 +47,6 @@ private:
 
     memo::StrokeObject template_;
     bool drawing_ = false;
-    bool erasing_ = false;
     bool shift_ = false;
     memo::Point anchor_;
     memo::Point last_;

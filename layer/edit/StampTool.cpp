@@ -45,12 +45,7 @@ bool StampTool::OnLButtonDown(std::uint32_t, std::int32_t x, std::int32_t y) {
 }
 
 bool StampTool::OnMouseMove(std::uint32_t, std::int32_t x, std::int32_t y) {
-    if (!erasing_) {
-        services_.set_cursor(ToolCursor::Stamp);
-        return false;
-    }
-    services_.set_cursor(ToolCursor::Eraser);
-    erase_at(x, y, memo::kStamp);
+    if (!erase_moving(x, y)) services_.set_cursor(ToolCursor::Stamp);
     return false;
 }
 
@@ -60,15 +55,12 @@ bool StampTool::OnLButtonUp(std::uint32_t, std::int32_t, std::int32_t) {
 }
 
 bool StampTool::OnRButtonDown(std::uint32_t, std::int32_t x, std::int32_t y) {
-    erasing_ = true;
-    services_.set_cursor(ToolCursor::Eraser);
-    erase_at(x, y, memo::kStamp);
+    begin_erasing(x, y, memo::kStamp);
     return false;
 }
 
 bool StampTool::OnRButtonUp(std::uint32_t, std::int32_t, std::int32_t) {
-    erasing_ = false;
-    services_.set_cursor(ToolCursor::Stamp);
+    end_erasing(ToolCursor::Stamp);
     return false;
 }
 

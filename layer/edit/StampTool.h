@@ -31,7 +31,7 @@ public:
 
     void DrawFeedback(cairo_t* cr, const FrameDocument& document, const memo::Rect& clip) override;
     void Activate() override;
-    void Deactivate() override { erasing_ = false; }
+    void Deactivate() override { end_erasing(ToolCursor::Stamp); }
 
     bool OnMouseMove(std::uint32_t flags, std::int32_t x, std::int32_t y) override;
     bool OnLButtonDown(std::uint32_t flags, std::int32_t x, std::int32_t y) override;
@@ -41,7 +41,6 @@ public:
 
 private:
     const StampLibrary* stamps_;
-    bool erasing_ = false;
 };
 
 }  // namespace layer

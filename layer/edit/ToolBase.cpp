@@ -52,6 +52,24 @@ void ToolBase::erase_at(std::int32_t x, std::int32_t y, std::uint32_t type) {
     page->edits().DeleteObjectWithUndo(*hit);
 }
 
+void ToolBase::begin_erasing(std::int32_t x, std::int32_t y, std::uint32_t type) {
+    erasing_ = type;
+    services_.set_cursor(ToolCursor::Eraser);
+    erase_at(x, y, type);
+}
+
+void ToolBase::end_erasing(ToolCursor cursor) {
+    erasing_ = 0;
+    services_.set_cursor(cursor);
+}
+
+bool ToolBase::erase_moving(std::int32_t x, std::int32_t y) {
+    if (erasing_ == 0) return false;
+    services_.set_cursor(ToolCursor::Eraser);
+    erase_at(x, y, erasing_);
+    return true;
+}
+
 void ToolBase::linger(const memo::MemoObject& object, const std::string& address) {
     PageLayer* page = layer();
     if (page == nullptr) return;

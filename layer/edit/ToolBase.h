@@ -57,6 +57,12 @@ protected:
     // Deletes the object under the client point when the user may edit it and it is of kind
     // `type` (0: any kind).
     void erase_at(std::int32_t x, std::int32_t y, std::uint32_t type);
+    // The right-button eraser of the freehand and stamp modes: from the press to the release
+    // the objects of kind `type` under the pointer are erased (see `erase_at`); the pointer is
+    // the eraser meanwhile and `cursor` again afterwards.
+    void begin_erasing(std::int32_t x, std::int32_t y, std::uint32_t type);
+    void end_erasing(ToolCursor cursor);
+    bool erasing() const { return erasing_ != 0; }
     // True when `document` holds the package at `address`.
     static bool is_document_of(const FrameDocument& document, const std::string& address);
 
@@ -65,6 +71,9 @@ protected:
     void linger(const memo::MemoObject& object, const std::string& address);
     // Paints what lingers on the document.
     void draw_lingering(cairo_t* cr, const FrameDocument& document, const memo::Rect& clip);
+
+    // Erases under the pointer while the right button is held (true), else false.
+    bool erase_moving(std::int32_t x, std::int32_t y);
 
     ToolServices& services_;
     FeedbackPainter feedback_;
@@ -78,6 +87,7 @@ private:
 
     PageLayer* layer_ = nullptr;
     std::weak_ptr<const bool> layer_alive_;
+    std::uint32_t erasing_ = 0;  // the kind a right drag erases; 0: none
     std::vector<Lingering> lingering_;
     std::uint64_t next_serial_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -204,10 +204,7 @@ TEST(EditCommands, APasteOfAnythingElseInOurFormChangesNothing) {
 
 TEST(EditCommands, CutAndDeleteRefuseAnotherUsersLockedObject) {
     Commands f;
-    auto locked = box({100, 100, 200, 200});
-    locked->set_owner("other");
-    locked->set_locked(true);
-    f.add(kPage, std::move(locked));
+    f.add(kPage, locked_by_other(box({100, 100, 200, 200})));
     f.use(EditMode::Select);
     f.click({150, 150});
     f.commands.cut();
@@ -241,10 +238,7 @@ TEST(EditCommands, ClearAsksFirstAndNoKeepsEverything) {
 TEST(EditCommands, ClearKeepsOtherUsersLockedObjectsAndUndoRestoresStepByStep) {
     Commands f;
     const layer::ObjectRef mine = f.add(kPage, box({0, 0, 10, 10}));
-    auto locked = box({20, 20, 30, 30});
-    locked->set_owner("other");
-    locked->set_locked(true);
-    const layer::ObjectRef theirs = f.add(kPage, std::move(locked));
+    const layer::ObjectRef theirs = f.add(kPage, locked_by_other(box({20, 20, 30, 30})));
     const layer::ObjectRef unlocked = f.add(kPage, box({40, 40, 50, 50}));
     f.use(EditMode::Select);
     f.commands.clear();

@@ -9,10 +9,7 @@ namespace {
 TEST(EraseTool, ADragDeletesWhatItPassesExceptOtherUsersLockedObjects) {
     ToolFixture f;
     f.add(kPage, box({0, 0, 100, 100}));
-    auto locked = box({0, 200, 100, 300});
-    locked->set_owner("other");
-    locked->set_locked(true);
-    f.add(kPage, std::move(locked));
+    f.add(kPage, locked_by_other(box({0, 200, 100, 300})));
     f.add(kPage, box({0, 400, 100, 500}));
     f.add(kPage, box({300, 0, 400, 100}));  // not on the path
     f.use(EditMode::Erase);

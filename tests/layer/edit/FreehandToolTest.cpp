@@ -7,10 +7,6 @@ using namespace layer_testing;
 
 namespace {
 
-const memo::StrokeObject& stroke_at(ToolFixture& f, std::size_t index) {
-    return static_cast<const memo::StrokeObject&>(*f.object(index));
-}
-
 TEST(FreehandTool, AClickMakesNoStrokeAndLeavesNoPackageBehind) {
     ToolFixture f;
     f.use(EditMode::Freehand);
@@ -32,7 +28,7 @@ TEST(FreehandTool, ADragMakesAStrokeInPageCoordinatesStampedAsTheUsers) {
     f.drag({{10, 20}, {30, 40}, {50, 45}});
 
     ASSERT_EQ(f.object_count(), 1u);
-    const memo::StrokeObject& stroke = stroke_at(f, 0);
+    const memo::StrokeObject& stroke = f.object_as<memo::StrokeObject>(0);
     EXPECT_EQ(stroke.points, (std::vector<memo::Point>{{10, 320}, {30, 340}, {50, 345}}));
     EXPECT_EQ(stroke.color, 0x123456u);
     EXPECT_EQ(stroke.border_color, 0x0000FFu);
@@ -75,7 +71,7 @@ TEST(FreehandTool, AShiftStrokeIsOneSegmentFromThePressPointEvenIfShiftIsRelease
     f.move({150, 145}, layer::kLeftHeld);  // Shift let go: still snapped (sampled at the press)
     f.release({150, 145});
     ASSERT_EQ(f.object_count(), 1u);
-    EXPECT_EQ(stroke_at(f, 0).points, (std::vector<memo::Point>{{100, 100}, {147, 147}}));
+    EXPECT_EQ(f.object_as<memo::StrokeObject>(0).points, (std::vector<memo::Point>{{100, 100}, {147, 147}}));
 }
 
 TEST(FreehandTool, APressOutsideTheContentGoesToThePageAndMakesNothing) {

@@ -58,10 +58,7 @@ TEST(SelectTool, AMoveIsOneUndoStepAndStampsTheObject) {
 
 TEST(SelectTool, AnotherUsersLockedObjectIsSelectedButNeitherMovedNorResized) {
     ToolFixture f;
-    auto locked = box({100, 100, 200, 200});
-    locked->set_owner("other");
-    locked->set_locked(true);
-    const layer::ObjectRef ref = f.add(kPage, std::move(locked));
+    const layer::ObjectRef ref = f.add(kPage, locked_by_other(box({100, 100, 200, 200})));
     f.use(EditMode::Select);
     f.drag({{150, 150}, {180, 180}});
     EXPECT_EQ(f.layer.selected(), ref);
@@ -114,10 +111,7 @@ TEST(SelectTool, TheAreaIsNormalisedCollapsedWhenSmallAndClampedToThePage) {
 TEST(SelectTool, DeleteRemovesTheSelectedObjectOrTheEditableObjectsInTheArea) {
     ToolFixture f;
     f.add(kPage, box({100, 100, 200, 200}));
-    auto locked = box({150, 150, 250, 250});
-    locked->set_owner("other");
-    locked->set_locked(true);
-    f.add(kPage, std::move(locked));
+    f.add(kPage, locked_by_other(box({150, 150, 250, 250})));
     f.add(kPage, box({400, 400, 500, 500}));
     f.use(EditMode::Select);
 

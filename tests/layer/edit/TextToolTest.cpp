@@ -8,10 +8,6 @@ using namespace layer_testing;
 
 namespace {
 
-const memo::TextBoxObject& box_at(ToolFixture& f, std::size_t index) {
-    return static_cast<const memo::TextBoxObject&>(*f.object(index));
-}
-
 TEST(TextTool, ADragOpensTheEditorOverTheBoxAndConfirmingMakesTheBox) {
     ToolFixture f;
     f.view.top = document(1, kPage, {0, 0, 800, 600}, {0, 100});
@@ -27,7 +23,7 @@ TEST(TextTool, ADragOpensTheEditorOverTheBoxAndConfirmingMakesTheBox) {
 
     f.services.answer_editor("日本語\n한국어 &#1;");
     ASSERT_EQ(f.object_count(), 1u);
-    const memo::TextBoxObject& box = box_at(f, 0);
+    const memo::TextBoxObject& box = f.object_as<memo::TextBoxObject>(0);
     EXPECT_EQ(box.rect(), (memo::Rect{100, 200, 300, 300}));
     EXPECT_EQ(box.text, tarn::to_sjis("日本語") + "\r\n&#54620;&#44397;&#50612; &#38;#1;");
     EXPECT_EQ(box.background_color, 0xC8FFC8u);
@@ -57,7 +53,7 @@ TEST(TextTool, LeavingTheModeConfirmsTheTextAndKeepsTheNewMode) {
     EXPECT_EQ(f.services.finished, 1) << "the editor is asked to close as confirmed";
     // In its package by then: a closing program saves right after.
     ASSERT_EQ(f.object_count(), 1u);
-    EXPECT_EQ(box_at(f, 0).text, "kept");
+    EXPECT_EQ(f.object_as<memo::TextBoxObject>(0).text, "kept");
     EXPECT_EQ(f.modes.mode(), EditMode::Freehand);
 }
 
@@ -77,21 +73,19 @@ TEST(TextTool, ADoubleClickOnABoxSelectsItAndEditsItsTextWithUndo) {
     EXPECT_EQ(f.services.edits[0].text, "old\nline");
 
     f.services.answer_editor("new");
-    EXPECT_EQ(box_at(f, 0).text, "new");
+    EXPECT_EQ(f.object_as<memo::TextBoxObject>(0).text, "new");
     EXPECT_TRUE(f.page_package()->modified);
     ASSERT_EQ(f.host.undo.size(), 1u);
     EXPECT_EQ(f.host.undo.top().kind, layer::UndoRecord::Kind::Modified);
     f.host.undo.undo(f.store);
-    EXPECT_EQ(box_at(f, 0).text, "old\r\nline");
+    EXPECT_EQ(f.object_as<memo::TextBoxObject>(0).text, "old\r\nline");
 }
 
 TEST(TextTool, ADoubleClickOnAnotherUsersLockedBoxOpensNothing) {
     ToolFixture f;
     auto locked = std::make_unique<memo::TextBoxObject>();
     locked->set_rect({100, 100, 300, 200});
-    locked->set_owner("other");
-    locked->set_locked(true);
-    f.add(kPage, std::move(locked));
+    f.add(kPage, locked_by_other(std::move(locked)));
     f.use(EditMode::Text);
     f.double_click({150, 150});
     EXPECT_TRUE(f.services.edits.empty());

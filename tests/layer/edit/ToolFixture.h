@@ -95,6 +95,14 @@ public:
 
 inline const std::string kPage = "http://host/page.html";
 
+// Another user's object, locked by its author.
+template <typename Object>
+std::unique_ptr<Object> locked_by_other(std::unique_ptr<Object> object) {
+    object->set_owner("other");
+    object->set_locked(true);
+    return object;
+}
+
 // A page of one 800 x 600 document at the top-left of the view, with the seven tools in the
 // program's edit modes; the clock stands at 5000.
 struct ToolFixture : LayerFixture, layer::EditModesHost {
@@ -177,6 +185,10 @@ struct ToolFixture : LayerFixture, layer::EditModesHost {
         return p != nullptr ? p->object_count() : 0;
     }
     memo::MemoObject* object(std::size_t index) { return page_package()->object_at(index); }
+    template <typename Kind>
+    const Kind& object_as(std::size_t index) {
+        return static_cast<const Kind&>(*object(index));
+    }
 };
 
 }  // namespace layer_testing
