@@ -51,13 +51,18 @@ TabLayer::TabLayer(WebKitWebView* view, Gtk::Widget& view_widget, LayerHost& hos
         return true;
     });
     documents_.set_geometry_handler([this] { layer_.geometry_changed(); });
-    // Before the engine's own handlers: files dropped from outside are ours.
-    g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
-    g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data), this);
+    // Drops land on the overlay (GTK looks no further than the topmost widget under the
+    // pointer): files and addresses dropped from outside are ours.
+    GtkWidget* target = GTK_WIDGET(overlay_.gobj());
+    GtkTargetEntry uri_list{const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_dest_set(target, static_cast<GtkDestDefaults>(0), &uri_list, 1, GDK_ACTION_COPY);
+    g_signal_connect(target, "drag-motion", G_CALLBACK(on_drag_motion), this);
+    g_signal_connect(target, "drag-drop", G_CALLBACK(on_drag_drop), this);
+    g_signal_connect(target, "drag-data-received", G_CALLBACK(on_drag_data), this);
 }
 
 TabLayer::~TabLayer() {
-    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(overlay_.gobj(), this);
     documents_.set_geometry_handler(nullptr);
     // The view belongs to the tab's PageView, which destroys it.
     remove();
@@ -85,15 +90,26 @@ void TabLayer::set_cursor(ToolCursor cursor) {
     window->set_cursor(Gdk::Cursor::create(window->get_display(), cursor_name(cursor)));
 }
 
+bool TabLayer::takes_drop(GdkDragContext* context) const {
+    // A drag that began inside the page is the page's.
+    return !layer_.left_button_down() && offers_uris(context);
+}
+
+gboolean TabLayer::on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer data) {
+    auto* self = static_cast<TabLayer*>(data);
+    // The page is not asked: it would decide later, and a drop it declined never arrives.
+    if (!self->takes_drop(context)) return FALSE;
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    return TRUE;
+}
+
 gboolean TabLayer::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
     auto* self = static_cast<TabLayer*>(data);
     try {
-        // A drag that began inside the page is the page's.
-        if (self->layer_.left_button_down()) {
+        if (!self->takes_drop(context)) {
             self->layer_.forget_left_button();
             return FALSE;
         }
-        if (!offers_uris(context)) return FALSE;
         self->taking_drop_ = true;
         self->drop_point_ = {x, y};
         gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);

@@ -44,7 +44,10 @@ public:
     void set_cursor(ToolCursor cursor);
 
 private:
+    static gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
     static gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
+    // A drag from outside the page that offers addresses or files: the tab takes its drop.
+    bool takes_drop(GdkDragContext* context) const;
     static void on_drag_data(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint info,
                              guint time, gpointer self);
     void drop(const std::string& uri, memo::Point client);

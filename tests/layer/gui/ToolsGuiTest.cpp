@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "LayerGuiFixture.h"
+#include "foundation/image/PngCodec.h"
+#include "foundation/stream/MemoryStream.h"
 #include "foundation/util/ShiftJis.h"
+#include "memo/PhotoObject.h"
 #include "memo/StrokeObject.h"
 #include "memo/TextBoxObject.h"
 
@@ -13,6 +16,8 @@ using namespace layer_gui;
 namespace {
 
 const Colour kWhite{255, 255, 255, 4};
+const Colour kDragSource{255, 255, 0, 4};
+const Colour kPicture{255, 0, 255, 4};
 // A text box's default background (200, 255, 200) at opacity 218 over white.
 const Colour kTextBox{208, 255, 208, 6};
 
@@ -160,6 +165,56 @@ TEST_F(ToolsGui, CutThenPasteGivesTheStrokeBackWithANewId) {
     EXPECT_NE(objects[0]->id(), original);
     EXPECT_NE(objects[0]->owner(), "someone");
     EXPECT_EQ(static_cast<const memo::StrokeObject&>(*objects[0]).points.size(), 2u);
+}
+
+// A picture file dragged from another program onto the page (browse mode).
+TEST_F(ToolsGui, APictureFileDroppedOnThePageBecomesAPhotoWhereItWasDropped) {
+    write_page("drop.html", kMarkerPage);
+    tarn::RasterImage picture(60, 40);
+    for (std::int32_t y = 0; y < 40; ++y)
+        for (std::int32_t x = 0; x < 60; ++x) {
+            std::uint8_t* p = picture.pixel(x, y);
+            p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
+        }
+    tarn::MemoryStream png;
+    tarn::PngCodec codec(picture, false);
+    ASSERT_TRUE(codec.encode(png));
+    testing_support::write_file_bytes(dir.file("picture.png"), std::string(png.bytes()));
+    start("drop.html");
+    std::optional<ScreenBox> marker = wait_for_colour(kMarker, kStartLimit);
+    ASSERT_TRUE(marker) << pelko_->log();
+
+    PelkoProcess source(DRAG_SOURCE_BINARY, {"file://" + dir.file("picture.png"), "1100", "880"}, data_dir(),
+                        dir.file("source.log"));
+    ASSERT_TRUE(source.started());
+    std::optional<ScreenBox> handle = wait_for_colour(kDragSource, kChangeLimit);
+    ASSERT_TRUE(handle) << "no drag source";
+    // A drag moves in small steps, as a hand does: each step is a motion the drag follows.
+    const auto [to_x, to_y] = at(*marker, 300, 400);
+    const std::int32_t from_x = handle->left + 50, from_y = handle->top + 50;
+    std::string command = "xdotool mousemove " + std::to_string(from_x) + " " + std::to_string(from_y) +
+                          " mousedown 1 sleep 0.2";
+    for (int step = 1; step <= 30; ++step)
+        command += " mousemove " + std::to_string(from_x + (to_x - from_x) * step / 30) + " " +
+                   std::to_string(from_y + (to_y - from_y) * step / 30) + " sleep 0.05";
+    command += " sleep 0.3 mouseup 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::optional<ScreenBox> photo;
+    ASSERT_TRUE(wait_for_screen([&](const tarn::RasterImage& image) { return (photo = box_of(image, kPicture)).has_value(); },
+                                kChangeLimit))
+        << "the dropped picture did not show";
+    EXPECT_EQ(photo->left, to_x);
+    EXPECT_EQ(photo->top, to_y);
+    EXPECT_EQ(photo->width(), 60);
+    source.terminate();
+    source.wait_for_exit(10s);
+
+    stop();
+    const auto objects = stored_objects(address_of("drop.html"));
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects[0]->TypeId(), memo::kPhoto);
+    EXPECT_EQ(static_cast<const memo::PhotoObject&>(*objects[0]).rect(), (memo::Rect{300, 400, 360, 440}));
 }
 
 }  // namespace
