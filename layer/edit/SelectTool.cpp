@@ -41,6 +41,8 @@ void SelectTool::Activate() {
 
 void SelectTool::Deactivate() {
     end_drag();
+    // Leaving the mode confirms a text being edited.
+    services_.finish_text_edit();
     if (PageLayer* page = layer()) {
         page->ClearSelection();
         page->Redraw();

@@ -147,6 +147,8 @@ TEST(SelectTool, TheSecondClickOfADoubleClickEditsTheSelectedTextBox) {
     f.double_click({151, 150});
     EXPECT_EQ(f.services.edits.size(), 1u);
     EXPECT_TRUE(f.host.undo.empty()) << "the second press moved nothing";
+    f.use(EditMode::Freehand);
+    EXPECT_EQ(f.services.finished, 1) << "leaving the mode confirms the text";
 }
 
 TEST(SelectTool, ARightClickSelectsAndOffersTheObjectsMenu) {
