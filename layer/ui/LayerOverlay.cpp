@@ -66,7 +66,7 @@ LayerOverlay::LayerOverlay(PageLayer& layer, WebKitWebView* view, Gtk::Overlay& 
     set_app_paintable(true);
     set_can_focus(true);
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK | Gdk::SCROLL_MASK |
-               Gdk::SMOOTH_SCROLL_MASK | Gdk::KEY_PRESS_MASK);
+               Gdk::SMOOTH_SCROLL_MASK | Gdk::KEY_PRESS_MASK | Gdk::KEY_RELEASE_MASK);
     // Before the engine's own handlers, so that browse mode sees the page's clicks first.
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_view_button), this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(on_view_button), this);
@@ -219,12 +219,24 @@ bool LayerOverlay::on_key_press_event(GdkEventKey* event) {
     }
     Glib::RefPtr<Gio::Application> application = Gio::Application::get_default();
     if (action == nullptr || !application) return Gtk::DrawingArea::on_key_press_event(event);
+    if (event->hardware_keycode == held_key_) return true;
+    held_key_ = event->hardware_keycode;
     try {
         application->activate_action(action);
     } catch (const std::exception& error) {
         tarn::dlog() << "Layer key: " << error.what() << "\n";
     }
     return true;
+}
+
+bool LayerOverlay::on_key_release_event(GdkEventKey* event) {
+    if (event->hardware_keycode == held_key_) held_key_ = 0;
+    return Gtk::DrawingArea::on_key_release_event(event);
+}
+
+bool LayerOverlay::on_focus_out_event(GdkEventFocus* event) {
+    held_key_ = 0;  // its release goes elsewhere
+    return Gtk::DrawingArea::on_focus_out_event(event);
 }
 
 gboolean LayerOverlay::on_view_button(GtkWidget*, GdkEventButton* event, gpointer data) {

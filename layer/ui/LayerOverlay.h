@@ -42,6 +42,8 @@ protected:
     // The layer's keys, while it has the focus: Delete and the edit commands' keys run the
     // application's edit actions.
     bool on_key_press_event(GdkEventKey* event) override;
+    bool on_key_release_event(GdkEventKey* event) override;
+    bool on_focus_out_event(GdkEventFocus* event) override;
 
 private:
     static gboolean on_view_button(GtkWidget*, GdkEventButton* event, gpointer self);
@@ -61,6 +63,8 @@ private:
     std::function<bool()> press_filter_;
     // A press the filter consumed: its release is consumed too.
     guint swallowed_button_ = 0;
+    // The command key held down: its repeats run nothing (a Delete held deletes once).
+    guint held_key_ = 0;
 };
 
 }  // namespace layer

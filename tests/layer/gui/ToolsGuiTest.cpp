@@ -133,7 +133,7 @@ TEST_F(ToolsGui, ATextBoxTypedWithJapaneseTextIsStoredAndShown) {
     EXPECT_EQ(text.rect(), (memo::Rect{200, 400, 420, 480}));
 }
 
-TEST_F(ToolsGui, CutThenPasteGivesTheStrokeBackWithANewId) {
+TEST_F(ToolsGui, CutThenPasteGivesTheStrokeBackWithANewIdAndTheDeleteKeyDeletesIt) {
     write_page("cut.html", kMarkerPage);
     auto stroke = std::make_unique<memo::StrokeObject>();
     stroke->points = {{300, 320}, {400, 320}};
@@ -155,7 +155,19 @@ TEST_F(ToolsGui, CutThenPasteGivesTheStrokeBackWithANewId) {
     ASSERT_TRUE(wait_for_screen([](const tarn::RasterImage& image) { return !box_of(image, kMemo); }, kChangeLimit))
         << "cut left the stroke on the page";
     action("paste");
-    EXPECT_TRUE(wait_for_colour(kMemo, kChangeLimit)) << "paste did not bring it back";
+    std::optional<ScreenBox> pasted = wait_for_colour(kMemo, kChangeLimit);
+    ASSERT_TRUE(pasted) << "paste did not bring it back";
+
+    // Delete is a key of the layer that has the focus: select the pasted stroke, delete it
+    // with the key, and undo that.
+    click_at((pasted->left + pasted->right) / 2, (pasted->top + pasted->bottom) / 2);
+    ASSERT_TRUE(wait_for_enabled("delete"));
+    EXPECT_EQ(std::system("xdotool key Delete"), 0);
+    ASSERT_TRUE(wait_for_screen([](const tarn::RasterImage& image) { return !box_of(image, kMemo); }, kChangeLimit))
+        << "the Delete key did not delete the selected stroke";
+    ASSERT_TRUE(wait_for_enabled("undo"));
+    action("undo");
+    EXPECT_TRUE(wait_for_colour(kMemo, kChangeLimit)) << "undo did not bring it back";
 
     switch_mode("browse");
     stop();
