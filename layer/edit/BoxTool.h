@@ -22,8 +22,6 @@ public:
     bool OnLButtonDown(std::uint32_t flags, std::int32_t x, std::int32_t y) override;
     bool OnLButtonUp(std::uint32_t flags, std::int32_t x, std::int32_t y) override;
 
-    bool dragging() const { return dragging_; }
-
 protected:
     struct Behaviour {
         std::int32_t min_size = 0;  // held while dragging; 0: none

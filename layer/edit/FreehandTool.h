@@ -39,9 +39,6 @@ public:
     // directions around `anchor`, each coordinate truncated toward zero.
     static memo::Point snap_to_direction(memo::Point anchor, memo::Point point);
 
-    bool drawing() const { return drawing_; }
-    const memo::StrokeObject& stroke() const { return template_; }
-
 private:
     void end_stroke();
 

@@ -29,9 +29,6 @@ public:
     bool OnLButtonDblClk(std::uint32_t flags, std::int32_t x, std::int32_t y) override;
     bool OnRButtonUp(std::uint32_t flags, std::int32_t x, std::int32_t y) override;
 
-    bool moving() const { return moving_; }
-    bool resizing() const { return resizing_; }
-
     // The selected area, once released: normalised, collapsed to empty at its top-left when
     // narrower or lower than 3 pixels, its left and top not below 0.
     static memo::Rect released_area(const memo::Rect& area);

@@ -30,9 +30,6 @@ public:
     void Deactivate() override;
     bool OnLButtonDblClk(std::uint32_t flags, std::int32_t x, std::int32_t y) override;
 
-    // True while the editor of a new box is open.
-    bool editing() const { return editing_; }
-
 protected:
     memo::BoxObject& shape() override { return template_; }
     void apply_options() override;

@@ -62,7 +62,6 @@ protected:
     // the eraser meanwhile and `cursor` again afterwards.
     void begin_erasing(std::int32_t x, std::int32_t y, std::uint32_t type);
     void end_erasing(ToolCursor cursor);
-    bool erasing() const { return erasing_ != 0; }
     // True when `document` holds the package at `address`.
     static bool is_document_of(const FrameDocument& document, const std::string& address);
 
