@@ -125,10 +125,12 @@ void PelkoApplication::create_main_window() {
     menus_ = std::make_unique<MenuBarModel>();
     window_ = std::make_unique<MainWindow>([this] { close_main_window(); }, menus_->menu_bar(), *menus_);
     edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
-    // Bringing a tab to the front ends editing.
+    // Bringing a tab to the front ends editing; the address box shows that tab's page.
     window_->signal_tab_switched().connect([this] {
         if (closing_) return;
         EndEditing();
+        BrowserTab* tab = ActiveTab();
+        places_->show_address(tab != nullptr ? tab->view().location() : std::string());
         commands_changed();
     });
     window_->signal_close_tab().connect([this](BrowserTab& tab) { CloseTab(tab); });
@@ -139,8 +141,8 @@ void PelkoApplication::create_main_window() {
     // Commands answered by parts that exist: their hooks get the handlers back.
     commands_->set_hook("settings", [this] { ShowSettingsDialog(); });
     commands_->set_hook("clear-private-data", [this] { ShowPrivacyClearDialog(); });
-    if (places_) commands_->set_hook("add-favorite", [this] { places_->add_favorite(); });
-    menus_->set_closed_pages(settings_.closed_tabs);
+    place_places();
+    menus_->set_closed_pages(places_->closed_pages().entries());
     menus_->set_proxies(settings_.proxy_list);
     window_->apply_settings(settings_);
     window_->show();
@@ -148,6 +150,21 @@ void PelkoApplication::create_main_window() {
         if (BrowserTab* tab = ActiveTab()) RunTabFunction(*tab, function);
     });
     commands_changed();
+}
+
+void PelkoApplication::place_places() {
+    // The places' widgets stay owned by the places, which outlive the window.
+    window_->address_bar_slot().pack_start(places_->address_bar(), Gtk::PACK_EXPAND_WIDGET);
+    window_->link_bar_slot().pack_start(places_->link_bar(), Gtk::PACK_EXPAND_WIDGET);
+    places_->address_bar().show();
+    places_->link_bar().show();
+    window_->explorer_bar().set_panel(ExplorerBar::Panel::Favorites, places_->favorites_panel());
+    window_->explorer_bar().set_panel(ExplorerBar::Panel::History, places_->history_panel());
+    if (Gtk::MenuItem* favorites = window_->menu_bar_item(MenuBarModel::kFavoritesMenu))
+        places_->fill_favorites_when_opened(*favorites);
+    // The box copies, cuts and pastes its own text ahead of the page's edit commands.
+    window_->signal_key_press_event().connect(
+        [this](GdkEventKey* event) { return places_->address_bar().handles_key(event); }, false);
 }
 
 int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {
@@ -183,7 +200,9 @@ void PelkoApplication::open_first_document(const std::string& target) {
     if (!target.empty()) {
         OpenPath(tarn::to_sjis(target));
     } else if (settings_.open_last) {
-        restoring_ = std::move(settings_.open_tabs);
+        // Saved front first: the back one opens first, so that each tab opened later comes
+        // in front of it and the next save lists them as they were.
+        restoring_.assign(settings_.open_tabs.rbegin(), settings_.open_tabs.rend());
         settings_.open_tabs.clear();
         restore_next_ = 0;
         restore_next_tab();
