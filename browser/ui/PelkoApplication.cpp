@@ -27,6 +27,10 @@ namespace {
 
 // Pause between two restored tabs, so each is the active one when its state is applied.
 constexpr unsigned kRestorePauseMs = 100;
+// Tabs that share one web process. A process costs tens of MiB of its own; sharing it among
+// a few tabs keeps that down, while a page that hangs or crashes takes only its group along
+// and a busy page slows only the few tabs beside it.
+constexpr std::size_t kTabsPerWebProcess = 5;
 
 }  // namespace
 
@@ -39,7 +43,8 @@ PelkoApplication::PelkoApplication(AppFolders folders, CommandLine options)
                        Gio::APPLICATION_HANDLES_COMMAND_LINE),
       folders_(std::move(folders)),
       options_(std::move(options)),
-      settings_path_(folders_.data + "/" + kSettingsFileName) {}
+      settings_path_(folders_.data + "/" + kSettingsFileName),
+      processes_(kTabsPerWebProcess) {}
 
 PelkoApplication::~PelkoApplication() {
     for (guint source : signal_sources_) g_source_remove(source);
@@ -262,8 +267,13 @@ BrowserTab* PelkoApplication::NewBlankTab() {
 }
 
 BrowserTab* PelkoApplication::add_new_tab(PageView* related, std::optional<TabId> opener) {
+    // A page's new window runs beside its opener; other tabs share a process with room.
+    std::optional<TabId> beside = related != nullptr ? opener : processes_.process_to_share();
+    BrowserTab* sharing = beside ? window_->find_tab(*beside) : nullptr;
+    if (related == nullptr && sharing != nullptr) related = &sharing->view();
     // The window owns its tabs and deletes each when it takes it out.
     auto* tab = new BrowserTab(*engine_, static_cast<TabHost&>(*this), related);
+    processes_.add(tab->id(), related != nullptr ? beside : std::nullopt);
     tab->view().set_zoom_level(settings_.font_size);
     attach_tab_input(*tab);
     tab->set_opener(opener);

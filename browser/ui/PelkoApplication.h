@@ -12,6 +12,7 @@
 #include "browser/app/CommandLine.h"
 #include "browser/app/MemoImportHost.h"
 #include "browser/app/OpenPathHost.h"
+#include "browser/app/WebProcessGroups.h"
 #include "browser/input/TabFunction.h"
 #include "browser/settings/AppSettings.h"
 #include "browser/settings/PasswordProtector.h"
@@ -201,6 +202,8 @@ private:
     CommandLine options_;
     AppSettings settings_;
     std::string settings_path_;
+    // Which tabs share a web process.
+    WebProcessGroups processes_;
     std::unique_ptr<PasswordProtector> protector_;
     std::unique_ptr<WebEngine> engine_;
     std::unique_ptr<memo::LocalMemoStore> store_;

@@ -19,6 +19,7 @@ void PelkoApplication::CloseTab(BrowserTab& tab) {
     // The places own the list of closed pages; the menu shows it.
     places_->tab_closed(tab.view().title(), tab.view().location());
     menus_->set_closed_pages(places_->closed_pages().entries());
+    processes_.remove(tab.id());
     window_->remove_tab(&tab);
     // With no tab left the address box empties: the address bar follows the active tab.
     commands_changed();
