@@ -1,7 +1,6 @@
 #include "browser/ui/AppCommands.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "browser/app/AddressUri.h"
 #include "browser/app/ProxyChoice.h"
@@ -20,7 +19,7 @@ namespace {
 
 // Commands that other parts of the program answer; disabled until they do.
 constexpr const char* kHooks[] = {
-    "add-favorite",        "save-page-image",    "save-memo-file",       "mail-with-memo",
+    "save-page-image",    "save-memo-file",       "mail-with-memo",
     "page-backup",         "print-with-memo",    "print-preview-with-memo", "print-selection",
     "copy-link-addresses", "send-instant-message", "clear-private-data",  "settings",
     "work-offline",
@@ -58,13 +57,11 @@ std::string proxy_state_of(const AppSettings& settings) {
 AppCommands::AppCommands(PelkoApplication& app) : app_(app) {
     add("new-window", nullptr);
     actions_["new-window"]->signal_activate().connect([this](const Glib::VariantBase&) { app_.NewWindow(); });
-    add("open", &AppCommands::open_dialog);
     add("open-memo", &AppCommands::open_memo);
     add("quit", nullptr);
     actions_["quit"]->signal_activate().connect([this](const Glib::VariantBase&) { app_.close_main_window(); });
     add("about", &AppCommands::about);
     add("online-help", &AppCommands::online_help);
-    add("organize-favorites", &AppCommands::organize_favorites);
 
     add("close-tab", &AppCommands::close_tab);
     auto close_range = [this](const char* name, PelkoApplication::CloseRange range) {
@@ -81,13 +78,6 @@ AppCommands::AppCommands(PelkoApplication& app) : app_(app) {
             if (BrowserTab* tab = app_.window_ ? app_.window_->find_tab(id) : nullptr) {
                 app_.window_->activate_tab(tab);
             }
-        });
-    add("reopen-last-closed", nullptr);
-    actions_["reopen-last-closed"]->signal_activate().connect(
-        [this](const Glib::VariantBase&) { app_.ReopenClosedPage(0); });
-    actions_["reopen-closed"] = app_.add_action_with_parameter(
-        "reopen-closed", Glib::VariantType("i"), [this](const Glib::VariantBase& value) {
-            app_.ReopenClosedPage(Glib::VariantBase::cast_dynamic<Glib::Variant<gint32>>(value).get());
         });
 
     auto tab_action = [this](const char* name, std::function<void(BrowserTab&)> run) {
@@ -203,7 +193,6 @@ void AppCommands::update() {
     enable("forward", has_tab && tab->view().can_go_forward());
     enable("go-back-to", has_tab);
     enable("go-forward-to", has_tab);
-    enable("reopen-last-closed", !app_.settings_.closed_tabs.empty());
     for (auto& [name, handler] : hooks_) enable(name.c_str(), static_cast<bool>(handler));
     const char* edits[] = {"undo", "cut", "copy", "paste", "delete", "clear-memos"};
     for (int command = 0; command < 6; ++command)
@@ -223,26 +212,6 @@ void AppCommands::update() {
         set_state("history-panel", Glib::Variant<bool>::create(panel == ExplorerBar::Panel::History));
         set_state("memo-panel", Glib::Variant<bool>::create(panel == ExplorerBar::Panel::Memo));
     }
-}
-
-void AppCommands::open_dialog() {
-    // The address box with completion from the history comes with the address bar; until
-    // then a plain text box.
-    Gtk::Dialog dialog("ファイルを開く", true);
-    if (app_.window_) dialog.set_transient_for(*app_.window_);
-    auto* label = Gtk::make_managed<Gtk::Label>("インターネットアドレスまたはファイル名を入力してください。");
-    Gtk::Entry entry;
-    entry.set_activates_default(true);
-    entry.set_width_chars(50);
-    dialog.get_content_area()->pack_start(*label, Gtk::PACK_SHRINK, 6);
-    dialog.get_content_area()->pack_start(entry, Gtk::PACK_SHRINK, 6);
-    dialog.add_button("キャンセル", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("OK", Gtk::RESPONSE_OK);
-    dialog.set_default_response(Gtk::RESPONSE_OK);
-    dialog.show_all_children();
-    if (app_.run_dialog(dialog) != Gtk::RESPONSE_OK) return;
-    const std::string text = entry.get_text();
-    if (!text.empty()) app_.OpenInNewTab(tarn::to_sjis(text));
 }
 
 void AppCommands::open_memo() {
@@ -269,17 +238,6 @@ void AppCommands::about() {
 }
 
 void AppCommands::online_help() { app_.OpenInNewTab(PELKO_HELP_ADDRESS); }
-
-void AppCommands::organize_favorites() {
-    // The desktop's file manager organises the favorites folder.
-    std::error_code ec;
-    std::filesystem::create_directories(app_.folders_.favorites, ec);
-    try {
-        Gio::AppInfo::launch_default_for_uri(Glib::filename_to_uri(app_.folders_.favorites));
-    } catch (const Glib::Error& error) {
-        tarn::dlog() << "Organize favorites: " << error.what().raw() << "\n";
-    }
-}
 
 void AppCommands::toggle_bar(int bar) {
     if (!app_.window_) return;

@@ -14,7 +14,8 @@ class PelkoApplication;
 // its accelerators, its handler and its enabled and checked state. Commands that belong to
 // other parts of the program (favorites, page backup, printing with memo, the share windows,
 // the settings dialog) are hooks: disabled until their owner installs a handler with
-// `set_hook`. The action "mode" belongs to the edit modes and is not created here.
+// `set_hook`. The action "mode" belongs to the edit modes, and the places' commands
+// ("open", the favorites and the closed pages) to PlacesController; neither is created here.
 // User-interface thread only.
 class AppCommands {
 public:
@@ -36,11 +37,9 @@ private:
     void set_state(const char* name, const Glib::VariantBase& state);
 
     // Window and application commands.
-    void open_dialog();
     void open_memo();
     void about();
     void online_help();
-    void organize_favorites();
     void toggle_bar(int bar);
     void toggle_panel(int panel);
     void choose_proxy(const Glib::ustring& choice);

@@ -13,7 +13,8 @@ public:
 
     ExplorerBar();
 
-    // Puts a panel's widget in place of its placeholder (managed by the bar from then on).
+    // Puts a panel's widget in place of its placeholder. The caller keeps the widget, which
+    // must outlive the bar or be taken out before it goes.
     void set_panel(Panel panel, Gtk::Widget& widget);
     Gtk::Widget* panel_widget(Panel panel);
 

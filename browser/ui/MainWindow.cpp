@@ -93,16 +93,18 @@ void MainWindow::add_tab(BrowserTab* tab) {
 }
 
 void MainWindow::remove_tab(BrowserTab* tab) {
+    // Asked before the tab is forgotten: afterwards no tab is the active one.
+    const bool was_active = tab != nullptr && active_tab() == tab;
     if (tab == nullptr || by_id_.erase(tab->id()) == 0) return;
-    const bool was_active = active_tab() == tab;
     const TabId id = tab->id();
     list_.remove(id);
     for (auto& [other_id, other] : by_id_) other->forget_tab(id);
     stack_.remove(*tab);
     delete tab;
     if (was_active) {
+        // The stack has shown another tab already: that one still comes to the front in full.
         if (std::optional<TabId> next = list_.active())
-            activate_tab(find_tab(*next));
+            bring_to_front(find_tab(*next), true);
         else
             tab_switched_.emit();
     }
@@ -111,9 +113,11 @@ void MainWindow::remove_tab(BrowserTab* tab) {
     update_caption();
 }
 
-void MainWindow::activate_tab(BrowserTab* tab) {
+void MainWindow::activate_tab(BrowserTab* tab) { bring_to_front(tab, false); }
+
+void MainWindow::bring_to_front(BrowserTab* tab, bool switched) {
     if (tab == nullptr || !list_.contains(tab->id())) return;
-    const bool switched = list_.active() != tab->id() || stack_.get_visible_child() != tab;
+    switched = switched || list_.active() != tab->id() || stack_.get_visible_child() != tab;
     list_.activate(tab->id());
     stack_.set_visible_child(*tab);
     refresh_strip();
@@ -121,6 +125,14 @@ void MainWindow::activate_tab(BrowserTab* tab) {
     update_caption();
     update_travel();
     if (switched) tab_switched_.emit();
+}
+
+Gtk::MenuItem* MainWindow::menu_bar_item(const std::string& text) {
+    const std::string label = mnemonic_label(text);
+    for (Gtk::Widget* child : menu_bar_.get_children())
+        if (auto* item = dynamic_cast<Gtk::MenuItem*>(child); item != nullptr && item->get_label() == label)
+            return item;
+    return nullptr;
 }
 
 BrowserTab* MainWindow::active_tab() const {

@@ -68,6 +68,9 @@ public:
     Gtk::Box& address_bar_slot() { return address_slot_; }
     Gtk::Box& link_bar_slot() { return link_slot_; }
 
+    // The menu bar's item whose text is `text` (with its "&" mnemonic), or null.
+    Gtk::MenuItem* menu_bar_item(const std::string& text);
+
     void set_bar_visible(Bar bar, bool visible);
     bool bar_visible(Bar bar) const;
     // Shows a panel of the explorer bar, or hides the bar (nullopt).
@@ -93,6 +96,8 @@ protected:
     bool on_window_state_event(GdkEventWindowState* event) override;
 
 private:
+    // Brings a tab to the front; tells of the switch when it is one or `switched` says so.
+    void bring_to_front(BrowserTab* tab, bool switched);
     void refresh_strip();
     void refresh_tab_menu();
     void update_caption();

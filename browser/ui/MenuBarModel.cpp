@@ -190,7 +190,7 @@ MenuBarModel::MenuBarModel() {
     bar_->append_submenu(mnemonic_label("ファイル(&F)"), file_menu(closed_));
     bar_->append_submenu(mnemonic_label("編集(&E)"), edit_menu());
     bar_->append_submenu(mnemonic_label("表示(&V)"), view_menu());
-    bar_->append_submenu(mnemonic_label("お気に入り(&A)"), favorites_menu(favorites_));
+    bar_->append_submenu(mnemonic_label(kFavoritesMenu), favorites_menu(favorites_));
     bar_->append_submenu(mnemonic_label("操作(&O)"), operation_menu());
     bar_->append_submenu(mnemonic_label("タブ(&W)"), tab_window_menu(tabs_));
     bar_->append_submenu(mnemonic_label("ツール(&T)"), tools_menu(proxies_));

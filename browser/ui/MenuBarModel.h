@@ -17,6 +17,9 @@ namespace pelko {
 // (filled by whoever owns them: `favorites_section()`). User-interface thread only.
 class MenuBarModel {
 public:
+    // The menu bar's favorites menu, as MainWindow::menu_bar_item finds it.
+    static constexpr const char kFavoritesMenu[] = "お気に入り(&A)";
+
     MenuBarModel();
 
     Glib::RefPtr<Gio::Menu> menu_bar() const { return bar_; }

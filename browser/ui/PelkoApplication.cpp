@@ -27,6 +27,10 @@ namespace {
 
 // Pause between two restored tabs, so each is the active one when its state is applied.
 constexpr unsigned kRestorePauseMs = 100;
+// Tabs that share one web process. A process costs tens of MiB of its own; sharing it among
+// a few tabs keeps that down, while a page that hangs or crashes takes only its group along
+// and a busy page slows only the few tabs beside it.
+constexpr std::size_t kTabsPerWebProcess = 5;
 
 }  // namespace
 
@@ -39,7 +43,8 @@ PelkoApplication::PelkoApplication(AppFolders folders, CommandLine options)
                        Gio::APPLICATION_HANDLES_COMMAND_LINE),
       folders_(std::move(folders)),
       options_(std::move(options)),
-      settings_path_(folders_.data + "/" + kSettingsFileName) {}
+      settings_path_(folders_.data + "/" + kSettingsFileName),
+      processes_(kTabsPerWebProcess) {}
 
 PelkoApplication::~PelkoApplication() {
     for (guint source : signal_sources_) g_source_remove(source);
@@ -132,10 +137,12 @@ void PelkoApplication::create_main_window() {
         edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
     // Where the focus is decides who answers the edit commands.
     window_->signal_set_focus().connect([this](Gtk::Widget*) { commands_changed(); });
-    // Bringing a tab to the front ends editing.
+    // Bringing a tab to the front ends editing; the address box shows that tab's page.
     window_->signal_tab_switched().connect([this] {
         if (closing_) return;
         EndEditing();
+        BrowserTab* tab = ActiveTab();
+        places_->show_address(tab != nullptr ? tab->view().location() : std::string());
         commands_changed();
     });
     window_->signal_close_tab().connect([this](BrowserTab& tab) { CloseTab(tab); });
@@ -146,8 +153,8 @@ void PelkoApplication::create_main_window() {
     // Commands answered by parts that exist: their hooks get the handlers back.
     commands_->set_hook("settings", [this] { ShowSettingsDialog(); });
     commands_->set_hook("clear-private-data", [this] { ShowPrivacyClearDialog(); });
-    if (places_) commands_->set_hook("add-favorite", [this] { places_->add_favorite(); });
-    menus_->set_closed_pages(settings_.closed_tabs);
+    place_places();
+    menus_->set_closed_pages(places_->closed_pages().entries());
     menus_->set_proxies(settings_.proxy_list);
     window_->apply_settings(settings_);
     window_->show();
@@ -155,6 +162,21 @@ void PelkoApplication::create_main_window() {
         if (BrowserTab* tab = ActiveTab()) RunTabFunction(*tab, function);
     });
     commands_changed();
+}
+
+void PelkoApplication::place_places() {
+    // The places' widgets stay owned by the places, which outlive the window.
+    window_->address_bar_slot().pack_start(places_->address_bar(), Gtk::PACK_EXPAND_WIDGET);
+    window_->link_bar_slot().pack_start(places_->link_bar(), Gtk::PACK_EXPAND_WIDGET);
+    places_->address_bar().show();
+    places_->link_bar().show();
+    window_->explorer_bar().set_panel(ExplorerBar::Panel::Favorites, places_->favorites_panel());
+    window_->explorer_bar().set_panel(ExplorerBar::Panel::History, places_->history_panel());
+    if (Gtk::MenuItem* favorites = window_->menu_bar_item(MenuBarModel::kFavoritesMenu))
+        places_->fill_favorites_when_opened(*favorites);
+    // The box copies, cuts and pastes its own text ahead of the page's edit commands.
+    window_->signal_key_press_event().connect(
+        [this](GdkEventKey* event) { return places_->address_bar().handles_key(event); }, false);
 }
 
 int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {
@@ -190,7 +212,9 @@ void PelkoApplication::open_first_document(const std::string& target) {
     if (!target.empty()) {
         OpenPath(tarn::to_sjis(target));
     } else if (settings_.open_last) {
-        restoring_ = std::move(settings_.open_tabs);
+        // Saved front first: the back one opens first, so that each tab opened later comes
+        // in front of it and the next save lists them as they were.
+        restoring_.assign(settings_.open_tabs.rbegin(), settings_.open_tabs.rend());
         settings_.open_tabs.clear();
         restore_next_ = 0;
         restore_next_tab();
@@ -250,8 +274,13 @@ BrowserTab* PelkoApplication::NewBlankTab() {
 }
 
 BrowserTab* PelkoApplication::add_new_tab(PageView* related, std::optional<TabId> opener) {
+    // A page's new window runs beside its opener; other tabs share a process with room.
+    std::optional<TabId> beside = related != nullptr ? opener : processes_.process_to_share();
+    BrowserTab* sharing = beside ? window_->find_tab(*beside) : nullptr;
+    if (related == nullptr && sharing != nullptr) related = &sharing->view();
     // The window owns its tabs and deletes each when it takes it out.
     auto* tab = new BrowserTab(*engine_, static_cast<TabHost&>(*this), related);
+    processes_.add(tab->id(), related != nullptr ? beside : std::nullopt);
     tab->view().set_zoom_level(settings_.font_size);
     attach_tab_input(*tab);
     tab->set_opener(opener);

@@ -12,6 +12,7 @@
 #include "browser/app/CommandLine.h"
 #include "browser/app/MemoImportHost.h"
 #include "browser/app/OpenPathHost.h"
+#include "browser/app/WebProcessGroups.h"
 #include "browser/input/TabFunction.h"
 #include "browser/settings/AppSettings.h"
 #include "browser/settings/PasswordProtector.h"
@@ -78,6 +79,8 @@ public:
     void CloseTabs(CloseRange range);
     // Opens the recently closed page at that position (0: the last one closed).
     void ReopenClosedPage(int position);
+    // The privacy clearing: forgets the recently closed pages.
+    void ClearClosedPages();
     // Runs tab function `id` (0..13, gestures and keys) on the tab; other ids do nothing.
     void RunFunction(BrowserTab& tab, std::int32_t id);
 
@@ -87,9 +90,6 @@ public:
     // Address bar, favorites, history and closed pages, for the main window to place and
     // to fill its menus with; null before start-up. Its commands are application actions.
     PlacesController* places() { return places_.get(); }
-    // For the main window, when the user closes a tab: its page becomes the most recent
-    // closed page ("最後に閉じたページ").
-    void note_tab_closed(BrowserTab& tab);
     // Gestures, keys and the settings (actions app.settings and app.clear-private-data).
     // Runs one of the fourteen tab functions on a tab.
     void RunTabFunction(BrowserTab& tab, TabFunction function);
@@ -120,6 +120,9 @@ protected:
 private:
     bool start();
     void create_main_window();
+    // Puts the address bar, the link bar and the panels into the window, and the favorites
+    // into its menu.
+    void place_places();
     void open_first_document(const std::string& target);
     // Opens the next saved tab of `restoring_`; its state follows a moment later.
     void restore_next_tab();
@@ -141,8 +144,6 @@ private:
     void clear_address_history() {
         if (places_) places_->history().clear_at_exit();
     }
-    // Closes one tab as the user does.
-    void close_tab(BrowserTab& tab);
     void show_message(const std::string& text, Gtk::MessageType type);
     // Runs a modal dialog. A close that arrives meanwhile (a signal) cancels the dialog and
     // runs once the dialog's caller has finished with what it was doing.
@@ -214,6 +215,8 @@ private:
     CommandLine options_;
     AppSettings settings_;
     std::string settings_path_;
+    // Which tabs share a web process.
+    WebProcessGroups processes_;
     std::unique_ptr<PasswordProtector> protector_;
     std::unique_ptr<WebEngine> engine_;
     std::unique_ptr<memo::LocalMemoStore> store_;

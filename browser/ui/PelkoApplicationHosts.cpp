@@ -98,21 +98,17 @@ std::optional<ActivePage> PelkoApplication::active_page() const {
     return ActivePage{title != nullptr ? title : "", tab->view().location()};
 }
 
-void PelkoApplication::note_tab_closed(BrowserTab& tab) {
-    if (places_ && !closing_) places_->tab_closed(tab.view().title(), tab.view().location());
-}
-
 void PelkoApplication::collect_live_settings() {
     window_->collect_settings(settings_);
     // A tab opened by the restore at start still gets its saved state, and saved tabs not
     // reopened yet stay saved.
     if (restore_tab_ != nullptr) apply_restored_state();
     settings_.open_tabs.clear();
-    // In the order the tabs were last brought to the front, the front one first.
+    // In the order the tabs were last brought to the front, the front one first. Saved tabs
+    // not reopened yet were in front of those reopened (the restore goes from the back).
+    for (std::size_t i = restoring_.size(); i > restore_next_; --i) settings_.open_tabs.push_back(restoring_[i - 1]);
     for (BrowserTab* tab : window_->tabs_by_activation())
         settings_.open_tabs.push_back(tab->session(!settings_.clear_history_at_exit));
-    for (std::size_t i = restore_next_; i < restoring_.size(); ++i)
-        settings_.open_tabs.push_back(restoring_[i]);
     restoring_.clear();
 }
 

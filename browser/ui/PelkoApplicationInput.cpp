@@ -41,7 +41,7 @@ void PelkoApplication::RunTabFunction(BrowserTab& tab, TabFunction function) {
     if (std::find(open.begin(), open.end(), &tab) == open.end()) return;  // closed meanwhile
     TabFunctionRunner::Strip strip;
     strip.tabs = [this] { return window_->tabs(); };
-    strip.close = [this](BrowserTab& closing) { close_tab(closing); };
+    strip.close = [this](BrowserTab& closing) { CloseTab(closing); };
     strip.end_editing = [this] { EndEditing(); };
     strip.home_page = kHomePage;
     strip.activate_action = [this](std::string_view name) {
@@ -53,10 +53,6 @@ void PelkoApplication::RunTabFunction(BrowserTab& tab, TabFunction function) {
     TabFunctionRunner(tab, std::move(strip)).RunFunction(function);
 }
 
-void PelkoApplication::close_tab(BrowserTab& tab) {
-    // The main window's own close command records the closed page as well.
-    window_->remove_tab(&tab);
-}
 
 void PelkoApplication::ShowSettingsDialog() {
     if (!window_ || closing_ || modal_dialog_ != nullptr) return;
@@ -88,7 +84,7 @@ void PelkoApplication::ShowPrivacyClearDialog() {
 void PelkoApplication::clear_private_data(const PrivacyChoices& choices, unsigned limit_ms,
                                           std::function<void()> done) {
     PrivacyClearer clearer(*engine_,
-                           {[this] { clear_address_history(); }, [this] { settings_.closed_tabs.clear(); }});
+                           {[this] { clear_address_history(); }, [this] { ClearClosedPages(); }});
     clearer.clear(choices, limit_ms, std::move(done));
 }
 

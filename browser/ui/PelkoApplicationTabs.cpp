@@ -2,7 +2,6 @@
 // functions, and its answers to what tabs ask (TabHost).
 #include <filesystem>
 
-#include "browser/app/ClosedPages.h"
 #include "browser/app/InternetShortcut.h"
 #include "browser/app/TabFunctions.h"
 #include "browser/ui/BrowserEditCommands.h"
@@ -17,9 +16,10 @@ namespace pelko {
 
 void PelkoApplication::CloseTab(BrowserTab& tab) {
     if (!window_) return;
-    std::string title = tab.view().title();
-    add_closed_page(settings_.closed_tabs, {std::move(title), tab.view().location()});
-    menus_->set_closed_pages(settings_.closed_tabs);
+    // The places own the list of closed pages; the menu shows it.
+    places_->tab_closed(tab.view().title(), tab.view().location());
+    menus_->set_closed_pages(places_->closed_pages().entries());
+    processes_.remove(tab.id());
     window_->remove_tab(&tab);
     // With no tab left the address box empties: the address bar follows the active tab.
     commands_changed();
@@ -51,9 +51,13 @@ void PelkoApplication::CloseTabs(CloseRange range) {
 }
 
 void PelkoApplication::ReopenClosedPage(int position) {
-    if (position < 0 || static_cast<std::size_t>(position) >= settings_.closed_tabs.size()) return;
-    // Opening keeps the entry in the list.
-    OpenInNewTab(settings_.closed_tabs[static_cast<std::size_t>(position)].url);
+    if (position >= 0 && places_) places_->reopen_closed(static_cast<std::size_t>(position));
+}
+
+void PelkoApplication::ClearClosedPages() {
+    if (!places_) return;
+    places_->clear_closed_pages();
+    if (menus_) menus_->set_closed_pages(places_->closed_pages().entries());
 }
 
 void PelkoApplication::RunFunction(BrowserTab& tab, std::int32_t id) {
@@ -161,10 +165,11 @@ void PelkoApplication::document_completed(BrowserTab& tab, const std::string& ad
     share::query_loaded_page(*store_, *this, addresses, worker_->requests());
 }
 
-void PelkoApplication::navigation_committed(BrowserTab& tab, const std::string&) {
-    // The visit goes into the address history once the history exists; the address box
-    // follows the active tab.
-    if (window_) window_->update_tab(tab);
+void PelkoApplication::navigation_committed(BrowserTab& tab, const std::string& address) {
+    if (!window_) return;
+    window_->update_tab(tab);
+    // The address box follows the active tab; the history records pages when they complete.
+    if (places_ && &tab == ActiveTab()) places_->show_address(address);
 }
 
 void PelkoApplication::tab_changed(BrowserTab& tab) {

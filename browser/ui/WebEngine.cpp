@@ -23,6 +23,11 @@ WebEngine::WebEngine(const std::string& data_folder, const std::string& web_exte
     settings_ = webkit_settings_new();
     g_object_ref_sink(settings_);
     webkit_settings_set_zoom_text_only(settings_, TRUE);
+    // Compositing every page through GL costs each view a layer tree and GL buffers (on a
+    // software GL more than the page itself). Where the engine honours this, pages that ask
+    // for it (3D transforms, video, WebGL) still get it and plain pages paint as they are;
+    // recent engines composite always whatever it says.
+    webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
     // Script-opened windows reach the tab, which applies the popup setting itself.
     webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
 }

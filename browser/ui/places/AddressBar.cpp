@@ -24,7 +24,8 @@ AddressBar::AddressBar(AddressHistory& history, const std::string& search_templa
     combo_.add_attribute(icon_cell_, "pixbuf", columns_.icon);
     combo_.reorder(icon_cell_, 0);
     combo_.signal_changed().connect(sigc::mem_fun(*this, &AddressBar::on_list_choice));
-    pack_start(label_, Gtk::PACK_SHRINK);
+    // A little room between the window's edge, the label and the box.
+    pack_start(label_, Gtk::PACK_SHRINK, 4);
     pack_start(combo_, Gtk::PACK_EXPAND_WIDGET);
 
     Gtk::Entry& box = entry();

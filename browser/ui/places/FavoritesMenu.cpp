@@ -9,6 +9,10 @@ void FavoritesMenu::fill(Gtk::Menu& menu, const std::string& folder, int kept) {
         menu.remove(*items[i]);
 
     std::vector<FolderEntry> entries = favorites_.list(folder);
+    // The fixed items stand apart from the favorites.
+    if (!entries.empty() && kept > 0 && static_cast<std::size_t>(kept) <= items.size() &&
+        dynamic_cast<Gtk::SeparatorMenuItem*>(items[static_cast<std::size_t>(kept) - 1]) == nullptr)
+        menu.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
     if (entries.empty() && kept == 0) {
         auto* empty = Gtk::make_managed<Gtk::MenuItem>(kEmptyFolder);
         empty->set_sensitive(false);
@@ -30,7 +34,8 @@ void FavoritesMenu::fill(Gtk::Menu& menu, const std::string& folder, int kept) {
 }
 
 void FavoritesMenu::fill_when_opened(Gtk::MenuItem& item, Gtk::Menu& menu, int kept) {
-    item.signal_activate().connect([this, &menu, kept] { fill(menu, favorites_.folder(), kept); });
+    // A menu bar item is selected whenever its menu opens, by click, key or hover.
+    item.signal_select().connect([this, &menu, kept] { fill(menu, favorites_.folder(), kept); });
 }
 
 }  // namespace pelko

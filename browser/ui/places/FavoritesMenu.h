@@ -19,8 +19,9 @@ public:
 
     explicit FavoritesMenu(Favorites& favorites) : favorites_(favorites) {}
 
-    // Replaces everything after the first `kept` items of `menu` ("お気に入りに追加(&A)...",
-    // "お気に入りの整理(&O)..." and a separator in the main menu) with the folder's entries.
+    // Replaces everything after the first `kept` items of `menu` ("お気に入りに追加(&A)..." and
+    // "お気に入りの整理(&O)..." in the main menu) with the folder's entries, after a separator
+    // unless the kept items end with one.
     void fill(Gtk::Menu& menu, const std::string& folder, int kept);
     // Fills `menu` each time `item` (the menu's own item in the menu bar) opens it.
     void fill_when_opened(Gtk::MenuItem& item, Gtk::Menu& menu, int kept);

@@ -22,7 +22,6 @@ HistoryPanel::HistoryPanel(AddressHistory& history, NavigationHost& host, PlaceQ
       questions_(questions),
       date_of_(std::move(date_of)),
       store_(Gtk::TreeStore::create(columns_)) {
-    label_.set_xalign(0);
     tree_.set_model(store_);
     tree_.set_headers_visible(false);
     auto* column = Gtk::make_managed<Gtk::TreeViewColumn>();
@@ -33,7 +32,6 @@ HistoryPanel::HistoryPanel(AddressHistory& history, NavigationHost& host, PlaceQ
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     scroller_.add(tree_);
     clear_.signal_clicked().connect(sigc::mem_fun(*this, &HistoryPanel::clear_history));
-    pack_start(label_, Gtk::PACK_SHRINK);
     pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
     pack_start(clear_, Gtk::PACK_SHRINK);
 

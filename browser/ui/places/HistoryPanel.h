@@ -13,7 +13,7 @@
 
 namespace pelko {
 
-// The history panel of the explorer bar: the label "履歴", a tree with one node per day of
+// The history panel of the explorer bar (whose title says "履歴"): a tree with one node per day of
 // visits (in calendar order) holding that day's addresses, and the button "履歴のクリア".
 // A click on an address opens it in the active tab once the double-click time has passed
 // ("移動"); a double click opens it in a new tab ("開く"). The context menu has "移動",
@@ -67,7 +67,6 @@ private:
     DateOfTime date_of_;
     Columns columns_;
     Glib::RefPtr<Gtk::TreeStore> store_;
-    Gtk::Label label_{"履歴"};
     Gtk::ScrolledWindow scroller_;
     Gtk::TreeView tree_;
     Gtk::Button clear_{"履歴のクリア"};

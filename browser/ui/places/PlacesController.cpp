@@ -59,6 +59,11 @@ void PlacesController::tab_closed(const std::string& title, const std::string& a
     update_actions();
 }
 
+void PlacesController::clear_closed_pages() {
+    closed_.clear();
+    update_actions();
+}
+
 void PlacesController::save_at_close() {
     history_.save();
     favorites_.save();
@@ -132,6 +137,12 @@ void PlacesController::fill_favorites_menu(Gtk::Menu& menu, int kept) {
 
 void PlacesController::fill_closed_pages_menu(Gtk::Menu& menu) {
     pelko::fill_closed_pages_menu(menu, closed_);
+}
+
+void PlacesController::fill_favorites_when_opened(Gtk::MenuItem& item) {
+    Gtk::Menu* menu = item.get_submenu();
+    if (menu == nullptr) return;
+    favorites_menu_.fill_when_opened(item, *menu, static_cast<int>(menu->get_children().size()));
 }
 
 Gtk::Widget* PlacesController::anchor() {

@@ -34,8 +34,8 @@ public:
     // Application actions (without the "app." prefix).
     static constexpr const char kAddFavoriteAction[] = "add-favorite";  // お気に入りに追加
     static constexpr const char kOrganizeFavoritesAction[] = "organize-favorites";  // お気に入りの整理
-    static constexpr const char kOpenLocationAction[] = "open-location";            // 開く...
-    // "last-closed-page" and "closed-page" (int32): see ClosedPagesMenu.h.
+    static constexpr const char kOpenLocationAction[] = "open";                     // 開く...
+    // "reopen-last-closed" and "reopen-closed" (int32): see ClosedPagesMenu.h.
 
     PlacesController(tarn::FileSystem& fs, const std::string& data_folder,
                      const std::string& favorites_folder, AppSettings& settings, NavigationHost& host,
@@ -53,6 +53,8 @@ public:
     void show_address(const std::string& address);
     // A tab closed: its page becomes the most recent closed page.
     void tab_closed(const std::string& title, const std::string& address);
+    // The privacy clearing: the closed pages are forgotten.
+    void clear_closed_pages();
     // Closing the main window: writes the history and the favorites order.
     void save_at_close();
     // Exit: with "clear history at exit" the history and its file are emptied.
@@ -73,6 +75,9 @@ public:
     // Fills the favorites menu after its first `kept` items, and the closed-pages menu.
     void fill_favorites_menu(Gtk::Menu& menu, int kept);
     void fill_closed_pages_menu(Gtk::Menu& menu);
+    // Fills the menu of `item` (a menu bar item) with the favorites each time it opens,
+    // after the items it holds now.
+    void fill_favorites_when_opened(Gtk::MenuItem& item);
 
     HistoryKeeper& history() { return history_; }
     ClosedPages& closed_pages() { return closed_; }

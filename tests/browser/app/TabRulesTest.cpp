@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "browser/app/ClosedPages.h"
 #include "browser/app/InternetShortcut.h"
 #include "browser/app/MenuText.h"
 #include "browser/app/TabFunctions.h"
@@ -102,14 +101,6 @@ TEST(WindowText, ShortcutsForDraggedTabs) {
     EXPECT_EQ(shortcut_file_name("..", ""), "page.url");
     // A Shift_JIS trail byte 0x5C ("表" is 0x95 0x5C) is part of its character.
     EXPECT_EQ(shortcut_file_name("\x95\x5C/", "x", true), "\x95\x5C.url");
-}
-
-TEST(WindowText, ClosedPagesNewestFirstAtMostTwenty) {
-    std::vector<ClosedTabEntry> pages;
-    for (int i = 1; i <= 21; ++i) add_closed_page(pages, {"t" + std::to_string(i), "u" + std::to_string(i)});
-    ASSERT_EQ(pages.size(), 20u);
-    EXPECT_EQ(pages.front().url, "u21");
-    EXPECT_EQ(pages.back().url, "u2");
 }
 
 }  // namespace

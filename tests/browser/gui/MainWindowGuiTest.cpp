@@ -13,6 +13,7 @@
 
 #include "PelkoProcess.h"
 #include "browser/app/AppFolders.h"
+#include "browser/ui/places/PlaceQuestions.h"
 #include "browser/ui/PelkoApplication.h"
 #include "foundation/util/ShiftJis.h"
 #include "memo/LocalMemoStore.h"
@@ -117,6 +118,29 @@ protected:
     static std::string label_of(const Glib::RefPtr<Gio::MenuModel>& menu, int index) {
         Glib::VariantBase label = menu->get_item_attribute(index, Gio::MENU_ATTRIBUTE_LABEL, Glib::VARIANT_TYPE_STRING);
         return label.gobj() ? Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(label).get() : "";
+    }
+
+    static std::vector<std::string> labels_of(Gtk::Menu& menu) {
+        std::vector<std::string> labels;
+        for (Gtk::Widget* child : menu.get_children())
+            if (auto* item = dynamic_cast<Gtk::MenuItem*>(child)) labels.push_back(item->get_label().raw());
+        return labels;
+    }
+
+    // Answers the next dialog of that type with `response` once it shows.
+    template <typename Dialog>
+    static sigc::connection answer_next(int response, std::function<void(Dialog&)> fill = nullptr) {
+        return Glib::signal_timeout().connect(
+            [response, fill] {
+                for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                    if (auto* dialog = dynamic_cast<Dialog*>(window); dialog != nullptr && dialog->get_mapped()) {
+                        if (fill) fill(*dialog);
+                        dialog->response(response);
+                        return false;
+                    }
+                return true;
+            },
+            20);
     }
 
     testing_support::TempDir dir;
@@ -277,6 +301,99 @@ TEST_F(MainWindowGui, ALinkOpenedAsANewWindowFromTheSecondOfFiveTabsIsTheThird) 
     EXPECT_EQ(tabs[2], active());
     // The tabs are saved in the order they were last in front.
     EXPECT_EQ(app_->main_window()->tabs_by_activation()[1], second);
+}
+
+TEST_F(MainWindowGui, TheAddressBarFollowsTheActiveTabAndOpensWhatIsTypedInIt) {
+    for (const char* name : {"one", "two", "three"})
+        write_page(std::string(name) + ".html", std::string("<title>") + name + "</title>", name);
+    start();
+    pelko::AddressBar& bar = app_->places()->address_bar();
+    ASSERT_TRUE(bar.is_ancestor(*app_->main_window())) << "the bar sits in the window";
+    ASSERT_TRUE(app_->places()->link_bar().is_ancestor(*app_->main_window()));
+    BrowserTab* one = open("one.html");
+    open("two.html");
+    EXPECT_EQ(bar.entry().get_text().raw(), address_of("two.html"));
+    app_->main_window()->activate_tab(one);
+    EXPECT_EQ(bar.entry().get_text().raw(), address_of("one.html"));
+
+    bar.entry().set_text(address_of("three.html"));
+    bar.SubmitAddress(bar.entry().get_text(), false);
+    EXPECT_TRUE(wait_until([&] { return shows(one, address_of("three.html")); }, kLoadLimit));
+    EXPECT_EQ(active(), one);
+    EXPECT_EQ(tab_count(), 2u);
+    EXPECT_EQ(bar.entry().get_text().raw(), address_of("three.html"));
+
+    // Closing the front tab brings the other one to the front, address and caption too.
+    run("close-tab");
+    EXPECT_EQ(active(), app_->main_window()->tabs().at(0));
+    EXPECT_EQ(bar.entry().get_text().raw(), address_of("two.html"));
+    EXPECT_EQ(app_->main_window()->get_title(), "two - Pelko");
+    // With no tab left the box empties.
+    run("close-all");
+    EXPECT_EQ(tab_count(), 0u);
+    EXPECT_EQ(bar.entry().get_text().raw(), "");
+}
+
+TEST_F(MainWindowGui, APageAddedToFavoritesIsInTheMenuWhenItOpensAndInThePanel) {
+    write_page("liked.html", "<title>Liked page</title>", "liked");
+    start();
+    BrowserTab* tab = open("liked.html");
+    ASSERT_TRUE(wait_until([&] { return tab->view().title_utf8() == "Liked page"; }, kLoadLimit));
+    Gtk::MenuItem* item = app_->main_window()->menu_bar_item(pelko::MenuBarModel::kFavoritesMenu);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->get_submenu(), nullptr);
+    Gtk::Menu& menu = *item->get_submenu();
+    const std::vector<std::string> fixed = labels_of(menu);
+    std::vector<std::string> expected = fixed;
+    expected.insert(expected.end(), {"", "Links"});
+    item->select();
+    EXPECT_EQ(labels_of(menu), expected) << "the links folder only";
+    item->deselect();
+
+    // "お気に入りに追加" asks for the name; the user keeps the title.
+    sigc::connection answer = answer_next<pelko::NameDialog>(Gtk::RESPONSE_OK);
+    run("add-favorite");
+    answer.disconnect();
+    EXPECT_TRUE(std::filesystem::exists(data_dir() + "/Favorites/Liked page.url"));
+
+    item->select();
+    expected.push_back("Liked page");
+    EXPECT_EQ(labels_of(menu), expected);
+    item->deselect();
+
+    app_->main_window()->show_explorer(std::nullopt);
+    run("favorites-panel");
+    pelko::FavoritesPanel& panel = app_->places()->favorites_panel();
+    EXPECT_TRUE(panel.is_ancestor(app_->main_window()->explorer_bar()));
+    EXPECT_TRUE(panel.get_mapped());
+    EXPECT_EQ(panel.shown(), (std::vector<std::string>{"Links/", "Liked page"}));
+    run("favorites-panel");
+    EXPECT_FALSE(panel.get_mapped()) << "its command again hides the bar";
+}
+
+TEST_F(MainWindowGui, AVisitedPageIsInTheHistoryPanelAndAClosedOneReopensFromTheMenu) {
+    write_page("seen.html", "<title>Seen</title>", "seen");
+    write_page("other.html", "<title>Other</title>", "other");
+    start();
+    BrowserTab* seen = open("seen.html");
+    open("other.html");
+    run("history-panel");
+    pelko::HistoryPanel& panel = app_->places()->history_panel();
+    EXPECT_TRUE(panel.get_mapped());
+    ASSERT_EQ(panel.shown().size(), 1u) << "one day";
+    EXPECT_EQ(panel.shown()[0].second, (std::vector<std::string>{address_of("seen.html"), address_of("other.html")}));
+
+    // One list of closed pages: the menu, the action and the privacy clearing share it.
+    ASSERT_NE(seen, nullptr);
+    app_->CloseTab(*seen);
+    EXPECT_TRUE(app_->has_action("reopen-last-closed"));
+    EXPECT_TRUE(app_->get_action_enabled("reopen-last-closed"));
+    run("reopen-closed", Glib::Variant<gint32>::create(0));
+    EXPECT_TRUE(wait_until([&] { return shows(active(), address_of("seen.html")); }, kLoadLimit));
+    EXPECT_EQ(app_->places()->closed_pages().entries().size(), 1u) << "reopening keeps the entry";
+    app_->ClearClosedPages();
+    EXPECT_EQ(app_->menus()->closed_section()->get_n_items(), 0);
+    EXPECT_FALSE(app_->get_action_enabled("reopen-last-closed"));
 }
 
 }  // namespace

@@ -149,34 +149,37 @@ TEST_F(PelkoGui, SecondStartHandsItsAddressToTheFirstAndExitSavesBothTabs) {
               (std::vector<std::string>{second.address, first.address}));
 }
 
-TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsInOrder) {
+TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsAsTheyWereAtEveryRestart) {
     Page first = write_page("a.html", "A", "#808000");
     Page second = write_page("b.html", "B", "#008080");
+    Page third = write_page("c.html", "C", "#800000");
     Page earlier = write_page("earlier.html", "Earlier", "#800080");
     pelko::AppSettings settings;
     settings.open_last = true;
     settings.open_tabs = {
         {first.address, true, 30, {{earlier.address, "Earlier"}}},
         {second.address, false, 0, {}},
+        {third.address, false, 15, {}},
     };
     auto keys = protector();
     ASSERT_TRUE(std::filesystem::create_directories(data_dir()));
     ASSERT_TRUE(pelko::SaveSettings(data_dir() + "/" + pelko::kSettingsFileName, settings, keys));
 
-    auto pelko = start({}, "pelko.log");
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete", 2, kStartLimit)) << pelko->log();
-    // Each tab's state is applied a moment after it opens.
-    std::this_thread::sleep_for(500ms);
-    end(*pelko);
+    // Saved front first; each restart must leave the list as it found it, not turned round.
+    for (const char* run : {"first.log", "second.log"}) {
+        auto pelko = start({}, run);
+        ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete", 3, kStartLimit)) << pelko->log();
+        end(*pelko);
 
-    const std::vector<pelko::TabSession> saved = saved_settings().open_tabs;
-    // The tab opened last is in front: the tabs are saved front first.
-    ASSERT_EQ(addresses_of(saved), (std::vector<std::string>{second.address, first.address}));
-    EXPECT_TRUE(saved[1].navigation_lock);
-    EXPECT_EQ(saved[1].reload_seconds, 30);
-    EXPECT_EQ(saved[1].travel_log, settings.open_tabs[0].travel_log);
-    EXPECT_FALSE(saved[0].navigation_lock);
-    EXPECT_TRUE(saved[0].travel_log.empty());
+        const std::vector<pelko::TabSession> saved = saved_settings().open_tabs;
+        ASSERT_EQ(addresses_of(saved), addresses_of(settings.open_tabs)) << run;
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            EXPECT_EQ(saved[i].navigation_lock, settings.open_tabs[i].navigation_lock) << run << " " << i;
+            EXPECT_EQ(saved[i].reload_seconds, settings.open_tabs[i].reload_seconds) << run << " " << i;
+        }
+        EXPECT_EQ(saved[0].travel_log, settings.open_tabs[0].travel_log) << run;
+        EXPECT_TRUE(saved[1].travel_log.empty()) << run;
+    }
 }
 
 TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {

@@ -107,7 +107,7 @@ TEST_F(PlacesApp, TheLastClosedPageReopensThroughItsAction) {
     auto pelko = start({dir.file("start.html")}, "pelko.log");
     ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + start_page, 1, kStartLimit)) << pelko->log();
     const std::string command =
-        "gapplication action " + pelko::instance_name(data_dir(), true) + " last-closed-page";
+        "gapplication action " + pelko::instance_name(data_dir(), true) + " reopen-last-closed";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(pelko->wait_for_lines("DocumentComplete " + closed, 1, kStartLimit)) << pelko->log();
     end(*pelko);

@@ -108,7 +108,7 @@ TEST_F(ToolsGui, ATextBoxTypedWithJapaneseTextIsStoredAndShown) {
     ASSERT_TRUE(wait_for_colour(Colour{200, 255, 200, 2}, kChangeLimit)) << "no editor";
     EXPECT_EQ(std::system("xdotool type --delay 40 '日本語のメモ'"), 0);
     // A click beside the editor confirms the text: the box is made and select mode begins.
-    const auto [outside_x, outside_y] = at(*marker, 600, 600);
+    const auto [outside_x, outside_y] = at(*marker, 600, 520);
     click_at(outside_x, outside_y);
     ASSERT_TRUE(wait_for_mode("select"));
     std::optional<ScreenBox> box;
