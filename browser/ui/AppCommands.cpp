@@ -310,7 +310,7 @@ void AppCommands::about() {
 void AppCommands::online_help() {
     const std::string address = PELKO_HELP_ADDRESS;
     // A file URI is plain ASCII, so it is the same in Shift_JIS.
-    app_.OpenInNewTab(!address.empty() ? address : Glib::filename_to_uri(app_.folders_.program + kHelpPage));
+    app_.OpenInNewTab(!address.empty() ? address : Glib::filename_to_uri(app_.folders_.program + kHelpPage).raw());
 }
 
 void AppCommands::organize_favorites() {

@@ -73,10 +73,9 @@ TEST_F(AppCommandsGui, OnlineHelpOpensTheShippedPageInANewTab) {
     BrowserTab* first = open("first.html");
     run("online-help");
     const std::string help = Glib::filename_to_uri(std::string(PELKO_SOURCE_RESOURCES) + "/help/index.html");
-    ASSERT_TRUE(wait_until([&] { return shows(active(), help); }, kLoadLimit));
+    EXPECT_TRUE(wait_until([&] { return shows(active(), help) && titled(active(), "Pelko ヘルプ"); }, kLoadLimit));
     EXPECT_NE(active(), first);
     EXPECT_EQ(tab_count(), 2u);
-    EXPECT_EQ(active()->view().title_utf8(), "Pelko ヘルプ");
 }
 
 TEST_F(AppCommandsGui, OfflineRefusesNetworkLoadsKeepsFilesAndOnlineLoadsAgain) {

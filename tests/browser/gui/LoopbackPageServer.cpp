@@ -22,6 +22,7 @@ bool read_head(const Glib::RefPtr<Gio::InputStream>& input) {
 }  // namespace
 
 LoopbackPageServer::LoopbackPageServer(std::string page) : shared_(std::make_shared<Shared>()) {
+    Gio::init();
     shared_->response = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                         std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
     service_ = Gio::ThreadedSocketService::create(4);
