@@ -9,8 +9,9 @@
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
 
+// Empty: the help page shipped in the program folder.
 #ifndef PELKO_HELP_ADDRESS
-#define PELKO_HELP_ADDRESS "about:blank"
+#define PELKO_HELP_ADDRESS ""
 #endif
 
 namespace pelko {
@@ -22,8 +23,29 @@ constexpr const char* kHooks[] = {
     "save-page-image",    "save-memo-file",       "mail-with-memo",
     "page-backup",         "print-with-memo",    "print-preview-with-memo", "print-selection",
     "copy-link-addresses", "send-instant-message", "clear-private-data",  "settings",
-    "work-offline",
 };
+
+// The help page inside the program folder.
+constexpr char kHelpPage[] = "/help/index.html";
+
+// The about box's licence text: ours, then the libraries the program runs on.
+constexpr char kLicence[] =
+    "Pelko\n"
+    "Copyright (C) the Pelko authors. All rights reserved.\n"
+    "\n"
+    "Pelko uses these libraries, each under its own licence:\n"
+    "  GTK, GLib, gtkmm, glibmm, cairomm, pangomm: GNU LGPL 2.1 or later\n"
+    "  WebKitGTK: GNU LGPL 2.1 and BSD 2-clause\n"
+    "  cairo: GNU LGPL 2.1 or Mozilla Public License 1.1\n"
+    "  pango: GNU LGPL 2.1 or later\n"
+    "  libsecret: GNU LGPL 2.1 or later\n"
+    "  libpng: PNG Reference Library License version 2\n"
+    "  libjpeg: the Independent JPEG Group's licence\n"
+    "  zlib: the zlib licence\n"
+    "  pugixml: MIT licence\n"
+    "  libcurl: the curl licence (MIT-like)\n"
+    "  libsodium: ISC licence\n"
+    "  fontconfig: MIT-like licence\n";
 
 // Accelerators of the commands (GTK's notation). The edit commands have none: their keys
 // belong to whatever has the focus (the memo layer, a text field, the page), so a Delete
@@ -129,6 +151,10 @@ AppCommands::AppCommands(PelkoApplication& app) : app_(app) {
         actions_[panels[panel]] = app_.add_action_bool(panels[panel], [this, panel] { toggle_panel(panel); }, false);
     actions_["proxy"] =
         app_.add_action_radio_string("proxy", sigc::mem_fun(*this, &AppCommands::choose_proxy), "system");
+    actions_["work-offline"] =
+        app_.add_action_bool("work-offline", sigc::mem_fun(*this, &AppCommands::work_offline), false);
+    // Offline becomes available a moment after start (see WebEngine).
+    offline_changed_ = app_.engine_->signal_offline_changed().connect([this] { update(); });
 
     const char* edits[] = {"undo", "cut", "copy", "paste", "delete", "clear-memos"};
     for (int command = 0; command < 6; ++command) {
@@ -136,10 +162,13 @@ AppCommands::AppCommands(PelkoApplication& app) : app_(app) {
         actions_[edits[command]]->signal_activate().connect(
             [this, command](const Glib::VariantBase&) { edit(command); });
     }
+    add("select-all", &AppCommands::select_all);
     for (const char* hook : kHooks) add_hook(hook);
     for (const auto& [action, accels] : kAccels) app_.set_accels_for_action(action, accels);
     update();
 }
+
+AppCommands::~AppCommands() { offline_changed_.disconnect(); }
 
 void AppCommands::add(const char* name, Handler handler) {
     auto action = Gio::SimpleAction::create(name);
@@ -197,12 +226,20 @@ void AppCommands::update() {
     const char* edits[] = {"undo", "cut", "copy", "paste", "delete", "clear-memos"};
     for (int command = 0; command < 6; ++command)
         enable(edits[command], app_.edit_commands().enabled(static_cast<EditCommand>(command), tab));
+    // Select all is the page's in browse mode; the memos have none.
+    const bool browsing = app_.current_tool() == nullptr;
+    enable("select-all", focused_field() != nullptr || (has_tab && browsing));
+    if (app_.menus_)
+        app_.menus_->set_edit_target(browsing ? MenuBarModel::EditTarget::Page : MenuBarModel::EditTarget::Memos);
+    enable("work-offline", app_.engine_->offline_available());
+    set_state("work-offline", Glib::Variant<bool>::create(app_.engine_->offline()));
 
     set_state("text-size", Glib::Variant<gint32>::create(has_tab ? tab->TextSize() : app_.settings_.font_size));
     set_state("reload-interval", Glib::Variant<gint32>::create(has_tab ? tab->reload_interval() : 0));
     set_state("navigation-lock", Glib::Variant<bool>::create(has_tab && tab->navigation_lock()));
     set_state("proxy", Glib::Variant<Glib::ustring>::create(proxy_state_of(app_.settings_)));
     if (MainWindow* window = app_.window_.get()) {
+        window->status_bar().set_offline(app_.engine_->offline());
         const char* bars[] = {"show-tool-bar", "show-address-bar", "show-link-bar", "show-draw-bar",
                               "show-status-bar"};
         for (int bar = 0; bar < 5; ++bar)
@@ -234,10 +271,16 @@ void AppCommands::about() {
     dialog.set_version("1.0");
     dialog.set_comments("Webページにメモを書き込んで共有できるタブブラウザ\nWebKitGTK " + WebEngine::version_text());
     dialog.set_logo_icon_name("web-browser");
+    dialog.set_license(kLicence);
+    dialog.set_wrap_license(true);
     app_.run_dialog(dialog);
 }
 
-void AppCommands::online_help() { app_.OpenInNewTab(PELKO_HELP_ADDRESS); }
+void AppCommands::online_help() {
+    const std::string address = PELKO_HELP_ADDRESS;
+    // A file URI is plain ASCII, so it is the same in Shift_JIS.
+    app_.OpenInNewTab(!address.empty() ? address : Glib::filename_to_uri(app_.folders_.program + kHelpPage).raw());
+}
 
 void AppCommands::toggle_bar(int bar) {
     if (!app_.window_) return;
@@ -278,6 +321,12 @@ void AppCommands::choose_proxy(const Glib::ustring& choice) {
     update();
     if (settings.proxy_mode == 0 && before != 0)
         app_.show_message("この設定を有効にするにはPelkoを再起動してください。", Gtk::MESSAGE_INFO);
+}
+
+void AppCommands::work_offline() {
+    // Going online reloads nothing: refused pages load again when the user asks.
+    app_.engine_->set_offline(!app_.engine_->offline());
+    update();
 }
 
 void AppCommands::close_tab() {
@@ -420,6 +469,21 @@ void AppCommands::navigation_lock() {
 
 void AppCommands::edit(int command) {
     app_.edit_commands().run(static_cast<EditCommand>(command), app_.ActiveTab());
+    update();
+}
+
+Gtk::Editable* AppCommands::focused_field() const {
+    return app_.window_ ? dynamic_cast<Gtk::Editable*>(app_.window_->get_focus()) : nullptr;
+}
+
+void AppCommands::select_all() {
+    if (Gtk::Editable* field = focused_field()) {
+        field->select_region(0, -1);
+        return;
+    }
+    BrowserTab* tab = app_.ActiveTab();
+    if (tab == nullptr || app_.current_tool() != nullptr) return;
+    webkit_web_view_execute_editing_command(tab->view().native(), WEBKIT_EDITING_COMMAND_SELECT_ALL);
     update();
 }
 

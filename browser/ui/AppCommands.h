@@ -16,10 +16,13 @@ class PelkoApplication;
 // the settings dialog) are hooks: disabled until their owner installs a handler with
 // `set_hook`. The action "mode" belongs to the edit modes, and the places' commands
 // ("open", the favorites and the closed pages) to PlacesController; neither is created here.
-// User-interface thread only.
+// `app` (with its engine) must outlive this object. User-interface thread only.
 class AppCommands {
 public:
     explicit AppCommands(PelkoApplication& app);
+    ~AppCommands();
+    AppCommands(const AppCommands&) = delete;
+    AppCommands& operator=(const AppCommands&) = delete;
 
     // Enables, disables and checks the actions for the active tab, the settings and the
     // window as they are now.
@@ -43,6 +46,7 @@ private:
     void toggle_bar(int bar);
     void toggle_panel(int panel);
     void choose_proxy(const Glib::ustring& choice);
+    void work_offline();
     // Tab commands.
     void close_tab();
     void refresh();
@@ -56,12 +60,16 @@ private:
     void reload_interval(int seconds);
     void navigation_lock();
     void edit(int command);
+    void select_all();
+    // A text field of the main window has the focus: the edit commands are its own.
+    Gtk::Editable* focused_field() const;
 
     PelkoApplication& app_;
     std::map<std::string, Glib::RefPtr<Gio::SimpleAction>> actions_;
     std::map<std::string, std::function<void()>> hooks_;
     Glib::RefPtr<Gtk::PageSetup> page_setup_;
     Glib::RefPtr<Gtk::PrintSettings> print_settings_;
+    sigc::connection offline_changed_;
 };
 
 }  // namespace pelko

@@ -79,18 +79,22 @@ Menu file_menu(const Menu& closed) {
     return menu;
 }
 
-Menu edit_menu() {
-    Menu menu = Gio::Menu::create();
-    add_with_key(section(menu), "元に戻す(&U)", "app.undo", "edit-undo", "<Control>z");
-    Menu clip = section(menu);
-    add_with_key(clip, "切り取り(&T)", "app.cut", "edit-cut", "<Control>x");
-    add_with_key(clip, "コピー(&C)", "app.copy", "edit-copy", "<Control>c");
-    add_with_key(clip, "貼り付け(&P)", "app.paste", "edit-paste", "<Control>v");
-    add(clip, "削除(&D)\tDel", "app.delete", "edit-delete");
+const char* edit_heading(MenuBarModel::EditTarget target) {
+    return target == MenuBarModel::EditTarget::Memos ? "メモの編集" : "ページの編集";
+}
+
+// The edit commands under a heading that names what they act on; then finding.
+void fill_edit_menu(const Menu& menu, const Menu& commands) {
+    add_with_key(commands, "元に戻す(&U)", "app.undo", "edit-undo", "<Control>z");
+    add_with_key(commands, "切り取り(&T)", "app.cut", "edit-cut", "<Control>x");
+    add_with_key(commands, "コピー(&C)", "app.copy", "edit-copy", "<Control>c");
+    add_with_key(commands, "貼り付け(&P)", "app.paste", "edit-paste", "<Control>v");
+    add(commands, "削除(&D)\tDel", "app.delete", "edit-delete");
+    add_with_key(commands, "すべて選択(&A)", "app.select-all", "edit-select-all", "<Control>a");
+    menu->append_section(edit_heading(MenuBarModel::EditTarget::Page), commands);
     Menu find = section(menu);
     add(find, "このページの検索(&F)...", "app.find", "edit-find");
     add(find, "選択部のURLをクリップボードにコピー", "app.copy-link-addresses");
-    return menu;
 }
 
 Menu view_menu() {
@@ -188,7 +192,8 @@ Menu help_menu() {
 
 MenuBarModel::MenuBarModel() {
     bar_->append_submenu(mnemonic_label("ファイル(&F)"), file_menu(closed_));
-    bar_->append_submenu(mnemonic_label("編集(&E)"), edit_menu());
+    fill_edit_menu(edit_, edit_commands_);
+    bar_->append_submenu(mnemonic_label("編集(&E)"), edit_);
     bar_->append_submenu(mnemonic_label("表示(&V)"), view_menu());
     bar_->append_submenu(mnemonic_label(kFavoritesMenu), favorites_menu(favorites_));
     bar_->append_submenu(mnemonic_label("操作(&O)"), operation_menu());
@@ -212,6 +217,15 @@ MenuBarModel::MenuBarModel() {
     add(load, "更新", "app.refresh", "view-refresh");
     add_reload_items(submenu(load, "自動更新"));
     add(load, "ナビゲーションロック", "app.navigation-lock", "changes-prevent");
+}
+
+void MenuBarModel::set_edit_target(EditTarget target) {
+    if (target == edit_target_) return;
+    edit_target_ = target;
+    // A menu shows a section's heading as it was when the section appeared: the section is
+    // put in again under the new heading.
+    edit_->remove(0);
+    edit_->insert_section(0, edit_heading(target), edit_commands_);
 }
 
 void MenuBarModel::set_tabs(const std::vector<TabItem>& tabs) {

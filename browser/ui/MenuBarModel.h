@@ -23,6 +23,7 @@ public:
     MenuBarModel();
 
     Glib::RefPtr<Gio::Menu> menu_bar() const { return bar_; }
+    Glib::RefPtr<Gio::Menu> edit_menu() const { return edit_; }
     Glib::RefPtr<Gio::Menu> tab_menu() const { return tab_menu_; }
     // The favorites below "お気に入りに追加" and "お気に入りの整理": the favorites code fills it.
     Glib::RefPtr<Gio::Menu> favorites_section() const { return favorites_; }
@@ -37,6 +38,12 @@ public:
     void set_closed_pages(const std::vector<ClosedTabEntry>& pages);
     void set_proxies(const std::vector<std::string>& proxies);
 
+    // What the edit commands act on, named by the heading over them in the edit menu: the
+    // page (browse mode) or the memos (a drawing mode). The heading is the first item of
+    // `edit_menu()`.
+    enum class EditTarget { Page, Memos };
+    void set_edit_target(EditTarget target);
+
     Glib::RefPtr<Gio::Menu> tabs_section() const { return tabs_; }
     Glib::RefPtr<Gio::Menu> closed_section() const { return closed_; }
 
@@ -46,6 +53,9 @@ public:
 
 private:
     Glib::RefPtr<Gio::Menu> bar_ = Gio::Menu::create();
+    Glib::RefPtr<Gio::Menu> edit_ = Gio::Menu::create();
+    Glib::RefPtr<Gio::Menu> edit_commands_ = Gio::Menu::create();
+    EditTarget edit_target_ = EditTarget::Page;
     Glib::RefPtr<Gio::Menu> tab_menu_ = Gio::Menu::create();
     Glib::RefPtr<Gio::Menu> tabs_ = Gio::Menu::create();
     Glib::RefPtr<Gio::Menu> closed_ = Gio::Menu::create();

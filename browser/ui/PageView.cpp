@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "browser/app/AddressUri.h"
+#include "browser/app/OfflinePage.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
 
@@ -84,7 +85,7 @@ NavigationKind kind_of(WebKitNavigationAction* action) {
 
 }  // namespace
 
-PageView::PageView(WebEngine& engine, PageView* related) {
+PageView::PageView(WebEngine& engine, PageView* related) : engine_(engine) {
     // Each view has its own content manager, so a script error names its own tab.
     content_ = webkit_user_content_manager_new();
     WebKitUserScript* reporter =
@@ -108,6 +109,7 @@ PageView::PageView(WebEngine& engine, PageView* related) {
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
     g_signal_connect(view_, "notify::is-loading", G_CALLBACK(on_loading), this);
     g_signal_connect(view_, "notify::favicon", G_CALLBACK(on_favicon), this);
@@ -116,9 +118,12 @@ PageView::PageView(WebEngine& engine, PageView* related) {
     g_signal_connect(view_, "authenticate", G_CALLBACK(on_authenticate), this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_release), this);
     g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed", G_CALLBACK(on_history), this);
+    follow_offline();
+    offline_changed_ = engine_.signal_offline_changed().connect(sigc::mem_fun(*this, &PageView::follow_offline));
 }
 
 PageView::~PageView() {
+    offline_changed_.disconnect();
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(content_, this);
@@ -232,6 +237,30 @@ void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer d
         if (event == WEBKIT_LOAD_COMMITTED) self->navigate_complete_.emit(self->location());
         if (event == WEBKIT_LOAD_FINISHED) self->document_complete_.emit(self->location());
     });
+}
+
+void PageView::follow_offline() {
+    const bool hold = engine_.offline() && engine_.offline_rule() != nullptr;
+    if (hold == holds_offline_rule_) return;
+    if (hold)
+        webkit_user_content_manager_add_filter(content_, engine_.offline_rule());
+    else
+        webkit_user_content_manager_remove_filter(content_, engine_.offline_rule());
+    holds_offline_rule_ = hold;
+}
+
+gboolean PageView::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
+    auto* self = static_cast<PageView*>(data);
+    return guarded(
+        "LoadFailed",
+        [&]() -> gboolean {
+            if (uri == nullptr || !self->engine_.offline() || !is_network_address(uri)) return FALSE;
+            // In place of the engine's own error page; the address stays the refused one, so
+            // a reload once online loads it.
+            webkit_web_view_load_alternate_html(view, offline_page(uri).c_str(), uri, nullptr);
+            return TRUE;
+        },
+        FALSE);
 }
 
 void PageView::on_title(GObject*, GParamSpec*, gpointer data) {

@@ -16,7 +16,8 @@ namespace pelko {
 // Our face of one engine view: the operations and events a tab relies on. Addresses and
 // titles kept in the model (settings, closed pages) are Shift_JIS, titles with numeric
 // references for what Shift_JIS cannot hold; what only goes to the screen stays UTF-8 (the
-// *_utf8 operations). Holds a reference on the WebKitWebView; the widget is placed into a
+// *_utf8 operations). While the engine works offline the view holds its offline rule, and a
+// refused page shows the offline page in its place (the address stays the page's). Holds a reference on the WebKitWebView; the widget is placed into a
 // container by the tab. User-interface thread only. No exception leaves the engine's
 // callbacks.
 class PageView {
@@ -40,7 +41,8 @@ public:
     };
 
     // A view in the engine's context; `related` is the view that asked for this one as a
-    // new window (the new view shares its web process), or null.
+    // new window (the new view shares its web process), or null. `engine` must outlive the
+    // view.
     PageView(WebEngine& engine, PageView* related);
     ~PageView();
     PageView(const PageView&) = delete;
@@ -102,6 +104,9 @@ private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                      gpointer);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+    // Holds or drops the engine's offline rule as the engine works offline or not.
+    void follow_offline();
     static void on_title(GObject*, GParamSpec*, gpointer);
     static void on_loading(GObject*, GParamSpec*, gpointer);
     static void on_favicon(GObject*, GParamSpec*, gpointer);
@@ -112,8 +117,11 @@ private:
     static gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer);
     static void on_script_message(WebKitUserContentManager*, JSCValue*, gpointer);
 
+    WebEngine& engine_;
     WebKitWebView* view_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
+    bool holds_offline_rule_ = false;
+    sigc::connection offline_changed_;
     Gtk::Widget* widget_ = nullptr;  // gtkmm's wrapper, owned by the C object
     std::int64_t last_left_release_ms_ = 0;
 

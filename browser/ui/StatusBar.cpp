@@ -21,6 +21,10 @@ StatusBar::StatusBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6) {
     message_.set_xalign(0.0f);
     message_.set_single_line_mode(true);
     pack_start(message_, Gtk::PACK_EXPAND_WIDGET);
+    // Beside the message, which links and the program's texts overwrite all the time.
+    offline_.set_text("オフライン作業中");
+    offline_.set_no_show_all(true);
+    pack_start(offline_, Gtk::PACK_SHRINK);
     for (Gtk::Label* pane : {&share_, &buffering_, &width_}) set_up_pane(*pane);
     share_box_.add(share_);
     width_box_.add(width_);
@@ -40,6 +44,8 @@ StatusBar::StatusBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6) {
     });
     show_all_children();
 }
+
+void StatusBar::set_offline(bool offline) { offline_.set_visible(offline); }
 
 void StatusBar::set_message(const std::string& text) { message_.set_text(text); }
 

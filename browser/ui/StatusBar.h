@@ -7,8 +7,8 @@
 namespace pelko {
 
 // The main window's status bar: the message pane (the hovered link, texts of the program),
-// then three panes the share code fills: the share state, the buffering state and the page
-// width. A click on the share or page-width pane is reported. User-interface thread only.
+// the offline mark (shown only while working offline), then three panes the share code
+// fills: the share state, the buffering state and the page width. A click on the share or page-width pane is reported. User-interface thread only.
 class StatusBar : public Gtk::Box {
 public:
     enum class Pane { Share, Buffering, PageWidth };
@@ -19,11 +19,15 @@ public:
     std::string message() const { return message_.get_text(); }
     void set_pane_text(Pane pane, const std::string& text);
     sigc::signal<void(Pane)>& signal_pane_clicked() { return pane_clicked_; }
+    // Shows or hides the offline mark.
+    void set_offline(bool offline);
+    bool shows_offline() const { return offline_.get_visible(); }
 
 private:
     Gtk::Label& label_of(Pane pane);
 
     Gtk::Label message_;
+    Gtk::Label offline_;
     Gtk::EventBox share_box_;
     Gtk::Label share_;
     Gtk::Label buffering_;

@@ -7,6 +7,23 @@
 
 namespace pelko {
 
+namespace {
+
+// Blocks every load that would go to the network; the engine matches these before a request
+// leaves, for documents, frames, their parts and sockets alike (case-insensitive).
+constexpr char kOfflineRule[] =
+    "[{\"trigger\":{\"url-filter\":\"^https?:\"},\"action\":{\"type\":\"block\"}},"
+    "{\"trigger\":{\"url-filter\":\"^wss?:\"},\"action\":{\"type\":\"block\"}},"
+    "{\"trigger\":{\"url-filter\":\"^ftp:\"},\"action\":{\"type\":\"block\"}}]";
+constexpr char kOfflineRuleId[] = "offline";
+
+struct RuleCall {
+    WebEngine* engine;
+    std::shared_ptr<bool> alive;
+};
+
+}  // namespace
+
 WebEngine::WebEngine(const std::string& data_folder, const std::string& web_extensions) {
     const std::string base = data_folder + "/WebKit";
     data_manager_ = webkit_website_data_manager_new(
@@ -30,9 +47,19 @@ WebEngine::WebEngine(const std::string& data_folder, const std::string& web_exte
     webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
     // Script-opened windows reach the tab, which applies the popup setting itself.
     webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
+
+    // The offline rule is compiled off this thread; a few milliseconds after start it is there.
+    rule_store_ = webkit_user_content_filter_store_new((base + "/rules").c_str());
+    GBytes* rule = g_bytes_new_static(kOfflineRule, sizeof(kOfflineRule) - 1);
+    webkit_user_content_filter_store_save(rule_store_, kOfflineRuleId, rule, nullptr, on_rule_compiled,
+                                          new RuleCall{this, alive_});
+    g_bytes_unref(rule);
 }
 
 WebEngine::~WebEngine() {
+    *alive_ = false;
+    if (offline_rule_ != nullptr) webkit_user_content_filter_unref(offline_rule_);
+    g_object_unref(rule_store_);
     g_object_unref(settings_);
     g_object_unref(context_);
     g_object_unref(data_manager_);
@@ -112,6 +139,38 @@ void WebEngine::clear_website_data(bool cookies, bool caches, std::function<void
     }
     webkit_website_data_manager_clear(data_manager_, static_cast<WebKitWebsiteDataTypes>(types), 0, nullptr,
                                       on_cleared, new ClearCall{std::move(done)});
+}
+
+void WebEngine::on_rule_compiled(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<RuleCall> call(static_cast<RuleCall*>(data));
+    GError* error = nullptr;
+    WebKitUserContentFilter* rule =
+        webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error);
+    if (rule == nullptr) {
+        tarn::dlog() << "Offline rule: " << (error != nullptr ? error->message : "not compiled") << "\n";
+        g_clear_error(&error);
+        return;
+    }
+    if (!*call->alive) {
+        webkit_user_content_filter_unref(rule);
+        return;
+    }
+    WebEngine& engine = *call->engine;
+    engine.offline_rule_ = rule;
+    try {
+        engine.offline_changed_.emit();
+    } catch (...) {
+        tarn::dlog() << "Offline rule: handler failed\n";
+    }
+}
+
+bool WebEngine::set_offline(bool offline) {
+    if (offline && offline_rule_ == nullptr) return false;
+    if (offline != offline_) {
+        offline_ = offline;
+        offline_changed_.emit();
+    }
+    return true;
 }
 
 std::string WebEngine::version_text() {

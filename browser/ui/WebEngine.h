@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include <sigc++/sigc++.h>
 
 #include "browser/app/ProxyChoice.h"
 
@@ -12,8 +15,8 @@ namespace pelko {
 
 // The engine's per-run state shared by every tab: one web context whose website data
 // (cookies, caches, local storage) lives under the data folder, and one settings object
-// that carries the user agent and the download-control flags. Owns its GObject references.
-// User-interface thread only.
+// that carries the user agent and the download-control flags, and the switch for working
+// offline. Owns its GObject references. User-interface thread only.
 class WebEngine {
 public:
     // `data_folder` is the browser's data folder; `web_extensions` the folder of our web
@@ -43,10 +46,32 @@ public:
     // The running engine version as "major.minor.micro".
     static std::string version_text();
 
+    // Working offline. The engine has no such switch: while offline, every view holds a
+    // content rule that blocks each load going to the network (http, https, ftp, ws, wss)
+    // before it leaves, documents and their parts alike; local files and pages already shown
+    // stay, and going online reloads nothing. The rule is compiled once, in the background,
+    // when the engine starts: until it is ready (or when it cannot be compiled) offline is
+    // unavailable and `set_offline(true)` answers false.
+    bool offline_available() const { return offline_rule_ != nullptr; }
+    bool offline() const { return offline_; }
+    bool set_offline(bool offline);
+    // The rule views hold while offline; null until compiled. Owned by the engine.
+    WebKitUserContentFilter* offline_rule() const { return offline_rule_; }
+    // Offline went on or off, or became available.
+    sigc::signal<void()>& signal_offline_changed() { return offline_changed_; }
+
 private:
+    static void on_rule_compiled(GObject* source, GAsyncResult* result, gpointer data);
+
     WebKitWebsiteDataManager* data_manager_ = nullptr;
     WebKitWebContext* context_ = nullptr;
     WebKitSettings* settings_ = nullptr;
+    WebKitUserContentFilterStore* rule_store_ = nullptr;
+    WebKitUserContentFilter* offline_rule_ = nullptr;
+    bool offline_ = false;
+    sigc::signal<void()> offline_changed_;
+    // Cleared when the engine goes, so that a late compilation finds nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pelko
