@@ -140,6 +140,7 @@ void PelkoApplication::create_main_window() {
     commands_->set_hook("settings", [this] { ShowSettingsDialog(); });
     commands_->set_hook("clear-private-data", [this] { ShowPrivacyClearDialog(); });
     if (places_) commands_->set_hook("add-favorite", [this] { places_->add_favorite(); });
+    install_export_commands();
     menus_->set_closed_pages(settings_.closed_tabs);
     menus_->set_proxies(settings_.proxy_list);
     window_->apply_settings(settings_);
@@ -148,6 +149,19 @@ void PelkoApplication::create_main_window() {
         if (BrowserTab* tab = ActiveTab()) RunTabFunction(*tab, function);
     });
     commands_changed();
+}
+
+void PelkoApplication::install_export_commands() {
+    export_commands_ = std::make_unique<ExportCommands>(ExportContext{
+        [this] { return ActiveTab(); }, [this]() -> Gtk::Window* { return window_.get(); }, *store_, *renderer_,
+        folders_.data, folders_.temp, folders_.program});
+    ExportCommands& exports = *export_commands_;
+    commands_->set_hook("save-page-image", [&exports] { exports.save_page_image(); });
+    commands_->set_hook("save-memo-file", [&exports] { exports.save_memo_file(); });
+    commands_->set_hook("mail-with-memo", [&exports] { exports.mail_with_memo(); });
+    commands_->set_hook("print-with-memo", [&exports] { exports.print_with_memo(false); });
+    commands_->set_hook("print-preview-with-memo", [&exports] { exports.print_with_memo(true); });
+    commands_->set_hook("print-selection", [&exports] { exports.print_selection(); });
 }
 
 int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {

@@ -17,6 +17,7 @@
 #include "browser/settings/PasswordProtector.h"
 #include "browser/ui/AppCommands.h"
 #include "browser/ui/EditCommands.h"
+#include "browser/ui/ExportCommands.h"
 #include "browser/ui/MainLoopPoster.h"
 #include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
@@ -115,6 +116,8 @@ protected:
 private:
     bool start();
     void create_main_window();
+    // The commands that take a page with its memos out (pictures, memo files, mail, print).
+    void install_export_commands();
     void open_first_document(const std::string& target);
     // Opens the next saved tab of `restoring_`; its state follows a moment later.
     void restore_next_tab();
@@ -217,6 +220,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<AppCommands> commands_;
     std::unique_ptr<EditCommands> edit_commands_;
+    std::unique_ptr<ExportCommands> export_commands_;
     std::function<bool(const std::string&)> yes_no_asker_;
     sigc::connection busy_check_;
     std::vector<guint> signal_sources_;

@@ -3,11 +3,14 @@
 // the commands write is read back from the files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "UiFixture.h"
+#include "browser/app/MemoFileImport.h"
+#include "browser/ui/ExportCommands.h"
 #include "foundation/image/PngCodec.h"
 #include "foundation/image/RasterImage.h"
 #include "foundation/stream/FileStream.h"
@@ -66,6 +69,7 @@ protected:
                         "width:100px;height:20px;background:#00f\"></div></div></body></html>"));
     }
     void TearDown() override {
+        export_commands.reset();
         PageCapture::set_snapshot_limit(PageCapture::kDefaultSnapshotLimit);
         UiFixture::TearDown();
     }
@@ -102,7 +106,29 @@ protected:
         return outcome;
     }
 
+    // The export commands on this tab, with messages collected instead of shown.
+    pelko::ExportCommands& exports(pelko::BrowserTab& tab) {
+        active = &tab;
+        export_commands = std::make_unique<pelko::ExportCommands>(pelko::ExportContext{
+            [this] { return active; }, []() -> Gtk::Window* { return nullptr; }, store(), renderer(), dir.file("data"),
+            dir.file("data/TEMP"), PELKO_SOURCE_RESOURCES});
+        export_commands->set_message_sink([this](const std::string& message) { messages.push_back(message); });
+        return *export_commands;
+    }
+
     LocalHttpServer server;
+    pelko::BrowserTab* active = nullptr;
+    std::unique_ptr<pelko::ExportCommands> export_commands;
+    std::vector<std::string> messages;
+};
+
+// Answers an import's question with "merge" and notes the pages it opens.
+class ImportAnswers : public pelko::MemoImportHost {
+public:
+    Answer ask(const std::string&) override { return Answer::Merge; }
+    void show_error(const std::string&) override {}
+    void open_in_new_tab(const std::string& address) override { opened.push_back(address); }
+    std::vector<std::string> opened;
 };
 
 TEST_F(ExportGui, TheWholePageIsWrittenWithTheMemoNearItsBottom) {
@@ -145,14 +171,120 @@ TEST_F(ExportGui, AnAreaIsCapturedAloneAtItsPageCoordinates) {
     EXPECT_EQ(rgb_at(picture, 180, 160), kWhite);
 }
 
-TEST_F(ExportGui, AFailedCaptureKeepsTheOldFile) {
+TEST_F(ExportGui, AFailedSaveKeepsTheOldFileAndShowsAnError) {
     const std::string address = server.base() + "/tall.html";
     pelko::BrowserTab& tab = open_page(address, kPageHeight);
-    // A name that leaves no room for the temporary file beside it fails even for root.
-    const std::string path = dir.file(std::string(250, 'p'));
+    add_stroke(address, 2950);
+    pelko::ExportCommands& commands = exports(tab);
+    // A read-only folder stops everyone but root; a name that leaves no room for the
+    // temporary file beside it stops root as well.
+    const std::string folder = dir.file("locked");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + std::string(250, 'p');
     testing_support::write_file_bytes(path, "old");
-    EXPECT_EQ(capture(tab, {path, std::nullopt}), PageCapture::Outcome::WriteFailed);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    std::optional<bool> image;
+    commands.save_page_image_to(tab, path, [&](bool ok) { image = ok; });
+    ASSERT_TRUE(wait_until([&] { return image.has_value(); }, kLoadLimit));
+    const bool memo_file = commands.save_memo_file_to(tab, path);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+
+    EXPECT_FALSE(*image);
+    EXPECT_FALSE(memo_file);
+    EXPECT_EQ(messages, (std::vector<std::string>{pelko::kImageSaveFailedMessage, pelko::kMemoSaveFailedMessage}));
     EXPECT_EQ(testing_support::read_file_bytes(path), "old");
+}
+
+TEST_F(ExportGui, AMemoFileSavedInOneDataFolderOpensInAnother) {
+    const std::string address = server.base() + "/tall.html";
+    pelko::BrowserTab& tab = open_page(address, kPageHeight);
+    add_stroke(address, 2950);
+    add_stroke(address, 100);
+    const std::string path = dir.file("page.pmo");
+    ASSERT_TRUE(exports(tab).save_memo_file_to(tab, path));
+
+    testing_support::TempDir other;
+    std::filesystem::create_directories(other.file("memo"));
+    testing_support::NullStoreHost other_host;
+    memo::LocalMemoStore other_store(other.file("memo"), other_host);
+    ImportAnswers answers;
+    ASSERT_TRUE(pelko::import_memo_file(path, other_store, answers));
+    EXPECT_EQ(answers.opened, std::vector<std::string>{address});
+
+    const memo::MemoPackage* mine = store().package_for(address, false);
+    const memo::MemoPackage* theirs = other_store.package_for(address, false);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_EQ(theirs->object_count(), mine->object_count());
+    for (std::size_t i = 0; i < mine->object_count(); ++i) {
+        const auto* a = dynamic_cast<const memo::StrokeObject*>(mine->object_at(i));
+        const auto* b = dynamic_cast<const memo::StrokeObject*>(theirs->object_at(i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->id(), a->id());
+        EXPECT_EQ(b->points, a->points);
+        EXPECT_EQ(b->color, a->color);
+    }
+}
+
+TEST_F(ExportGui, MailRunsTheMailProgramWithTheAttachmentAndReportsItsFailure) {
+    const std::string address = server.base() + "/tall.html";
+    pelko::BrowserTab& tab = open_page(address, kPageHeight);
+    pelko::ExportCommands& commands = exports(tab);
+    std::vector<std::vector<std::string>> runs;
+    bool program_succeeds = true;
+    commands.set_mail_runner([&](const std::vector<std::string>& argv, std::function<void(bool)> exited) {
+        runs.push_back(argv);
+        exited(program_succeeds);
+    });
+    auto mail = [&] {
+        std::optional<bool> result;
+        commands.mail_memo_file(tab, [&](bool ok) { result = ok; });
+        EXPECT_TRUE(wait_until([&] { return result.has_value(); }));
+        return result.value_or(false);
+    };
+
+    // No memos: nothing is written or run.
+    EXPECT_FALSE(mail());
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{pelko::kNoMemoMessage});
+
+    add_stroke(address, 100);
+    messages.clear();
+    ASSERT_TRUE(wait_until([&] { return tab.view().title_utf8() == "tall"; }));
+    EXPECT_TRUE(mail());
+    const std::string attachment = dir.file("data/mail/tall.pmo");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"xdg-email", "--attach", attachment}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_GT(std::filesystem::file_size(attachment), 0u);
+
+    program_succeeds = false;
+    EXPECT_FALSE(mail());
+    EXPECT_EQ(messages, std::vector<std::string>{pelko::kMailFailedMessage});
+}
+
+TEST_F(ExportGui, PrintPreviewWritesAPdfOfTheOverlayPageInThePrivatePrintFolder) {
+    const std::string address = server.base() + "/tall.html";
+    pelko::BrowserTab& tab = open_page(address, kPageHeight);
+    add_stroke(address, 100);
+    pelko::ExportCommands& commands = exports(tab);
+    std::vector<std::string> shown;
+    commands.set_viewer([&](const std::string& pdf) { shown.push_back(pdf); });
+
+    std::optional<bool> printed;
+    commands.print_page(tab, true, layer::Box{0, 0, 320, 100}, [&](bool ok) { printed = ok; });
+    ASSERT_TRUE(wait_until([&] { return printed.has_value(); }, kLoadLimit));
+    EXPECT_TRUE(*printed) << (messages.empty() ? "" : messages.front());
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string folder = commands.print_folder();
+    EXPECT_EQ(folder.rfind(dir.file("data/TEMP/print-"), 0), 0u) << folder;
+    EXPECT_EQ(shown[0], folder + "/preview.pdf");
+    const std::string pdf = testing_support::read_file_bytes(shown[0]);
+    EXPECT_GT(pdf.size(), 1000u);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    const std::string overlay = testing_support::read_file_bytes(folder + "/overlay.html");
+    EXPECT_NE(overlay.find("height: 200px"), std::string::npos);
+    EXPECT_EQ(overlay.find("--**//"), std::string::npos);
 }
 
 }  // namespace
