@@ -25,6 +25,7 @@ public:
         std::string body;
         int status = 200;
         std::string extra_headers;  // complete lines, each ending in "\r\n"
+        long declared_length = -1;  // the Content-Length sent; -1: the body's own
 
         static Response of(std::string type, std::string body) {
             Response response;
@@ -104,7 +105,10 @@ private:
         missing.status = 404;
         const Response& response = it == table_.end() ? missing : it->second;
         const std::string reply = "HTTP/1.0 " + std::to_string(response.status) + " X\r\nContent-Type: " +
-                                  response.type + "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                                  response.type + "\r\nContent-Length: " +
+                                  std::to_string(response.declared_length >= 0
+                                                     ? static_cast<std::size_t>(response.declared_length)
+                                                     : response.body.size()) +
                                   "\r\n" + response.extra_headers + "Connection: close\r\n\r\n" + response.body;
         std::size_t sent = 0;
         while (sent < reply.size()) {
