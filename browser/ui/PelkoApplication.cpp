@@ -162,6 +162,19 @@ void PelkoApplication::install_export_commands() {
     commands_->set_hook("print-with-memo", [&exports] { exports.print_with_memo(false); });
     commands_->set_hook("print-preview-with-memo", [&exports] { exports.print_with_memo(true); });
     commands_->set_hook("print-selection", [&exports] { exports.print_selection(); });
+
+    page_backup_ = std::make_unique<PageBackup>(PageBackup::Context{
+        [this] { return ActiveTab(); }, [this]() -> Gtk::Window* { return window_.get(); },
+        [this]() -> std::string {
+            if (settings_.proxy_mode == 1) return "direct";
+            if (settings_.proxy_mode == 2 && settings_.proxy_index >= 0 &&
+                static_cast<std::size_t>(settings_.proxy_index) < settings_.proxy_list.size())
+                return settings_.proxy_list[static_cast<std::size_t>(settings_.proxy_index)];
+            return {};
+        }});
+    PageBackup& backup = *page_backup_;
+    commands_->set_hook("page-backup", [&backup] { backup.back_up(); });
+    commands_->set_hook("copy-link-addresses", [&backup] { backup.copy_links(); });
 }
 
 int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {

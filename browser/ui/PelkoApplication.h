@@ -18,6 +18,7 @@
 #include "browser/ui/AppCommands.h"
 #include "browser/ui/EditCommands.h"
 #include "browser/ui/ExportCommands.h"
+#include "browser/ui/PageBackup.h"
 #include "browser/ui/MainLoopPoster.h"
 #include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
@@ -116,7 +117,8 @@ protected:
 private:
     bool start();
     void create_main_window();
-    // The commands that take a page with its memos out (pictures, memo files, mail, print).
+    // The commands that take a page with its memos out (pictures, memo files, mail, print),
+    // the page backup and the link copy.
     void install_export_commands();
     void open_first_document(const std::string& target);
     // Opens the next saved tab of `restoring_`; its state follows a moment later.
@@ -221,6 +223,7 @@ private:
     std::unique_ptr<AppCommands> commands_;
     std::unique_ptr<EditCommands> edit_commands_;
     std::unique_ptr<ExportCommands> export_commands_;
+    std::unique_ptr<PageBackup> page_backup_;
     std::function<bool(const std::string&)> yes_no_asker_;
     sigc::connection busy_check_;
     std::vector<guint> signal_sources_;

@@ -11,6 +11,7 @@
 #include "UiFixture.h"
 #include "browser/app/MemoFileImport.h"
 #include "browser/ui/ExportCommands.h"
+#include "browser/ui/PageBackup.h"
 #include "foundation/image/PngCodec.h"
 #include "foundation/image/RasterImage.h"
 #include "foundation/stream/FileStream.h"
@@ -285,6 +286,83 @@ TEST_F(ExportGui, PrintPreviewWritesAPdfOfTheOverlayPageInThePrivatePrintFolder)
     const std::string overlay = testing_support::read_file_bytes(folder + "/overlay.html");
     EXPECT_NE(overlay.find("height: 200px"), std::string::npos);
     EXPECT_EQ(overlay.find("--**//"), std::string::npos);
+}
+
+TEST_F(ExportGui, TheBackupOfALocalSiteKeepsTheServersFolders) {
+    const auto page = [](const std::string& body) { return LocalHttpServer::Response::of("text/html", body); };
+    server.put("/site/index.html",
+               page("<!DOCTYPE html><html><head><link rel=\"StyleSheet\" href=\"css/s.css\">"
+                    "<link rel=\"alternate stylesheet\" href=\"css/alt.css\"><script src=\"js/a.js\"></script>"
+                    "</head><body><img src=\"img/p.gif\"><img src=\"http://127.0.0.2:1/x.gif\">"
+                    "<iframe src=\"frame.html\"></iframe></body></html>"));
+    server.put("/site/frame.html", page("<!DOCTYPE html><html><body><img src=\"img/f.gif\"></body></html>"));
+    server.put("/site/css/s.css", LocalHttpServer::Response::of("text/css", "body{color:#000}"));
+    server.put("/site/css/alt.css", LocalHttpServer::Response::of("text/css", "body{color:#111}"));
+    server.put("/site/js/a.js", LocalHttpServer::Response::of("text/javascript", "var a = 1;"));
+    server.put("/site/img/p.gif", LocalHttpServer::Response::of("image/gif", "GIF89a-p"));
+    server.put("/site/img/f.gif", LocalHttpServer::Response::of("image/gif", "GIF89a-f"));
+    pelko::BrowserTab& tab = open_tab();
+    ASSERT_TRUE(load(tab, server.base() + "/site/index.html"));
+
+    pelko::PageBackup backup({[&] { return &tab; }, []() -> Gtk::Window* { return nullptr; }, [] { return "direct"; }});
+    backup.set_message_sink([this](const std::string& message) { messages.push_back(message); });
+    const std::string folder = dir.file("backup");
+    std::filesystem::create_directories(folder);
+    std::optional<pelko::BackupRunner::Report> report;
+    ASSERT_TRUE(backup.back_up_to(tab, folder, [&](pelko::BackupRunner::Report r) { report = r; }));
+    EXPECT_FALSE(backup.back_up_to(tab, folder, nullptr));  // one at a time
+    ASSERT_TRUE(wait_until([&] { return report.has_value(); }, kLoadLimit));
+
+    EXPECT_EQ(report->written, 6u);
+    EXPECT_EQ(report->skipped, 1u);  // the picture of another host
+    EXPECT_TRUE(messages.empty());
+    const struct {
+        const char* file;
+        const char* content;
+    } files[] = {
+        {"site/css/s.css", "body{color:#000}"}, {"site/js/a.js", "var a = 1;"}, {"site/img/p.gif", "GIF89a-p"},
+        {"site/img/f.gif", "GIF89a-f"},
+    };
+    for (const auto& f : files) EXPECT_EQ(testing_support::read_file_bytes(folder + "/" + f.file), f.content) << f.file;
+    EXPECT_NE(testing_support::read_file_bytes(folder + "/site/index.html").find("css/s.css"), std::string::npos);
+    EXPECT_NE(testing_support::read_file_bytes(folder + "/site/frame.html").find("img/f.gif"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/site/css/alt.css"));
+    // Every request carried the engine's own agent.
+    for (const auto& request : server.requests())
+        EXPECT_NE(request.headers.find("User-Agent: Mozilla/"), std::string::npos) << request.path;
+}
+
+TEST_F(ExportGui, LinkCopyPutsTheSelectionsLinksOnTheClipboardOnePerLine) {
+    server.put("/links.html",
+               LocalHttpServer::Response::of(
+                   "text/html", "<!DOCTYPE html><html><body><p id=\"p\"><a href=\"a.html\">A</a> <img src=\"p.gif\"> "
+                                "<a href=\"b.html?x=1&amp;y=2\">B</a></p><p id=\"q\">no links</p></body></html>"));
+    pelko::BrowserTab& tab = open_tab();
+    ASSERT_TRUE(load(tab, server.base() + "/links.html"));
+    pelko::PageBackup backup({[&] { return &tab; }, []() -> Gtk::Window* { return nullptr; }, [] { return ""; }});
+    auto select_and_copy = [&](const std::string& id) {
+        bool selected = false;
+        const std::string script = "window.getSelection().selectAllChildren(document.getElementById('" + id + "'));";
+        webkit_web_view_evaluate_javascript(
+            tab.view().native(), script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &selected);
+        EXPECT_TRUE(wait_until([&] { return selected; }));
+        std::optional<std::string> text;
+        backup.copy_links_of(tab, [&](const std::string& copied) { text = copied; });
+        EXPECT_TRUE(wait_until([&] { return text.has_value(); }));
+        return text.value_or("");
+    };
+
+    const std::string base = server.base() + "/";
+    const std::string expected = base + "a.html\r\n" + base + "b.html?x=1&y=2\r\n";
+    EXPECT_EQ(select_and_copy("p"), expected);
+    // The bytes as offered, line ends included (GTK's text reading would turn them into "\n").
+    const Gtk::SelectionData offered = Gtk::Clipboard::get()->wait_for_contents("text/plain;charset=utf-8");
+    EXPECT_EQ(offered.get_data_as_string(), expected);
+
+    Gtk::Clipboard::get()->set_text("before");
+    EXPECT_EQ(select_and_copy("q"), "");
+    EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "before");
 }
 
 }  // namespace
