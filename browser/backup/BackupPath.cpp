@@ -5,26 +5,13 @@
 #include <cerrno>
 
 #include "browser/backup/AddressRules.h"
+#include "foundation/util/FileName.h"
 
 namespace pelko {
 
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 255;
-
-const char* escape_for(char c) {
-    switch (c) {
-    case '\\': return "%5C";
-    case '/': return "%2F";
-    case ':': return "%3A";
-    case '?': return "%3F";
-    case '*': return "%2A";
-    case '<': return "%3C";
-    case '>': return "%3E";
-    case '|': return "%7C";
-    default: return nullptr;
-    }
-}
 
 bool usable(std::string_view piece) {
     return !piece.empty() && piece.size() <= kMaxNameBytes && piece.find('\0') == std::string_view::npos;
@@ -50,7 +37,7 @@ std::optional<std::vector<std::string>> backup_pieces(std::string_view site_root
         file = parts.file == "." ? "%2E" : "%2E%2E";
     } else {
         for (char c : parts.file) {
-            if (const char* escaped = escape_for(c))
+            if (const char* escaped = tarn::file_name_escape(c))
                 file += escaped;
             else
                 file += c;
@@ -61,7 +48,8 @@ std::optional<std::vector<std::string>> backup_pieces(std::string_view site_root
     return pieces;
 }
 
-std::optional<std::string> prepare_backup_path(const std::string& folder, const std::vector<std::string>& pieces) {
+std::optional<std::string> prepare_backup_path(const std::string& folder,
+                                               const std::vector<std::string>& pieces) {
     if (pieces.empty()) return std::nullopt;
     std::string path = folder;
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {

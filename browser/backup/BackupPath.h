@@ -22,6 +22,7 @@ std::optional<std::vector<std::string>> backup_pieces(std::string_view site_root
 // Makes the folders of `pieces` (all but the last) below `folder` where missing and answers
 // the file's path. A piece that exists as anything but a real folder (a file, or a symbolic
 // link, which could lead out of the folder) refuses the path: none.
-std::optional<std::string> prepare_backup_path(const std::string& folder, const std::vector<std::string>& pieces);
+std::optional<std::string> prepare_backup_path(const std::string& folder,
+                                               const std::vector<std::string>& pieces);
 
 }  // namespace pelko

@@ -17,7 +17,8 @@ BackupRunner::~BackupRunner() {
     if (thread_.joinable()) thread_.join();
 }
 
-void BackupRunner::start(std::function<void(std::size_t, std::size_t)> progress, std::function<void(Report)> finished) {
+void BackupRunner::start(std::function<void(std::size_t, std::size_t)> progress,
+                         std::function<void(Report)> finished) {
     if (thread_.joinable()) return;
     progress_ = std::move(progress);
     finished_ = std::move(finished);

@@ -108,7 +108,8 @@ FileDownloader::Result FileDownloader::fetch(const std::string& address, const s
     if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) return Result::TooLarge;
     // A body shorter than announced ends in CURLE_PARTIAL_FILE; only a whole 200 answer is kept.
     if (code != CURLE_OK || status != 200 || transfer.write_failed) {
-        tarn::dlog() << "Download failed: " << address << " (" << curl_easy_strerror(code) << ", " << status << ")\n";
+        tarn::dlog() << "Download failed: " << address << " (" << curl_easy_strerror(code) << ", " << status
+                     << ")\n";
         return Result::Failed;
     }
     return file->commit() ? Result::Written : Result::Failed;

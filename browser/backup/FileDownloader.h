@@ -16,8 +16,8 @@ class FileDownloader {
 public:
     enum class Result {
         Written,
-        Failed,     // no connection, an error status, a cut or short body, a local write error
-        TooLarge,   // over the size cap
+        Failed,    // no connection, an error status, a cut or short body, a local write error
+        TooLarge,  // over the size cap
         Cancelled,
     };
 

@@ -46,7 +46,8 @@ HtmlTag parse_tag(std::string_view body) {
     while (at < body.size()) {
         while (at < body.size() && (is_blank(body[at]) || body[at] == '/')) ++at;
         std::string name;
-        while (at < body.size() && !is_blank(body[at]) && body[at] != '=' && body[at] != '/') name += body[at++];
+        while (at < body.size() && !is_blank(body[at]) && body[at] != '=' && body[at] != '/')
+            name += body[at++];
         while (at < body.size() && is_blank(body[at])) ++at;
         std::string value;
         if (at < body.size() && body[at] == '=') {
@@ -99,9 +100,10 @@ std::string decode_entities(std::string_view text) {
             std::uint32_t code = 0;
             bool ok = !digits.empty();
             for (char c : digits) {
-                const int digit = std::isdigit(static_cast<unsigned char>(c))   ? c - '0'
-                                  : hex && std::isxdigit(static_cast<unsigned char>(c)) ? (std::tolower(c) - 'a' + 10)
-                                                                                        : -1;
+                const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                  : hex && std::isxdigit(static_cast<unsigned char>(c))
+                                      ? (std::tolower(c) - 'a' + 10)
+                                      : -1;
                 if (digit < 0 || code > 0x10FFFF) {
                     ok = false;
                     break;

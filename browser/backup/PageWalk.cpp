@@ -72,20 +72,20 @@ void collect_addresses(const WalkedDocument& document, std::vector<std::string>&
     using Kind = WalkedDocument::Element::Kind;
     for (const WalkedDocument::Element& element : document.elements) {
         switch (element.kind) {
-        case Kind::Image:
-            if (!element.first.empty()) out.push_back(element.first);
-            break;
-        case Kind::Script:
-            if (!element.first.empty()) out.push_back(ResolveAddress(document.url, element.first));
-            break;
-        case Kind::Link:
-            if (lower(element.first) == "stylesheet" && !element.second.empty())
-                out.push_back(ResolveAddress(document.url, element.second));
-            break;
-        case Kind::Object:
-            if (std::string source = object_source(element.first); !source.empty())
-                out.push_back(ResolveAddress(document.url, source));
-            break;
+            case Kind::Image:
+                if (!element.first.empty()) out.push_back(element.first);
+                break;
+            case Kind::Script:
+                if (!element.first.empty()) out.push_back(ResolveAddress(document.url, element.first));
+                break;
+            case Kind::Link:
+                if (lower(element.first) == "stylesheet" && !element.second.empty())
+                    out.push_back(ResolveAddress(document.url, element.second));
+                break;
+            case Kind::Object:
+                if (std::string source = object_source(element.first); !source.empty())
+                    out.push_back(ResolveAddress(document.url, source));
+                break;
         }
     }
     for (const WalkedDocument& frame : document.frames) collect_addresses(frame, out);
@@ -98,8 +98,9 @@ void collect_links(const WalkedDocument& document, std::string& out) {
             const HtmlTag& tag = tags.at(i);
             if (lower(tag.name) != "a") continue;
             // An anchor without an address is no link.
-            const bool has_href = std::any_of(tag.attributes.begin(), tag.attributes.end(),
-                                              [](const auto& attribute) { return lower(attribute.first) == "href"; });
+            const bool has_href =
+                std::any_of(tag.attributes.begin(), tag.attributes.end(),
+                            [](const auto& attribute) { return lower(attribute.first) == "href"; });
             if (!has_href) continue;
             out += ResolveAddress(document.url, tag.value("href"));
             out += "\r\n";
@@ -144,7 +145,8 @@ std::string object_source(const std::string& inner_html) {
                 has_value = true;
                 value = text;
             }
-            names_source = names_source || contains_src(name) || (lower(name) != "value" && contains_src(text));
+            names_source =
+                names_source || contains_src(name) || (lower(name) != "value" && contains_src(text));
         }
         if (names_source && has_value) source = value;
     }

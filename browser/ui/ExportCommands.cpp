@@ -28,9 +28,11 @@ void read_body_margin(WebKitWebView* view, std::function<void(std::int32_t)> don
     webkit_web_view_call_async_javascript_function(
         view, kScript, -1, nullptr, "pelko-export", nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::function<void(std::int32_t)>> next(static_cast<std::function<void(std::int32_t)>*>(data));
+            std::unique_ptr<std::function<void(std::int32_t)>> next(
+                static_cast<std::function<void(std::int32_t)>*>(data));
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                                    result, &error);
             g_clear_error(&error);
             std::int32_t margin = 0;
             if (value != nullptr) {
@@ -96,16 +98,19 @@ void ExportCommands::show(const std::string& message) {
         return;
     }
     Gtk::MessageDialog dialog(message, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
-    if (Gtk::Window* parent = context_.parent ? context_.parent() : nullptr) dialog.set_transient_for(*parent);
+    if (Gtk::Window* parent = context_.parent ? context_.parent() : nullptr)
+        dialog.set_transient_for(*parent);
     dialog.set_title("Pelko");
     dialog.run();
 }
 
 std::optional<std::string> ExportCommands::choose_file(const std::string& title, const std::string& name,
-                                                       const std::string& filter_name, const std::string& pattern,
+                                                       const std::string& filter_name,
+                                                       const std::string& pattern,
                                                        const std::string& extension) {
     Gtk::FileChooserDialog dialog(title, Gtk::FILE_CHOOSER_ACTION_SAVE);
-    if (Gtk::Window* parent = context_.parent ? context_.parent() : nullptr) dialog.set_transient_for(*parent);
+    if (Gtk::Window* parent = context_.parent ? context_.parent() : nullptr)
+        dialog.set_transient_for(*parent);
     dialog.add_button("キャンセル", Gtk::RESPONSE_CANCEL);
     dialog.add_button("保存", Gtk::RESPONSE_OK);
     dialog.set_do_overwrite_confirmation(true);
@@ -137,7 +142,8 @@ void ExportCommands::save_page_image() {
     if (path) save_page_image_to(*tab, *path, nullptr);
 }
 
-void ExportCommands::save_page_image_to(BrowserTab& tab, const std::string& path, std::function<void(bool)> done) {
+void ExportCommands::save_page_image_to(BrowserTab& tab, const std::string& path,
+                                        std::function<void(bool)> done) {
     const layer::FrameDocument* top = tab.tab_layer().documents().top_document();
     auto report = [this, alive = alive_, done](PageCapture::Outcome outcome) {
         if (!*alive) return;
@@ -154,9 +160,10 @@ void ExportCommands::save_page_image_to(BrowserTab& tab, const std::string& path
     }
     auto cursor = std::make_shared<WaitCursor>(context_.parent ? context_.parent() : nullptr);
     memo::LocalMemoStore& store = context_.store;
-    PageCapture::start(tab.view().native(), *top, context_.renderer,
-                       [&store](const std::string& url) { return store.package_for(url, false); }, {path, std::nullopt},
-                       [report, cursor](PageCapture::Outcome outcome) { report(outcome); });
+    PageCapture::start(
+        tab.view().native(), *top, context_.renderer,
+        [&store](const std::string& url) { return store.package_for(url, false); }, {path, std::nullopt},
+        [report, cursor](PageCapture::Outcome outcome) { report(outcome); });
 }
 
 // --- memo file and mail ---------------------------------------------------------------------
@@ -168,8 +175,9 @@ void ExportCommands::save_memo_file() {
         show(kNoMemoMessage);
         return;
     }
-    const std::optional<std::string> path = choose_file("メールに添付できる形で保存", file_stem(tab->view().title_utf8()),
-                                                        "Pelkoメモファイル(*.pmo)", "*.pmo", "pmo");
+    const std::optional<std::string> path =
+        choose_file("メールに添付できる形で保存", file_stem(tab->view().title_utf8()),
+                    "Pelkoメモファイル(*.pmo)", "*.pmo", "pmo");
     if (path) save_memo_file_to(*tab, *path);
 }
 
@@ -217,7 +225,8 @@ void ExportCommands::mail_memo_file(BrowserTab& tab, std::function<void(bool)> d
         run_mail_program(argv, exited);
 }
 
-void ExportCommands::run_mail_program(const std::vector<std::string>& argv, std::function<void(bool)> exited) {
+void ExportCommands::run_mail_program(const std::vector<std::string>& argv,
+                                      std::function<void(bool)> exited) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -225,8 +234,8 @@ void ExportCommands::run_mail_program(const std::vector<std::string>& argv, std:
     GError* error = nullptr;
     // An argument vector, never a shell: the title in the file name is the page's text.
     if (!g_spawn_async(nullptr, args.data(), nullptr,
-                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
-                       &pid, &error)) {
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                       nullptr, &pid, &error)) {
         tarn::dlog() << "Mail: " << (error != nullptr ? error->message : "cannot start") << "\n";
         g_clear_error(&error);
         Glib::signal_idle().connect_once([exited] { exited(false); });
@@ -303,32 +312,35 @@ void ExportCommands::print_page(BrowserTab& tab, bool preview, std::optional<lay
             const std::optional<layer::OverlayValues> values =
                 layer::OverlayValues::for_picture(box.width(), box.height(), offset);
             const std::string overlay = folder + "/overlay.html";
-            if (!values || !layer::write_overlay_page(context_.program_folder + "/overlaysrc.html", overlay, *values)) {
+            if (!values ||
+                !layer::write_overlay_page(context_.program_folder + "/overlaysrc.html", overlay, *values)) {
                 fail(kPrintFailedMessage);
                 return;
             }
             const std::string pdf = folder + "/preview.pdf";
             Gtk::Window* parent = context_.parent ? context_.parent() : nullptr;
-            MemoPrinter::start(overlay, preview ? MemoPrinter::Mode::Preview : MemoPrinter::Mode::Print, parent, pdf,
-                               [=, this](bool ok) {
-                                   if (!*alive) return;
-                                   if (preview && ok) {
-                                       if (viewer_) {
-                                           viewer_(pdf);
-                                       } else {
-                                           try {
-                                               Gio::AppInfo::launch_default_for_uri(Glib::filename_to_uri(pdf));
-                                           } catch (const Glib::Error&) {
-                                               tarn::dlog() << "Print preview: no viewer\n";
-                                           }
-                                       }
-                                   }
-                                   if (done) done(ok);
-                               });
+            MemoPrinter::start(
+                overlay, preview ? MemoPrinter::Mode::Preview : MemoPrinter::Mode::Print, parent, pdf,
+                [=, this](bool ok) {
+                    if (!*alive) return;
+                    if (preview && ok) {
+                        if (viewer_) {
+                            viewer_(pdf);
+                        } else {
+                            try {
+                                Gio::AppInfo::launch_default_for_uri(Glib::filename_to_uri(pdf));
+                            } catch (const Glib::Error&) {
+                                tarn::dlog() << "Print preview: no viewer\n";
+                            }
+                        }
+                    }
+                    if (done) done(ok);
+                });
         };
-        PageCapture::start(view, geometry, context_.renderer,
-                           [&store](const std::string& url) { return store.package_for(url, false); }, {picture, area},
-                           printed);
+        PageCapture::start(
+            view, geometry, context_.renderer,
+            [&store](const std::string& url) { return store.package_for(url, false); }, {picture, area},
+            printed);
     });
 }
 

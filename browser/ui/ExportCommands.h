@@ -64,7 +64,8 @@ public:
     void save_page_image_to(BrowserTab& tab, const std::string& path, std::function<void(bool)> done);
     bool save_memo_file_to(BrowserTab& tab, const std::string& path);
     void mail_memo_file(BrowserTab& tab, std::function<void(bool)> done);
-    void print_page(BrowserTab& tab, bool preview, std::optional<layer::Box> area, std::function<void(bool)> done);
+    void print_page(BrowserTab& tab, bool preview, std::optional<layer::Box> area,
+                    std::function<void(bool)> done);
 
     // The folder of this run's print files (made on first use); empty when it cannot be made.
     const std::string& print_folder();

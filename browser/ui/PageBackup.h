@@ -27,8 +27,8 @@ class PageBackup {
 public:
     struct Context {
         std::function<BrowserTab*()> active_tab;
-        std::function<Gtk::Window*()> parent;            // may answer null
-        std::function<std::string()> proxy;              // FileDownloader::Settings::proxy
+        std::function<Gtk::Window*()> parent;  // may answer null
+        std::function<std::string()> proxy;    // FileDownloader::Settings::proxy
     };
 
     explicit PageBackup(Context context);
@@ -42,7 +42,8 @@ public:
 
     // Backs the tab's page up below `folder`; `done` (may be empty) runs from the main loop
     // with the runner's report. False when a backup is running already.
-    bool back_up_to(BrowserTab& tab, const std::string& folder, std::function<void(BackupRunner::Report)> done);
+    bool back_up_to(BrowserTab& tab, const std::string& folder,
+                    std::function<void(BackupRunner::Report)> done);
     // Puts the link addresses of the page's selections on the clipboard (nothing when there
     // are none); `done` gets the text.
     void copy_links_of(BrowserTab& tab, std::function<void(const std::string&)> done);

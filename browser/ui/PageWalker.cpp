@@ -52,7 +52,8 @@ std::vector<std::string> strings_of(JSCValue* array) {
     std::vector<std::string> tokens;
     if (array == nullptr || !jsc_value_is_array(array)) return tokens;
     JSCValue* length = jsc_value_object_get_property(array, "length");
-    const std::int32_t count = length != nullptr && jsc_value_is_number(length) ? jsc_value_to_int32(length) : 0;
+    const std::int32_t count =
+        length != nullptr && jsc_value_is_number(length) ? jsc_value_to_int32(length) : 0;
     if (length != nullptr) g_object_unref(length);
     if (count <= 0 || static_cast<std::size_t>(count) > kMaxWalkTokens) return tokens;
     tokens.reserve(static_cast<std::size_t>(count));
@@ -69,7 +70,8 @@ std::vector<std::string> strings_of(JSCValue* array) {
 void on_walked(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<WalkCall> call(static_cast<WalkCall*>(data));
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (error != nullptr) tarn::dlog() << "Page walk: " << error->message << "\n";
     g_clear_error(&error);
     std::optional<WalkedDocument> page = parse_walk(strings_of(value));

@@ -37,11 +37,13 @@ void flush_bytes(png_structp png) {
     if (!ok) png_error(png, "flush error");
 }
 
-bool write_header(png_structp png, png_infop info, BaseOStream* out, std::int32_t width, std::int32_t height) {
+bool write_header(png_structp png, png_infop info, BaseOStream* out, std::int32_t width,
+                  std::int32_t height) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, write_bytes, flush_bytes);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     // Whole pages are large: the default level compresses nearly as well in a fraction of the
     // time of level 9.
     png_set_compression_level(png, 6);
@@ -90,7 +92,8 @@ bool PngRowWriter::begin(BaseOStream& out, std::int32_t width, std::int32_t heig
     state_ = std::make_unique<State>();
     width_ = width;
     height_ = height;
-    if (state_->png == nullptr || state_->info == nullptr || !write_header(state_->png, state_->info, &out, width, height))
+    if (state_->png == nullptr || state_->info == nullptr ||
+        !write_header(state_->png, state_->info, &out, width, height))
         failed_ = true;
     return !failed_;
 }
@@ -110,7 +113,8 @@ bool PngRowWriter::write_row(const std::uint8_t* pixels) {
 }
 
 bool PngRowWriter::write_rows(const RasterImage& image, std::int32_t first, std::int32_t count) {
-    if (image.width() != width_ || first < 0 || count < 0 || static_cast<std::int64_t>(first) + count > image.height()) {
+    if (image.width() != width_ || first < 0 || count < 0 ||
+        static_cast<std::int64_t>(first) + count > image.height()) {
         failed_ = true;
         return false;
     }

@@ -43,7 +43,8 @@ std::string fill_overlay_template(std::string_view text, const OverlayValues& va
     return out;
 }
 
-bool write_overlay_page(const std::string& template_path, const std::string& target_path, const OverlayValues& values) {
+bool write_overlay_page(const std::string& template_path, const std::string& target_path,
+                        const OverlayValues& values) {
     try {
         std::string text;
         {

@@ -15,7 +15,8 @@ struct OverlayValues {
     std::int32_t margin_offset_y = 0;
 
     // From the picture's size; none for a width of 0 or less (see print_height).
-    static std::optional<OverlayValues> for_picture(std::int64_t width, std::int64_t height, std::int32_t margin_top);
+    static std::optional<OverlayValues> for_picture(std::int64_t width, std::int64_t height,
+                                                    std::int32_t margin_top);
 };
 
 inline constexpr std::string_view kWidthPlaceholder = "--**//WIDTH//**--";
@@ -32,6 +33,7 @@ inline constexpr std::uint64_t kMaxTemplateBytes = 1 << 20;
 // Reads the template whole (UTF-8 paths), fills it and writes the result through a temporary
 // file renamed into place. False when the template is missing, too large or unreadable, or
 // the result could not be written (the old target then stays).
-bool write_overlay_page(const std::string& template_path, const std::string& target_path, const OverlayValues& values);
+bool write_overlay_page(const std::string& template_path, const std::string& target_path,
+                        const OverlayValues& values);
 
 }  // namespace layer

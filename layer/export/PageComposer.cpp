@@ -15,9 +15,11 @@ void place_frames(const FrameDocument& document, const memo::Point top_origin, c
                   std::vector<DocumentPlacement>& out) {
     for (const FrameDocument& frame : document.frames) {
         const memo::Point origin = frame.PageOrigin();
-        const Box shown = Box::from(frame.frame_rect).offset(-top_origin.x, -top_origin.y).intersect(parent_clip);
+        const Box shown =
+            Box::from(frame.frame_rect).offset(-top_origin.x, -top_origin.y).intersect(parent_clip);
         if (!frame.url.empty() && !shown.empty())
-            out.push_back({frame.url, std::int64_t{origin.x} - top_origin.x, std::int64_t{origin.y} - top_origin.y, shown});
+            out.push_back({frame.url, std::int64_t{origin.x} - top_origin.x,
+                           std::int64_t{origin.y} - top_origin.y, shown});
         if (!shown.empty()) place_frames(frame, top_origin, shown, out);
     }
 }
@@ -45,7 +47,8 @@ std::vector<DocumentPlacement> place_documents(const FrameDocument& top, std::in
     return out;
 }
 
-PageComposer::PageComposer(TileRenderer& renderer, PackageLookup lookup, std::vector<DocumentPlacement> placements)
+PageComposer::PageComposer(TileRenderer& renderer, PackageLookup lookup,
+                           std::vector<DocumentPlacement> placements)
     : renderer_(renderer), lookup_(std::move(lookup)), placements_(std::move(placements)) {}
 
 void PageComposer::compose(tarn::RasterImage& band, const Box& band_rect) {
@@ -61,20 +64,22 @@ void PageComposer::compose(tarn::RasterImage& band, const Box& band_rect) {
         const BandPixels pixels(bare, band_rect.offset(-place.offset_x, -place.offset_y));
         for (std::int64_t y = area.top; y < area.bottom; y += kPieceSide)
             for (std::int64_t x = area.left; x < area.right; x += kPieceSide)
-                compose_piece(band, band_rect, place, *package, pixels,
-                              Box{x, y, std::min(x + kPieceSide, area.right), std::min(y + kPieceSide, area.bottom)});
+                compose_piece(
+                    band, band_rect, place, *package, pixels,
+                    Box{x, y, std::min(x + kPieceSide, area.right), std::min(y + kPieceSide, area.bottom)});
     }
 }
 
-void PageComposer::compose_piece(tarn::RasterImage& band, const Box& band_rect, const DocumentPlacement& place,
-                                 const memo::MemoPackage& package, const PagePixels& pixels, const Box& piece) {
+void PageComposer::compose_piece(tarn::RasterImage& band, const Box& band_rect,
+                                 const DocumentPlacement& place, const memo::MemoPackage& package,
+                                 const PagePixels& pixels, const Box& piece) {
     // The piece in the document's own page coordinates, where its objects are.
     const Box area = piece.offset(-place.offset_x, -place.offset_y);
     const memo::MemoPackage* packages[] = {&package};
     const PackageObjects objects(packages);
     renderer_.render(tile_, area, area, objects, &pixels);
-    band.blit(static_cast<std::int32_t>(piece.left - band_rect.left), static_cast<std::int32_t>(piece.top - band_rect.top),
-              tile_, tarn::PixelOperation::blend());
+    band.blit(static_cast<std::int32_t>(piece.left - band_rect.left),
+              static_cast<std::int32_t>(piece.top - band_rect.top), tile_, tarn::PixelOperation::blend());
 }
 
 }  // namespace layer

@@ -50,8 +50,8 @@ struct ReplyCall {
 // Copies the page rectangle `wanted` (clipped to what the surface shows) from an ARGB32
 // surface whose pixel (0, 0) shows page point (shown_x, shown_y) into the band, which shows
 // `band_rect`. Transparent parts of the snapshot become white, as the page's canvas is.
-void copy_from_surface(cairo_surface_t* surface, std::int64_t shown_x, std::int64_t shown_y, const Box& wanted,
-                       tarn::RasterImage& band, const Box& band_rect) {
+void copy_from_surface(cairo_surface_t* surface, std::int64_t shown_x, std::int64_t shown_y,
+                       const Box& wanted, tarn::RasterImage& band, const Box& band_rect) {
     cairo_surface_flush(surface);
     const cairo_format_t format = cairo_image_surface_get_format(surface);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return;
@@ -98,16 +98,16 @@ Box PageCapture::page_box(const FrameDocument& top) {
                       std::max<std::int64_t>(top.page_height, frame_height));
 }
 
-void PageCapture::start(WebKitWebView* view, const FrameDocument& top, TileRenderer& renderer, PackageLookup lookup,
-                        Request request, std::function<void(Outcome)> done) {
+void PageCapture::start(WebKitWebView* view, const FrameDocument& top, TileRenderer& renderer,
+                        PackageLookup lookup, Request request, std::function<void(Outcome)> done) {
     std::shared_ptr<PageCapture> capture(
         new PageCapture(view, top, renderer, std::move(lookup), std::move(request), std::move(done)));
     capture->keep_ = capture;
     capture->begin();
 }
 
-PageCapture::PageCapture(WebKitWebView* view, const FrameDocument& top, TileRenderer& renderer, PackageLookup lookup,
-                         Request request, std::function<void(Outcome)> done)
+PageCapture::PageCapture(WebKitWebView* view, const FrameDocument& top, TileRenderer& renderer,
+                         PackageLookup lookup, Request request, std::function<void(Outcome)> done)
     : view_(GObjectRef<WebKitWebView>::share(view)),
       cancellable_(GObjectRef<GCancellable>::adopt(g_cancellable_new())),
       top_(top),
@@ -165,8 +165,8 @@ void PageCapture::begin() {
 
 void PageCapture::hide_tiles(bool hidden, std::function<void()> next) {
     tiles_hidden_ = hidden;
-    WebKitUserMessage* message =
-        webkit_user_message_new(messages::kHideTiles, g_variant_new(messages::kHideTilesType, hidden ? TRUE : FALSE));
+    WebKitUserMessage* message = webkit_user_message_new(
+        messages::kHideTiles, g_variant_new(messages::kHideTilesType, hidden ? TRUE : FALSE));
     if (!next) {
         webkit_web_view_send_message_to_page(view_.get(), message, nullptr, nullptr, nullptr);
         return;
@@ -178,7 +178,8 @@ void PageCapture::hide_tiles(bool hidden, std::function<void()> next) {
 void PageCapture::on_message_reply(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<ReplyCall> call(static_cast<ReplyCall*>(data));
     GError* error = nullptr;
-    WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    WebKitUserMessage* reply =
+        webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
     const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     g_clear_error(&error);
     if (reply != nullptr) g_object_unref(reply);
@@ -192,8 +193,9 @@ void PageCapture::on_message_reply(GObject* source, GAsyncResult* result, gpoint
 }
 
 void PageCapture::whole_snapshot() {
-    webkit_web_view_get_snapshot(view_.get(), WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE,
-                                 cancellable_.get(), on_snapshot, new SnapshotCall{this, SnapshotKind::Whole, 0, 0});
+    webkit_web_view_get_snapshot(view_.get(), WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT,
+                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable_.get(), on_snapshot,
+                                 new SnapshotCall{this, SnapshotKind::Whole, 0, 0});
 }
 
 void PageCapture::on_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
@@ -251,8 +253,10 @@ void PageCapture::next_tile() {
     }
     if (column_ == 0) {
         const std::int64_t top = area_.top + ys_[row_];
-        band_rect_ = Box{area_.left, top, area_.right, std::min<std::int64_t>(top + tile_height_, area_.bottom)};
-        band_.create(static_cast<std::int32_t>(band_rect_.width()), static_cast<std::int32_t>(band_rect_.height()));
+        band_rect_ =
+            Box{area_.left, top, area_.right, std::min<std::int64_t>(top + tile_height_, area_.bottom)};
+        band_.create(static_cast<std::int32_t>(band_rect_.width()),
+                     static_cast<std::int32_t>(band_rect_.height()));
         fill_white(band_);
     }
     scroll_to(area_.left + xs_[column_], area_.top + ys_[row_],
@@ -261,9 +265,10 @@ void PageCapture::next_tile() {
                       finish(Outcome::EngineFailed);
                       return;
                   }
-                  webkit_web_view_get_snapshot(view_.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
-                                               WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable_.get(), on_snapshot,
-                                               new SnapshotCall{this, SnapshotKind::Tile, scroll_x, scroll_y});
+                  webkit_web_view_get_snapshot(
+                      view_.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                      cancellable_.get(), on_snapshot,
+                      new SnapshotCall{this, SnapshotKind::Tile, scroll_x, scroll_y});
               });
 }
 
@@ -289,25 +294,28 @@ void PageCapture::write_band() {
     rows_done_ += count;
 }
 
-void PageCapture::scroll_to(std::int64_t x, std::int64_t y, std::function<void(bool, std::int64_t, std::int64_t)> next) {
+void PageCapture::scroll_to(std::int64_t x, std::int64_t y,
+                            std::function<void(bool, std::int64_t, std::int64_t)> next) {
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "x", "x", static_cast<gint64>(x));
     g_variant_dict_insert(&arguments, "y", "x", static_cast<gint64>(y));
     GVariant* values = g_variant_dict_end(&arguments);
     if (!next) {
-        webkit_web_view_call_async_javascript_function(view_.get(), kScrollScript, -1, values, kScriptWorld, nullptr,
-                                                       nullptr, nullptr, nullptr);
+        webkit_web_view_call_async_javascript_function(view_.get(), kScrollScript, -1, values, kScriptWorld,
+                                                       nullptr, nullptr, nullptr, nullptr);
         return;
     }
-    webkit_web_view_call_async_javascript_function(view_.get(), kScrollScript, -1, values, kScriptWorld, nullptr,
-                                                   cancellable_.get(), on_script, new ScriptCall{std::move(next)});
+    webkit_web_view_call_async_javascript_function(view_.get(), kScrollScript, -1, values, kScriptWorld,
+                                                   nullptr, cancellable_.get(), on_script,
+                                                   new ScriptCall{std::move(next)});
 }
 
 void PageCapture::on_script(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
     const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     g_clear_error(&error);
     if (cancelled) {

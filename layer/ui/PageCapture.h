@@ -36,23 +36,23 @@ class PageCapture : public std::enable_shared_from_this<PageCapture> {
 public:
     enum class Outcome {
         Written,
-        NoPage,       // the page has not reported its documents
-        TooLarge,     // over CaptureSize::kMaxCapturePixels, or a band that cannot be held
-        EngineFailed, // a snapshot or a scroll failed
-        WriteFailed,  // the file could not be written
+        NoPage,        // the page has not reported its documents
+        TooLarge,      // over CaptureSize::kMaxCapturePixels, or a band that cannot be held
+        EngineFailed,  // a snapshot or a scroll failed
+        WriteFailed,   // the file could not be written
     };
 
     struct Request {
-        std::string path;          // UTF-8
-        std::optional<Box> area;   // page rectangle; none: the whole page
+        std::string path;         // UTF-8
+        std::optional<Box> area;  // page rectangle; none: the whole page
     };
 
     // Cairo's limit on a surface side.
     static constexpr std::int32_t kDefaultSnapshotLimit = 32767;
 
     // `top` is the geometry the page last reported (copied). `done` may be empty.
-    static void start(WebKitWebView* view, const FrameDocument& top, TileRenderer& renderer, PackageLookup lookup,
-                      Request request, std::function<void(Outcome)> done);
+    static void start(WebKitWebView* view, const FrameDocument& top, TileRenderer& renderer,
+                      PackageLookup lookup, Request request, std::function<void(Outcome)> done);
 
     // The page size a capture of `top` covers: the top document's scroll size, at least as
     // tall as its frame.
@@ -75,7 +75,8 @@ private:
     void whole_snapshot();
     void on_whole_snapshot(cairo_surface_t* surface);
     void next_tile();
-    void scroll_to(std::int64_t x, std::int64_t y, std::function<void(bool, std::int64_t, std::int64_t)> next);
+    void scroll_to(std::int64_t x, std::int64_t y,
+                   std::function<void(bool, std::int64_t, std::int64_t)> next);
     void on_tile_snapshot(cairo_surface_t* surface, std::int64_t scroll_x, std::int64_t scroll_y);
     void write_band();
     void finish(Outcome outcome);

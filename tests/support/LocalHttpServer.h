@@ -46,7 +46,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(socket_, 16) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ::listen(socket_, 16) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { serve(); });
@@ -104,12 +105,12 @@ private:
         Response missing = Response::of("text/plain", "not here");
         missing.status = 404;
         const Response& response = it == table_.end() ? missing : it->second;
-        const std::string reply = "HTTP/1.0 " + std::to_string(response.status) + " X\r\nContent-Type: " +
-                                  response.type + "\r\nContent-Length: " +
-                                  std::to_string(response.declared_length >= 0
-                                                     ? static_cast<std::size_t>(response.declared_length)
-                                                     : response.body.size()) +
-                                  "\r\n" + response.extra_headers + "Connection: close\r\n\r\n" + response.body;
+        const std::string reply =
+            "HTTP/1.0 " + std::to_string(response.status) + " X\r\nContent-Type: " + response.type +
+            "\r\nContent-Length: " +
+            std::to_string(response.declared_length >= 0 ? static_cast<std::size_t>(response.declared_length)
+                                                         : response.body.size()) +
+            "\r\n" + response.extra_headers + "Connection: close\r\n\r\n" + response.body;
         std::size_t sent = 0;
         while (sent < reply.size()) {
             const ssize_t n = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);

@@ -28,12 +28,12 @@ TEST(AddressRules, ResolveAddress) {
         {"s://h/d/p.html", "img/a.gif", "s://h/d/img/a.gif"},
         {"s://h/d/", "img/a.gif", "s://h/d/img/a.gif"},
         {"s://h/d/p.html", "./s.css", "s://h/d/s.css"},
-        {"s://h/d/p.html", "/s.css", "s://h/d/s.css"},                    // no treatment of a leading "/"
-        {"s://h/d/p.html", "t://other/x.js", "t://other/x.js"},           // absolute stays
-        {"s://h/d/p.html", "", "s://h/d/"},                               // an empty reference
-        {"s://h/p.html/x/p.html", "a.gif", "s://h/p.html/x/a.gif"},       // only the trailing file name
-        {"s://h/d/p.html", "a//b\\c/././d.png", "s://h/d/a/bc/d.png"},    // cleaned
-        {"s://h//d///p.html", "q.png", "s://h/d/q.png"},                  // "://" kept, others collapsed
+        {"s://h/d/p.html", "/s.css", "s://h/d/s.css"},                  // no treatment of a leading "/"
+        {"s://h/d/p.html", "t://other/x.js", "t://other/x.js"},         // absolute stays
+        {"s://h/d/p.html", "", "s://h/d/"},                             // an empty reference
+        {"s://h/p.html/x/p.html", "a.gif", "s://h/p.html/x/a.gif"},     // only the trailing file name
+        {"s://h/d/p.html", "a//b\\c/././d.png", "s://h/d/a/bc/d.png"},  // cleaned
+        {"s://h//d///p.html", "q.png", "s://h/d/q.png"},                // "://" kept, others collapsed
     };
     for (const auto& c : cases)
         EXPECT_EQ(pelko::ResolveAddress(c.base, c.reference), c.expected) << c.base << " + " << c.reference;

@@ -79,8 +79,9 @@ TEST(BackupRunner, SavesTheSitesFilesInTheServersFoldersAndSkipsOthers) {
     server.put("/img/a.gif", LocalHttpServer::Response::of("image/gif", "gif"));
     testing_support::TempDir dir;
     const std::string site = server.base();
-    pelko::BackupRunner runner(dir.path(), site,
-                               {site + "/", site + "/img/a.gif", site + "/gone.js", "http://elsewhere.test/x.gif"}, {});
+    pelko::BackupRunner runner(
+        dir.path(), site, {site + "/", site + "/img/a.gif", site + "/gone.js", "http://elsewhere.test/x.gif"},
+        {});
     std::vector<std::size_t> progress;
     std::optional<pelko::BackupRunner::Report> report;
     std::mutex mutex;

@@ -22,9 +22,9 @@ TEST(HtmlTagList, AttributeValuesAreReadQuoteAwareWithReferencesDecoded) {
         std::string html, attribute, value;
     } cases[] = {
         {R"(<a href="p?x=1&amp;y=2">)", "href", "p?x=1&y=2"},
-        {R"(<a href='it is here.html'>)", "href", "it is here.html"},  // blanks inside quotes
+        {R"(<a href='it is here.html'>)", "href", "it is here.html"},      // blanks inside quotes
         {R"(<a title="a > b" href="after.html">)", "href", "after.html"},  // ">" inside quotes
-        {R"(<a title="x=y" href=bare.html>)", "title", "x=y"},          // "=" inside quotes
+        {R"(<a title="x=y" href=bare.html>)", "title", "x=y"},             // "=" inside quotes
         {R"(<a href = "spaced.html">)", "href", "spaced.html"},
         {R"(<a href="&#x3042;&#12354;&lt;&quot;&unknown;">)", "href", "\xE3\x81\x82\xE3\x81\x82<\"&unknown;"},
         {R"(<a download href="d.zip">)", "href", "d.zip"},

@@ -22,12 +22,12 @@ WalkedDocument walk(const Tokens& tokens) {
 TEST(PageWalk, MalformedWalksAreRefused) {
     const Tokens cases[] = {
         {},
-        {"D"},                                   // no address
-        {"D", "s://h/"},                         // never closed
-        {"D", "s://h/", "L", "stylesheet"},      // a link without its href
-        {"D", "s://h/", "X", "?", "U"},          // an unknown record
-        {"D", "s://h/", "U", "U"},               // closed twice
-        {"I", "s://h/a.gif"},                    // no document
+        {"D"},                               // no address
+        {"D", "s://h/"},                     // never closed
+        {"D", "s://h/", "L", "stylesheet"},  // a link without its href
+        {"D", "s://h/", "X", "?", "U"},      // an unknown record
+        {"D", "s://h/", "U", "U"},           // closed twice
+        {"I", "s://h/a.gif"},                // no document
     };
     for (const Tokens& tokens : cases) EXPECT_FALSE(pelko::parse_walk(tokens).has_value()) << tokens.size();
     Tokens deep;
@@ -38,16 +38,36 @@ TEST(PageWalk, MalformedWalksAreRefused) {
 
 TEST(PageWalk, BackupAddressesFollowTheDocumentThenItsFrames) {
     const WalkedDocument page = walk({
-        "D", "s://h/d/p.html",
-        "I", "s://h/d/img/a.gif",                        // pictures come absolute
-        "S", "js/x.js",
-        "S", "",                                         // an inline script
-        "L", "StyleSheet", "css/a.css",                  // mixed case is a style sheet
-        "L", "alternate stylesheet", "css/b.css",        // two words are not
-        "L", "stylesheet", "",
-        "O", "<param name=\"src\" value=\"one.swf\"><PARAM NAME=\"SRC\" VALUE=\"two.swf\"><param name=\"q\" value=\"z\">",
-        "D", "s://h/d/f.html", "I", "s://h/d/f.gif", "U",
-        "D", "", "I", "s://h/nothing.gif", "U",           // a frame without a document
+        "D",
+        "s://h/d/p.html",
+        "I",
+        "s://h/d/img/a.gif",  // pictures come absolute
+        "S",
+        "js/x.js",
+        "S",
+        "",  // an inline script
+        "L",
+        "StyleSheet",
+        "css/a.css",  // mixed case is a style sheet
+        "L",
+        "alternate stylesheet",
+        "css/b.css",  // two words are not
+        "L",
+        "stylesheet",
+        "",
+        "O",
+        "<param name=\"src\" value=\"one.swf\"><PARAM NAME=\"SRC\" VALUE=\"two.swf\"><param name=\"q\" "
+        "value=\"z\">",
+        "D",
+        "s://h/d/f.html",
+        "I",
+        "s://h/d/f.gif",
+        "U",
+        "D",
+        "",
+        "I",
+        "s://h/nothing.gif",
+        "U",  // a frame without a document
         "U",
     });
     EXPECT_EQ(pelko::backup_addresses(page), (std::vector<std::string>{
@@ -76,12 +96,22 @@ TEST(PageWalk, ObjectSource) {
 
 TEST(PageWalk, SelectionLinksOfThePageAndItsFramesOnePerLine) {
     const WalkedDocument page = walk({
-        "D", "s://h/d/p.html",
-        "H", "<a href=\"a.html\">A</a> and <img src=\"x.gif\"> <A HREF='t://o/b.html?x=1&amp;y=2'>B</A><a name=\"n\">",
-        "D", "s://h/f/q.html", "H", "<p><a href=\"c.html\">C</a></p>", "U",
-        "D", "s://h/f/r.html", "U",  // a frame without a selection
+        "D",
+        "s://h/d/p.html",
+        "H",
+        "<a href=\"a.html\">A</a> and <img src=\"x.gif\"> <A HREF='t://o/b.html?x=1&amp;y=2'>B</A><a "
+        "name=\"n\">",
+        "D",
+        "s://h/f/q.html",
+        "H",
+        "<p><a href=\"c.html\">C</a></p>",
+        "U",
+        "D",
+        "s://h/f/r.html",
+        "U",  // a frame without a selection
         "U",
     });
-    EXPECT_EQ(pelko::selection_link_text(page), "s://h/d/a.html\r\nt://o/b.html?x=1&y=2\r\ns://h/f/c.html\r\n");
+    EXPECT_EQ(pelko::selection_link_text(page),
+              "s://h/d/a.html\r\nt://o/b.html?x=1&y=2\r\ns://h/f/c.html\r\n");
     EXPECT_EQ(pelko::selection_link_text(walk({"D", "s://h/", "H", "<b>no links</b>", "U"})), "");
 }

@@ -29,7 +29,9 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 Rgb rgb_at(const tarn::RasterImage& image, int x, int y) {
     const std::uint8_t* p = image.pixel(x, y);
@@ -64,10 +66,10 @@ protected:
                    LocalHttpServer::Response::of(
                        "text/html",
                        "<!DOCTYPE html><html><head><title>tall</title></head>"
-                    "<body style=\"margin:0;background:#fff\"><div style=\"height:" +
-                        std::to_string(kPageHeight) +
-                        "px;position:relative\"><div style=\"position:absolute;left:100px;top:2800px;"
-                        "width:100px;height:20px;background:#00f\"></div></div></body></html>"));
+                       "<body style=\"margin:0;background:#fff\"><div style=\"height:" +
+                           std::to_string(kPageHeight) +
+                           "px;position:relative\"><div style=\"position:absolute;left:100px;top:2800px;"
+                           "width:100px;height:20px;background:#00f\"></div></div></body></html>"));
     }
     void TearDown() override {
         export_commands.reset();
@@ -100,9 +102,10 @@ protected:
         const layer::FrameDocument* top = tab.tab_layer().documents().top_document();
         if (top == nullptr) return outcome;
         memo::LocalMemoStore& memos = store();
-        PageCapture::start(tab.view().native(), *top, renderer(),
-                           [&memos](const std::string& url) { return memos.package_for(url, false); }, request,
-                           [&outcome](PageCapture::Outcome result) { outcome = result; });
+        PageCapture::start(
+            tab.view().native(), *top, renderer(),
+            [&memos](const std::string& url) { return memos.package_for(url, false); }, request,
+            [&outcome](PageCapture::Outcome result) { outcome = result; });
         wait_until([&] { return outcome.has_value(); }, kLoadLimit);
         return outcome;
     }
@@ -111,9 +114,10 @@ protected:
     pelko::ExportCommands& exports(pelko::BrowserTab& tab) {
         active = &tab;
         export_commands = std::make_unique<pelko::ExportCommands>(pelko::ExportContext{
-            [this] { return active; }, []() -> Gtk::Window* { return nullptr; }, store(), renderer(), dir.file("data"),
-            dir.file("data/TEMP"), PELKO_SOURCE_RESOURCES});
-        export_commands->set_message_sink([this](const std::string& message) { messages.push_back(message); });
+            [this] { return active; }, []() -> Gtk::Window* { return nullptr; }, store(), renderer(),
+            dir.file("data"), dir.file("data/TEMP"), PELKO_SOURCE_RESOURCES});
+        export_commands->set_message_sink(
+            [this](const std::string& message) { messages.push_back(message); });
         return *export_commands;
     }
 
@@ -152,7 +156,8 @@ TEST_F(ExportGui, TheWholePageIsWrittenWithTheMemoNearItsBottom) {
         EXPECT_EQ(rgb_at(picture, 150, 2900), kWhite);
         EXPECT_EQ(rgb_at(picture, 300, 2950), kWhite);
         // The page goes back where the window showed it when the capture began.
-        EXPECT_TRUE(wait_until([&] { return tab.tab_layer().documents().top_document()->scroll_offset.y == 0; }));
+        EXPECT_TRUE(
+            wait_until([&] { return tab.tab_layer().documents().top_document()->scroll_offset.y == 0; }));
         window.reset();
     }
 }
@@ -183,7 +188,8 @@ TEST_F(ExportGui, AFailedSaveKeepsTheOldFileAndShowsAnError) {
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/" + std::string(250, 'p');
     testing_support::write_file_bytes(path, "old");
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
     std::optional<bool> image;
     commands.save_page_image_to(tab, path, [&](bool ok) { image = ok; });
@@ -193,7 +199,8 @@ TEST_F(ExportGui, AFailedSaveKeepsTheOldFileAndShowsAnError) {
 
     EXPECT_FALSE(*image);
     EXPECT_FALSE(memo_file);
-    EXPECT_EQ(messages, (std::vector<std::string>{pelko::kImageSaveFailedMessage, pelko::kMemoSaveFailedMessage}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{pelko::kImageSaveFailedMessage, pelko::kMemoSaveFailedMessage}));
     EXPECT_EQ(testing_support::read_file_bytes(path), "old");
 }
 
@@ -289,12 +296,15 @@ TEST_F(ExportGui, PrintPreviewWritesAPdfOfTheOverlayPageInThePrivatePrintFolder)
 }
 
 TEST_F(ExportGui, TheBackupOfALocalSiteKeepsTheServersFolders) {
-    const auto page = [](const std::string& body) { return LocalHttpServer::Response::of("text/html", body); };
-    server.put("/site/index.html",
-               page("<!DOCTYPE html><html><head><link rel=\"StyleSheet\" href=\"css/s.css\">"
-                    "<link rel=\"alternate stylesheet\" href=\"css/alt.css\"><script src=\"js/a.js\"></script>"
-                    "</head><body><img src=\"img/p.gif\"><img src=\"http://127.0.0.2:1/x.gif\">"
-                    "<iframe src=\"frame.html\"></iframe></body></html>"));
+    const auto page = [](const std::string& body) {
+        return LocalHttpServer::Response::of("text/html", body);
+    };
+    server.put(
+        "/site/index.html",
+        page("<!DOCTYPE html><html><head><link rel=\"StyleSheet\" href=\"css/s.css\">"
+             "<link rel=\"alternate stylesheet\" href=\"css/alt.css\"><script src=\"js/a.js\"></script>"
+             "</head><body><img src=\"img/p.gif\"><img src=\"http://127.0.0.2:1/x.gif\">"
+             "<iframe src=\"frame.html\"></iframe></body></html>"));
     server.put("/site/frame.html", page("<!DOCTYPE html><html><body><img src=\"img/f.gif\"></body></html>"));
     server.put("/site/css/s.css", LocalHttpServer::Response::of("text/css", "body{color:#000}"));
     server.put("/site/css/alt.css", LocalHttpServer::Response::of("text/css", "body{color:#111}"));
@@ -304,7 +314,8 @@ TEST_F(ExportGui, TheBackupOfALocalSiteKeepsTheServersFolders) {
     pelko::BrowserTab& tab = open_tab();
     ASSERT_TRUE(load(tab, server.base() + "/site/index.html"));
 
-    pelko::PageBackup backup({[&] { return &tab; }, []() -> Gtk::Window* { return nullptr; }, [] { return "direct"; }});
+    pelko::PageBackup backup(
+        {[&] { return &tab; }, []() -> Gtk::Window* { return nullptr; }, [] { return "direct"; }});
     backup.set_message_sink([this](const std::string& message) { messages.push_back(message); });
     const std::string folder = dir.file("backup");
     std::filesystem::create_directories(folder);
@@ -320,12 +331,17 @@ TEST_F(ExportGui, TheBackupOfALocalSiteKeepsTheServersFolders) {
         const char* file;
         const char* content;
     } files[] = {
-        {"site/css/s.css", "body{color:#000}"}, {"site/js/a.js", "var a = 1;"}, {"site/img/p.gif", "GIF89a-p"},
+        {"site/css/s.css", "body{color:#000}"},
+        {"site/js/a.js", "var a = 1;"},
+        {"site/img/p.gif", "GIF89a-p"},
         {"site/img/f.gif", "GIF89a-f"},
     };
-    for (const auto& f : files) EXPECT_EQ(testing_support::read_file_bytes(folder + "/" + f.file), f.content) << f.file;
-    EXPECT_NE(testing_support::read_file_bytes(folder + "/site/index.html").find("css/s.css"), std::string::npos);
-    EXPECT_NE(testing_support::read_file_bytes(folder + "/site/frame.html").find("img/f.gif"), std::string::npos);
+    for (const auto& f : files)
+        EXPECT_EQ(testing_support::read_file_bytes(folder + "/" + f.file), f.content) << f.file;
+    EXPECT_NE(testing_support::read_file_bytes(folder + "/site/index.html").find("css/s.css"),
+              std::string::npos);
+    EXPECT_NE(testing_support::read_file_bytes(folder + "/site/frame.html").find("img/f.gif"),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder + "/site/css/alt.css"));
     // Every request carried the engine's own agent.
     for (const auto& request : server.requests())
@@ -335,14 +351,17 @@ TEST_F(ExportGui, TheBackupOfALocalSiteKeepsTheServersFolders) {
 TEST_F(ExportGui, LinkCopyPutsTheSelectionsLinksOnTheClipboardOnePerLine) {
     server.put("/links.html",
                LocalHttpServer::Response::of(
-                   "text/html", "<!DOCTYPE html><html><body><p id=\"p\"><a href=\"a.html\">A</a> <img src=\"p.gif\"> "
-                                "<a href=\"b.html?x=1&amp;y=2\">B</a></p><p id=\"q\">no links</p></body></html>"));
+                   "text/html",
+                   "<!DOCTYPE html><html><body><p id=\"p\"><a href=\"a.html\">A</a> <img src=\"p.gif\"> "
+                   "<a href=\"b.html?x=1&amp;y=2\">B</a></p><p id=\"q\">no links</p></body></html>"));
     pelko::BrowserTab& tab = open_tab();
     ASSERT_TRUE(load(tab, server.base() + "/links.html"));
-    pelko::PageBackup backup({[&] { return &tab; }, []() -> Gtk::Window* { return nullptr; }, [] { return ""; }});
+    pelko::PageBackup backup(
+        {[&] { return &tab; }, []() -> Gtk::Window* { return nullptr; }, [] { return ""; }});
     auto select_and_copy = [&](const std::string& id) {
         bool selected = false;
-        const std::string script = "window.getSelection().selectAllChildren(document.getElementById('" + id + "'));";
+        const std::string script =
+            "window.getSelection().selectAllChildren(document.getElementById('" + id + "'));";
         webkit_web_view_evaluate_javascript(
             tab.view().native(), script.c_str(), -1, nullptr, nullptr, nullptr,
             [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &selected);

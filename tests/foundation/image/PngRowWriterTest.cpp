@@ -61,9 +61,8 @@ TEST(PngRowWriter, MisuseFailsAndStaysFailed) {
         const char* what;
         bool (*run)(PngRowWriter&, BaseOStream&, const RasterImage&, const RasterImage&);
     } cases[] = {
-        {"empty size", [](PngRowWriter& w, BaseOStream& o, const RasterImage&, const RasterImage&) {
-             return w.begin(o, 0, 4);
-         }},
+        {"empty size", [](PngRowWriter& w, BaseOStream& o, const RasterImage&,
+                          const RasterImage&) { return w.begin(o, 0, 4); }},
         {"finish before the last row",
          [](PngRowWriter& w, BaseOStream& o, const RasterImage& p, const RasterImage&) {
              return w.begin(o, 8, 4) && w.write_rows(p, 0, 3) && w.finish();
@@ -76,7 +75,8 @@ TEST(PngRowWriter, MisuseFailsAndStaysFailed) {
          [](PngRowWriter& w, BaseOStream& o, const RasterImage&, const RasterImage& n) {
              return w.begin(o, 8, 4) && w.write_rows(n, 0, 4);
          }},
-        {"rows beyond the image", [](PngRowWriter& w, BaseOStream& o, const RasterImage& p, const RasterImage&) {
+        {"rows beyond the image",
+         [](PngRowWriter& w, BaseOStream& o, const RasterImage& p, const RasterImage&) {
              return w.begin(o, 8, 4) && w.write_rows(p, 2, 3);
          }},
     };

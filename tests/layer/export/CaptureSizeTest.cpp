@@ -12,15 +12,12 @@ TEST(CaptureSize, RefusesEmptyNegativeAndTooLargePages) {
         std::int64_t width, height;
         bool allowed;
     } cases[] = {
-        {1, 1, true},
-        {1280, 200'000, true},          // tall pages are fine when the product is
-        {16384, 16384, true},           // exactly the limit
-        {16384, 16385, false},          // one row past it
-        {0, 100, false},
-        {100, 0, false},
-        {-5, 100, false},
-        {1, std::int64_t{1} << 31, false},   // beyond 32 bits
-        {65536, 65536, false},          // 2^32 pixels: wraps to 0 in 32-bit arithmetic
+        {1, 1, true},          {1280, 200'000, true},  // tall pages are fine when the product is
+        {16384, 16384, true},                          // exactly the limit
+        {16384, 16385, false},                         // one row past it
+        {0, 100, false},       {100, 0, false},
+        {-5, 100, false},      {1, std::int64_t{1} << 31, false},  // beyond 32 bits
+        {65536, 65536, false},  // 2^32 pixels: wraps to 0 in 32-bit arithmetic
     };
     for (const auto& c : cases) {
         const std::optional<CaptureSize> size = CaptureSize::checked(c.width, c.height);

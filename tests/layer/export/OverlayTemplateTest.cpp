@@ -24,11 +24,12 @@ TEST(OverlayTemplate, ReplacesEveryPlaceholderAndKeepsTheRest) {
     const struct {
         std::string text, expected;
     } cases[] = {
-        {"<img width=\"--**//WIDTH//**--\" height=\"--**//HEIGHT//**--\">", "<img width=\"320\" height=\"200\">"},
+        {"<img width=\"--**//WIDTH//**--\" height=\"--**//HEIGHT//**--\">",
+         "<img width=\"320\" height=\"200\">"},
         {"top:--**//MARGINOFFSET_Y//**--px;--**//MARGINOFFSET_Y//**--", "top:15px;15"},
         {"--**//WIDTH//**----**//WIDTH//**--", "320320"},
         {"--**//WIDTH//*--", "--**//WIDTH//*--"},  // not quite a placeholder
-        {"a\r\nb\n\nc", "a\r\nb\n\nc"},               // line ends as they were
+        {"a\r\nb\n\nc", "a\r\nb\n\nc"},            // line ends as they were
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(layer::fill_overlay_template(c.text, values), c.expected) << c.text;
@@ -45,7 +46,8 @@ TEST(OverlayTemplate, ALongLineLosesNothingAndKeepsPlaceholdersAcrossReadBoundar
         expected += pad + "200";
     }
     write_file_bytes(dir.file("overlaysrc.html"), line + "\n<p>end</p>");
-    ASSERT_TRUE(layer::write_overlay_page(dir.file("overlaysrc.html"), dir.file("overlay.html"), {320, 200, 0}));
+    ASSERT_TRUE(
+        layer::write_overlay_page(dir.file("overlaysrc.html"), dir.file("overlay.html"), {320, 200, 0}));
     EXPECT_EQ(read_file_bytes(dir.file("overlay.html")), expected + "\n<p>end</p>");
 }
 

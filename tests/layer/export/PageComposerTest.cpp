@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "layer/export/PageComposer.h"
-#include "layer/render/TileRenderer.h"
 #include "layer/render/RenderFixture.h"
+#include "layer/render/TileRenderer.h"
 
 using layer::Box;
 using layer::DocumentPlacement;
@@ -16,7 +16,8 @@ using namespace render_fixture;
 
 namespace {
 
-FrameDocument document(std::string url, memo::Rect frame, memo::Point scroll, std::vector<FrameDocument> frames = {}) {
+FrameDocument document(std::string url, memo::Rect frame, memo::Point scroll,
+                       std::vector<FrameDocument> frames = {}) {
     FrameDocument d;
     d.url = std::move(url);
     d.frame_rect = frame;
@@ -58,10 +59,10 @@ const Rgba kBluePixel{0, 0, 255, 255};
 TEST(PageComposer, PlacesFramesDepthFirstInTopPageCoordinates) {
     // The top document is scrolled down 1000 pixels; frame a (scrolled 20) holds frame b, and
     // a frame without an address still passes its own frames on.
-    const FrameDocument top = document(
-        "t", {0, 0, 800, 600}, {0, 1000},
-        {document("a", {100, 50, 400, 250}, {0, 20}, {document("b", {120, 60, 500, 100}, {0, 0})}),
-         document("", {500, 0, 800, 300}, {0, 0}, {document("c", {520, 10, 600, 90}, {5, 5})})});
+    const FrameDocument top =
+        document("t", {0, 0, 800, 600}, {0, 1000},
+                 {document("a", {100, 50, 400, 250}, {0, 20}, {document("b", {120, 60, 500, 100}, {0, 0})}),
+                  document("", {500, 0, 800, 300}, {0, 0}, {document("c", {520, 10, 600, 90}, {5, 5})})});
     const std::vector<DocumentPlacement> places = layer::place_documents(top, 800, 5000);
     ASSERT_EQ(places.size(), 4u);
     const struct {
@@ -105,9 +106,9 @@ TEST(PageComposer, PaintsEachDocumentsMemosWhereTheyLieAndOnlyInsideItsFrame) {
 
     EXPECT_EQ(at(whole, 100, 50), kRedPixel);
     EXPECT_EQ(at(whole, 100, 10), kWhite);
-    EXPECT_EQ(at(whole, 10, 50), kWhite);     // before the line starts
+    EXPECT_EQ(at(whole, 10, 50), kWhite);       // before the line starts
     EXPECT_EQ(at(whole, 130, 80), kBluePixel);  // the frame's line inside the frame
-    EXPECT_EQ(at(whole, 80, 80), kWhite);     // and outside it
+    EXPECT_EQ(at(whole, 80, 80), kWhite);       // and outside it
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 200; x += 7) {
             ASSERT_EQ(at(upper, x, y), at(whole, x, y)) << x << "," << y;

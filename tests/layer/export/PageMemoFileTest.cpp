@@ -46,8 +46,8 @@ std::vector<std::unique_ptr<memo::MemoPackage>> read_back(const std::string& pat
 }  // namespace
 
 TEST(PageMemoFile, TopDocumentFirstThenFramesDepthFirst) {
-    const FrameDocument top =
-        document("http://t/", {document("http://a/", {document("http://a1/"), document("")}), document("http://b/")});
+    const FrameDocument top = document(
+        "http://t/", {document("http://a/", {document("http://a1/"), document("")}), document("http://b/")});
     EXPECT_EQ(layer::page_memo_addresses(top),
               (std::vector<std::string>{"http://t/", "http://a/", "http://a1/", "http://b/"}));
 }

@@ -22,12 +22,13 @@ TEST(TileWalk, StepsEndAtThePageEdge) {
         {100, 0, {}},
         {-4, 10, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(tile_steps(c.length, c.tile), c.steps) << c.length << " / " << c.tile;
+    for (const auto& c : cases)
+        EXPECT_EQ(tile_steps(c.length, c.tile), c.steps) << c.length << " / " << c.tile;
 }
 
 TEST(TileWalk, VisitsRowsTopDownEachLeftToRight) {
-    const std::vector<TileOrigin> expected = {{0, 0}, {300, 0}, {400, 0}, {0, 200}, {300, 200}, {400, 200}, {0, 250},
-                                              {300, 250}, {400, 250}};
+    const std::vector<TileOrigin> expected = {{0, 0},     {300, 0}, {400, 0},   {0, 200},  {300, 200},
+                                              {400, 200}, {0, 250}, {300, 250}, {400, 250}};
     EXPECT_EQ(tile_walk(700, 450, 300, 200), expected);
 }
 
