@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/image/CairoInterop.h"
+#include "LongPage.h"
 #include "layer/render/CanvasPixels.h"
 #include "layer/render/TileCache.h"
 #include "memo/EffectObject.h"
@@ -16,33 +17,18 @@
 
 namespace {
 
-constexpr int kPageWidth = 1280;
-constexpr int kPageHeight = 20000;
-constexpr int kStrokes = 10000;
-constexpr int kPoints = 20;
+using long_page::kStrokes;
+using long_page::random_stroke;
+
 constexpr int kTile = 512;
 const layer::Box kViewport = layer::Box::sized(0, 9800, 1280, 1024);  // over three rows of tiles
-
-std::unique_ptr<memo::StrokeObject> random_stroke(std::mt19937& random) {
-    std::uniform_int_distribution<int> x(0, kPageWidth - 1), y(0, kPageHeight - 1), step(-15, 15);
-    auto stroke = std::make_unique<memo::StrokeObject>();
-    stroke->width = 3;
-    stroke->color = random() & 0xFFFFFF;
-    memo::Point p{x(random), y(random)};
-    for (int i = 0; i < kPoints; ++i) {
-        stroke->points.push_back(p);
-        p.x += step(random);
-        p.y += step(random);
-    }
-    return stroke;
-}
 
 // The page, built once: deterministic, the same in every run.
 memo::MemoPackage& page() {
     static memo::MemoPackage* package = [] {
         auto* p = new memo::MemoPackage;
         p->address = "http://bench.test/long";
-        std::mt19937 random(20240601);
+        std::mt19937 random(long_page::kSeed);
         for (int i = 0; i < kStrokes; ++i) p->add_object(random_stroke(random));
         return p;
     }();

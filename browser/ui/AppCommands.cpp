@@ -26,7 +26,9 @@ constexpr const char* kHooks[] = {
     "work-offline",
 };
 
-// Accelerators of the commands (GTK's notation).
+// Accelerators of the commands (GTK's notation). The edit commands have none: their keys
+// belong to whatever has the focus (the memo layer, a text field, the page), so a Delete
+// typed in the address box never deletes a memo.
 const std::map<std::string, std::vector<Glib::ustring>> kAccels = {
     {"app.new-window", {"<Control>n"}},
     {"app.open", {"<Control>o"}},
@@ -34,11 +36,6 @@ const std::map<std::string, std::vector<Glib::ustring>> kAccels = {
     {"app.save-as", {"<Control>s"}},
     {"app.print", {"<Control>p"}},
     {"app.find", {"<Control>f"}},
-    {"app.undo", {"<Control>z", "<Alt>BackSpace"}},
-    {"app.cut", {"<Control>x", "<Shift>Delete"}},
-    {"app.copy", {"<Control>c", "<Control>Insert"}},
-    {"app.paste", {"<Control>v", "<Shift>Insert"}},
-    {"app.delete", {"Delete"}},
     {"app.back", {"<Alt>Left"}},
     {"app.forward", {"<Alt>Right"}},
     {"app.home", {"<Alt>Home"}},

@@ -14,6 +14,7 @@
 #include "browser/ui/PageView.h"
 #include "browser/ui/TabHost.h"
 #include "layer/edit/LayerHost.h"
+#include "layer/edit/UndoStack.h"
 #include "layer/ui/TabLayer.h"
 
 namespace pelko {
@@ -21,9 +22,9 @@ namespace pelko {
 // One tab: a page view with its annotation layer laid over it, in a container that scrolls
 // sideways when the page is locked wider than the tab, a find bar at its foot, and the tab's
 // own state: navigation lock, automatic reload, the back history carried over from an
-// earlier run, its opener. Other tabs are named by id, never held: a reference to a tab that
-// closed finds nothing. The widget is managed by the stack that shows it. User-interface
-// thread only.
+// earlier run, its opener, the undo records of its memo changes. Other tabs are named by id,
+// never held: a reference to a tab that closed finds nothing. The widget is managed by the
+// stack that shows it. User-interface thread only.
 class BrowserTab : public Gtk::Box, private layer::LayerHost {
 public:
     // `related` is the view of the tab whose page asked for this one as a new window.
@@ -99,6 +100,11 @@ private:
     layer::DrawTool* current_tool() const override { return host_.current_tool(); }
     std::string user_name() const override { return host_.user_name(); }
     std::uint32_t tick_ms() const override;
+    layer::UndoStack& undo_stack() override { return undo_; }
+    std::int32_t view_width() const override { return view_.widget().get_allocated_width(); }
+    void edit_state_changed() override { host_.edit_state_changed(); }
+    void open_file(const std::string& path) override { host_.open_dropped(path); }
+    void show_message(const std::string& text) override { host_.show_warning(text); }
     std::optional<std::string> link_at(const memo::TextBoxObject& box, memo::Point page_point) override;
     void open_link(const std::string& address) override { navigate(address); }
     void focus_layer() override { tab_layer_->focus(); }
@@ -121,6 +127,8 @@ private:
     // Holds the layer; scrolls sideways when the page is locked wider than the tab.
     Gtk::ScrolledWindow scroller_;
     FindBar find_bar_;
+    // Survives navigations: undo finds the packages again by address.
+    layer::UndoStack undo_;
     std::unique_ptr<layer::TabLayer> tab_layer_;
     std::int32_t locked_width_ = 0;
     bool navigation_lock_ = false;

@@ -22,6 +22,15 @@ void add(const Menu& menu, const char* text, const Glib::ustring& action, const 
     menu->append_item(item(text, action, icon));
 }
 
+// An entry whose key is handled by what has the focus, not by an accelerator: the menu
+// only shows it.
+void add_with_key(const Menu& menu, const char* text, const Glib::ustring& action, const char* icon,
+                  const char* key) {
+    auto entry = item(text, action, icon);
+    entry->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(key));
+    menu->append_item(entry);
+}
+
 Menu section(const Menu& menu) {
     Menu part = Gio::Menu::create();
     menu->append_section(part);
@@ -72,11 +81,11 @@ Menu file_menu(const Menu& closed) {
 
 Menu edit_menu() {
     Menu menu = Gio::Menu::create();
-    add(section(menu), "元に戻す(&U)", "app.undo", "edit-undo");
+    add_with_key(section(menu), "元に戻す(&U)", "app.undo", "edit-undo", "<Control>z");
     Menu clip = section(menu);
-    add(clip, "切り取り(&T)", "app.cut", "edit-cut");
-    add(clip, "コピー(&C)", "app.copy", "edit-copy");
-    add(clip, "貼り付け(&P)", "app.paste", "edit-paste");
+    add_with_key(clip, "切り取り(&T)", "app.cut", "edit-cut", "<Control>x");
+    add_with_key(clip, "コピー(&C)", "app.copy", "edit-copy", "<Control>c");
+    add_with_key(clip, "貼り付け(&P)", "app.paste", "edit-paste", "<Control>v");
     add(clip, "削除(&D)\tDel", "app.delete", "edit-delete");
     Menu find = section(menu);
     add(find, "このページの検索(&F)...", "app.find", "edit-find");

@@ -47,6 +47,7 @@ public:
     PageView& operator=(const PageView&) = delete;
 
     Gtk::Widget& widget() { return *widget_; }
+    const Gtk::Widget& widget() const { return *widget_; }
     WebKitWebView* native() const { return view_; }
 
     // Loads an address (Shift_JIS): file paths and typed host names become URIs.

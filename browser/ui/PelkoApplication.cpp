@@ -15,10 +15,10 @@
 #include "browser/app/StartupDefaults.h"
 #include "browser/app/TargetPath.h"
 #include "browser/ui/BrowserEditCommands.h"
+#include "browser/ui/ToolEditCommands.h"
 #include "browser/settings/SettingsFile.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
-#include "layer/edit/IdleTool.h"
 #include "share/worker/ShareActions.h"
 
 namespace pelko {
@@ -73,7 +73,8 @@ bool PelkoApplication::start() {
     engine_->apply_download_flags(settings_.security_flags);
     engine_->apply_proxy(ProxyChoice::from_settings(settings_));
     store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this));
-    renderer_ = std::make_unique<layer::TileRenderer>(nullptr);
+    stamps_ = std::make_unique<layer::StampFolder>(folders_.program + "/stamp");
+    renderer_ = std::make_unique<layer::TileRenderer>(stamps_.get());
     create_edit_modes();
 
     // The address history, the favorites order and their commands.
@@ -108,9 +109,8 @@ bool PelkoApplication::start() {
 
 void PelkoApplication::create_edit_modes() {
     modes_ = std::make_unique<layer::EditModes>(static_cast<layer::EditModesHost&>(*this));
-    // The drawing tools come later; until then each mode takes the mouse and creates nothing.
-    for (layer::EditMode mode : layer::kEditModes)
-        if (mode != layer::EditMode::Browse) modes_->set_tool(mode, std::make_unique<layer::IdleTool>());
+    tools_ = std::make_unique<layer::LayerTools>(static_cast<layer::LayerToolsHost&>(*this), *modes_,
+                                                 renderer_->painter(), stamps_.get());
     mode_action_ = add_action_radio_string("mode", sigc::mem_fun(*this, &PelkoApplication::on_mode_action),
                                            Glib::ustring(std::string(layer::mode_name(layer::EditMode::Browse))));
     set_accels_for_action("app.mode('browse')", {"Escape"});
@@ -124,7 +124,14 @@ void PelkoApplication::on_mode_action(const Glib::ustring& name) {
 void PelkoApplication::create_main_window() {
     menus_ = std::make_unique<MenuBarModel>();
     window_ = std::make_unique<MainWindow>([this] { close_main_window(); }, menus_->menu_bar(), *menus_);
-    edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
+    // Undo, cut, copy, paste, delete and clear are the memos' in a drawing mode and the
+    // page's or the focused field's while browsing.
+    if (tools_)
+        edit_commands_ = std::make_unique<ToolEditCommands>(*window_, tools_->commands());
+    else
+        edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
+    // Where the focus is decides who answers the edit commands.
+    window_->signal_set_focus().connect([this](Gtk::Widget*) { commands_changed(); });
     // Bringing a tab to the front ends editing.
     window_->signal_tab_switched().connect([this] {
         if (closing_) return;

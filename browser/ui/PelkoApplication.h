@@ -31,7 +31,9 @@
 #include "browser/ui/places/PlaceQuestions.h"
 #include "browser/ui/places/PlacesController.h"
 #include "layer/edit/EditModes.h"
+#include "layer/render/StampFolder.h"
 #include "layer/render/TileRenderer.h"
+#include "layer/ui/LayerTools.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/StoreHost.h"
 #include "share/worker/ShareWorker.h"
@@ -43,15 +45,18 @@ namespace pelko {
 // or only raises its window, then ends. Owns the settings, the engine, the local memo store,
 // the share worker, the program-wide edit mode with its tools, the renderer of memo tiles
 // and the main window. The edit mode is also the action "app.mode", whose string state is
-// the mode's name. User-interface thread only, except that the share worker posts through
-// its MainLoopPoster.
+// the mode's name; the edit commands are the actions "app.undo", "app.cut", "app.copy",
+// "app.paste", "app.delete" and "app.clear-memos" (ToolEditCommands decides who answers
+// them). User-interface thread only, except that the share worker posts through its
+// MainLoopPoster.
 class PelkoApplication : public Gtk::Application,
                          private memo::StoreHost,
                          private layer::EditModesHost,
                          private OpenPathHost,
                          private MemoImportHost,
                          private TabHost,
-                         private NavigationHost {
+                         private NavigationHost,
+                         private layer::LayerToolsHost {
 public:
     static constexpr const char kHomePage[] = "about:blank";
 
@@ -146,7 +151,7 @@ private:
     void show_message(const std::string& text, Gtk::MessageType type);
     // Runs a modal dialog. A close that arrives meanwhile (a signal) cancels the dialog and
     // runs once the dialog's caller has finished with what it was doing.
-    int run_dialog(Gtk::Dialog& dialog);
+    int run_dialog(Gtk::Dialog& dialog) override;
     void on_packages_received();
     void on_messages_received();
     void create_edit_modes();
@@ -195,6 +200,14 @@ private:
     std::string user_name() const override { return settings_.user_name; }
     std::uint32_t default_text_size() const override;
     layer::TileRenderer& tile_renderer() override { return *renderer_; }
+    void edit_state_changed() override;
+    void open_dropped(const std::string& path) override;
+    void show_warning(const std::string& text) override { show_message(text, Gtk::MESSAGE_WARNING); }
+
+    // layer::LayerToolsHost
+    layer::TabLayer* active_tab_layer() override;
+    Gtk::Window* dialog_parent() override { return window_.get(); }
+    void edit_commands_changed() override;
 
     // NavigationHost (open_in_new_tab and focus_active_layer are shared with the hosts above)
     bool has_active_tab() const override { return ActiveTab() != nullptr; }
@@ -209,8 +222,10 @@ private:
     std::unique_ptr<PasswordProtector> protector_;
     std::unique_ptr<WebEngine> engine_;
     std::unique_ptr<memo::LocalMemoStore> store_;
+    std::unique_ptr<layer::StampFolder> stamps_;
     std::unique_ptr<layer::TileRenderer> renderer_;
     std::unique_ptr<layer::EditModes> modes_;
+    std::unique_ptr<layer::LayerTools> tools_;
     Glib::RefPtr<Gio::SimpleAction> mode_action_;
     std::unique_ptr<MainLoopPoster> poster_;
     std::unique_ptr<share::ShareWorker> worker_;

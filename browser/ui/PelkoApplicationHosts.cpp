@@ -43,6 +43,19 @@ void PelkoApplication::redraw_active_view() {
     if (BrowserTab* tab = ActiveTab()) tab->layer().packages_replaced();
 }
 
+layer::TabLayer* PelkoApplication::active_tab_layer() {
+    BrowserTab* tab = ActiveTab();
+    return tab != nullptr ? &tab->tab_layer() : nullptr;
+}
+
+void PelkoApplication::edit_state_changed() { commands_changed(); }
+
+void PelkoApplication::edit_commands_changed() { commands_changed(); }
+
+void PelkoApplication::open_dropped(const std::string& path) {
+    if (!closing_) OpenPath(tarn::to_sjis(path));
+}
+
 void PelkoApplication::focus_active_layer() {
     if (BrowserTab* tab = ActiveTab()) tab->layer().Focus();
 }

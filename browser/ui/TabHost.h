@@ -58,6 +58,12 @@ public:
     virtual std::string user_name() const = 0;
     virtual std::uint32_t default_text_size() const = 0;
     virtual layer::TileRenderer& tile_renderer() = 0;
+    // The tab's selection or memos changed: the edit commands' enable state follows.
+    virtual void edit_state_changed() {}
+    // A file (UTF-8 path) or address dropped on the page that is not a picture.
+    virtual void open_dropped(const std::string&) {}
+    // A message about the tab's memos, with an OK button (UTF-8).
+    virtual void show_warning(const std::string&) {}
 };
 
 }  // namespace pelko

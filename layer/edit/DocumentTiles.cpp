@@ -178,6 +178,15 @@ void DocumentTiles::object_removed(const FrameDocument& frame, const memo::MemoP
     document.note(package);
 }
 
+bool DocumentTiles::objects_at(const FrameDocument& frame, const memo::MemoPackage& package, memo::Point page,
+                               std::vector<const memo::MemoObject*>& out) {
+    auto known = documents_.find(frame.id);
+    if (known == documents_.end() || known->second->differs(&package)) return false;
+    const memo::MemoPackage* packages[1] = {&package};
+    known->second->cache.objects_touching(Box{page.x, page.y, page.x + 1, page.y + 1}, PackageList(packages, 1), out);
+    return true;
+}
+
 void DocumentTiles::reset_all() {
     for (auto& [id, document] : documents_) document->built = false;
 }

@@ -61,6 +61,12 @@ public:
     // Every document is repainted from its packages at the next refresh.
     void reset_all();
 
+    // The objects of the document's package whose painted area holds the page point, in
+    // drawing order, from the tiles' index. False when the index does not show that package
+    // as it is now (not built yet, or replaced): the caller then tests every object.
+    bool objects_at(const FrameDocument& document, const memo::MemoPackage& package, memo::Point page,
+                    std::vector<const memo::MemoObject*>& out);
+
     // Asked when new page pixels arrived: the owner refreshes again.
     void set_repaint_handler(std::function<void()> repaint) { repaint_ = std::move(repaint); }
 

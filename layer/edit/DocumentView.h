@@ -52,6 +52,10 @@ public:
     // layer (the package thumbnail) or without it (the page under the area effects); `done`
     // gets an empty image when there is none.
     virtual void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) = 0;
+    // A picture of the whole top document without the memo layer, in page coordinates of the
+    // top document from (0, 0) (a copied area that is not all on screen); `done` gets an
+    // empty image when there is none.
+    virtual void snapshot_document(std::function<void(tarn::RasterImage)> done) = 0;
 };
 
 }  // namespace layer

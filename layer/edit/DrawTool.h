@@ -9,6 +9,7 @@
 namespace layer {
 
 class PageLayer;
+struct FrameDocument;
 
 // One edit mode's behaviour: select, erase, freehand, text, primitive, stamp, effect. One
 // instance per mode lives for the whole run; the program-wide current tool (EditModes)
@@ -21,8 +22,8 @@ public:
 
     // Paints the object being drawn, over one document: `cr` draws in client coordinates
     // and is clipped to `clip` (the document's frame rectangle within the area being
-    // painted); a page point p lies at p + `page_origin`.
-    virtual void DrawFeedback(cairo_t* cr, const memo::Rect& clip, memo::Point page_origin) = 0;
+    // painted); a page point p of the document lies at p + `document.PageOrigin()`.
+    virtual void DrawFeedback(cairo_t* cr, const FrameDocument& document, const memo::Rect& clip) = 0;
     // The tool becomes current: show its option panel, clear the selection where the tool
     // says so, give the layer the focus.
     virtual void Activate() = 0;
@@ -40,6 +41,10 @@ public:
     virtual bool OnRButtonUp(std::uint32_t flags, std::int32_t x, std::int32_t y) = 0;
     virtual bool OnMButtonDown(std::uint32_t flags, std::int32_t x, std::int32_t y) = 0;
     virtual bool OnMButtonUp(std::uint32_t flags, std::int32_t x, std::int32_t y) = 0;
+    // The left press just routed was the second of a double click (it arrives after that
+    // press, before its release). Tools that open an editor on a double click end the drag
+    // the press began here; the answer is ignored.
+    virtual bool OnLButtonDblClk(std::uint32_t, std::int32_t, std::int32_t) { return false; }
 };
 
 }  // namespace layer

@@ -17,6 +17,8 @@ class TextBoxObject;
 
 namespace layer {
 
+class UndoStack;
+
 // What a tab's layer needs of the tab and the application around it. The tab implements
 // it; tests implement it with plain fields. UI thread only.
 class LayerHost {
@@ -31,6 +33,11 @@ public:
     virtual std::string user_name() const = 0;
     // A millisecond tick (wraps around).
     virtual std::uint32_t tick_ms() const = 0;
+    // The tab's undo stack: it lives as long as the tab, across navigations.
+    virtual UndoStack& undo_stack() = 0;
+    // The width of the tab's view in pixels: every change records it, with the text size,
+    // as its package's page width.
+    virtual std::int32_t view_width() const = 0;
 
     // The address of the link line of the text box under the page point, if any.
     virtual std::optional<std::string> link_at(const memo::TextBoxObject& box, memo::Point page_point) = 0;
@@ -58,6 +65,14 @@ public:
     // The selected object's option panel shows and edits it (panel id of its kind).
     virtual void bind_panel(int, const ObjectRef&) {}
     virtual void unbind_panel() {}
+
+    // The selection or the memos changed: the edit commands' enable state follows.
+    virtual void edit_state_changed() {}
+    // A file dropped on the page that is not a picture (a UTF-8 path, or an address): the
+    // program opens it as a document.
+    virtual void open_file(const std::string&) {}
+    // A message with an OK button (UTF-8).
+    virtual void show_message(const std::string&) {}
 };
 
 }  // namespace layer

@@ -15,7 +15,8 @@ enum MouseFlag : std::uint32_t {
     kMiddleHeld = 0x10,
 };
 
-enum class MouseAction { Move, Press, Release };
+// DoubleClick follows the second press of a double click (itself routed as a Press).
+enum class MouseAction { Move, Press, Release, DoubleClick };
 enum class MouseButton { None, Left, Right, Middle };
 
 // One mouse event over a tab's page, in layer client coordinates. For a press the flags

@@ -46,7 +46,7 @@ memo::Rect normalised(const memo::Rect& r) {
 }  // namespace
 
 PageLayer::PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer)
-    : view_(view), host_(host), tiles_(view, renderer) {
+    : view_(view), host_(host), tiles_(view, renderer), edits_(*this, host) {
     tiles_.set_repaint_handler([this] { refresh_tiles(); });
 }
 
@@ -140,6 +140,13 @@ std::optional<ObjectRef> PageLayer::HitObject(memo::Point client) const {
     memo::MemoPackage* package = package_of(*document);
     if (package == nullptr) return std::nullopt;
     const memo::Point page = document->to_page(client);
+    // The tiles' index names the few objects painted there; without it, every one is tested.
+    std::vector<const memo::MemoObject*> near;
+    if (tiles_.objects_at(*document, *package, page, near)) {
+        for (std::size_t i = near.size(); i-- > 0;)
+            if (near[i]->HitTest(page)) return ObjectRef{package->address, near[i]->id()};
+        return std::nullopt;
+    }
     for (std::size_t i = package->object_count(); i-- > 0;) {
         const memo::MemoObject& object = *package->object_at(i);
         if (object.HitTest(page)) return ObjectRef{package->address, object.id()};
@@ -194,6 +201,7 @@ void PageLayer::update_marks() {
         if (!list.empty()) marks[document.id] = std::move(list);
     });
     marks_ = std::move(marks);
+    host_.edit_state_changed();
 }
 
 void PageLayer::Redraw(const std::optional<memo::Rect>& client) {
@@ -228,6 +236,13 @@ void PageLayer::object_removed(const ObjectRef& ref, const memo::Rect& page_boun
         tiles_.object_removed(*document, host_.memo_store().package_for(ref.address, false), ref.id,
                               Box::from(page_bounds).inflate(kMaxLineWidth * 4 + 8));
     refresh_tiles();
+}
+
+void PageLayer::RedrawFeedback(const std::optional<memo::Rect>& client) { host_.repaint_feedback(client); }
+
+memo::Rect PageLayer::client_rect() const {
+    const FrameDocument* top = view_.top_document();
+    return top != nullptr ? top->frame_box : memo::Rect{};
 }
 
 void PageLayer::packages_replaced() {
@@ -287,6 +302,10 @@ bool PageLayer::on_mouse(const MouseEvent& event) {
         }
         return true;
     }
+    if (event.action == MouseAction::DoubleClick) {
+        if (to_tool && event.button == MouseButton::Left) tool->OnLButtonDblClk(flags, x, y);
+        return false;
+    }
     if (event.action == MouseAction::Move) return to_tool && tool->OnMouseMove(flags, x, y);
     const bool press = event.action == MouseAction::Press;
     switch (event.button) {
@@ -340,7 +359,7 @@ void PageLayer::draw_feedback(cairo_t* cr, const memo::Rect& clip) {
         cairo_save(cr);
         cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
         cairo_clip(cr);
-        tool->DrawFeedback(cr, area, document.PageOrigin());
+        tool->DrawFeedback(cr, document, area);
         cairo_restore(cr);
     });
 }

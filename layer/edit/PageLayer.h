@@ -14,6 +14,7 @@
 #include "layer/edit/DocumentView.h"
 #include "layer/edit/FrameDocument.h"
 #include "layer/edit/LayerHost.h"
+#include "layer/edit/MemoEdits.h"
 #include "layer/edit/MouseEvent.h"
 #include "layer/edit/ObjectRef.h"
 #include "layer/render/ThumbnailClock.h"
@@ -77,6 +78,9 @@ public:
     // Shows the memos as they are now: the tool's feedback over the client rectangle (or
     // everywhere), the outlines, and the tiles; objects under the rectangle are repainted.
     void Redraw(const std::optional<memo::Rect>& client = std::nullopt);
+    // Repaints only the tool's feedback (the object being drawn), over the client rectangle
+    // or everywhere: the memos under it did not change.
+    void RedrawFeedback(const std::optional<memo::Rect>& client = std::nullopt);
     // An object was added, moved, resized or edited / removed: its tiles are repainted.
     void object_changed(const ObjectRef& object);
     void object_removed(const ObjectRef& object, const memo::Rect& page_bounds);
@@ -85,7 +89,17 @@ public:
     // The page reported new geometry (load, scroll, resize, frames).
     void geometry_changed();
     void Focus() { host_.focus_layer(); }
+    // The view's client area as the page last reported it (the top document's frame box).
+    memo::Rect client_rect() const;
 
+    // The changes of memos that tools and commands make, with their undo records.
+    MemoEdits& edits() { return edits_; }
+    memo::LocalMemoStore& store() const { return host_.memo_store(); }
+    UndoStack& undo_stack() const { return host_.undo_stack(); }
+    // The configured user name (Shift_JIS), for the lock rule.
+    std::string user_name() const { return host_.user_name(); }
+    // Expires when this layer goes (a tool that keeps a layer checks it before use).
+    std::weak_ptr<const bool> liveness() const { return alive_; }
     // Routes one mouse event; true when it goes on to the page, false when it was consumed.
     bool on_mouse(const MouseEvent& event);
     // Tick of the last left-button release (popup blocking reads it); 0 before any.
@@ -93,6 +107,8 @@ public:
     // Whether the left button went down on the layer and is not up yet (a drag that started
     // inside the page).
     bool left_button_down() const { return left_down_; }
+    // A drag the page took ended somewhere the layer did not see (a drop).
+    void forget_left_button() { left_down_ = false; }
     std::uint32_t last_rocker_tick() const { return rocker_tick_; }
 
     // Paints the current tool's feedback over every document, clipped to its frame
@@ -116,7 +132,8 @@ private:
 
     DocumentView& view_;
     LayerHost& host_;
-    DocumentTiles tiles_;
+    // Hit tests renew the position hints of the tiles' index.
+    mutable DocumentTiles tiles_;
     bool enabled_ = false;
     std::optional<ObjectRef> selected_;
     memo::Rect area_;
@@ -131,6 +148,7 @@ private:
     std::unordered_map<DocumentId, std::vector<Mark>> marks_;
     ThumbnailClock thumbnails_;
     bool capture_pending_ = false;
+    MemoEdits edits_;
     // Cleared when the layer goes, so that a late snapshot finds nobody.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

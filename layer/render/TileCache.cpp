@@ -240,6 +240,10 @@ void TileCache::release_for_memory(const Box& keep) {
     }
 }
 
+void TileCache::objects_touching(const Box& area, PackageList packages, std::vector<const memo::MemoObject*>& out) {
+    IndexedObjects(*this, packages).objects_touching(area, out);
+}
+
 std::vector<TileUpdate> TileCache::update(const Box& viewport, PackageList packages, const PagePixels* page) {
     needs_page_pixels_ = false;
     missing_ = Box{};

@@ -83,6 +83,10 @@ public:
 
     std::vector<TileUpdate> update(const Box& viewport, PackageList packages, const PagePixels* page);
 
+    // Appends the objects of `packages` whose painted area touches `area`, in drawing order,
+    // found through the index (hit tests of a page full of objects).
+    void objects_touching(const Box& area, PackageList packages, std::vector<const memo::MemoObject*>& out);
+
     // True when the last update left some effect without page pixels (see RenderResult).
     bool needs_page_pixels() const { return needs_page_pixels_; }
     const Box& missing_page_pixels() const { return missing_; }

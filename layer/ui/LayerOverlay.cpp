@@ -42,6 +42,9 @@ std::optional<MouseEvent> mouse_event_of(const GdkEventButton* event) {
     if (event->type == GDK_BUTTON_PRESS) {
         mouse.action = MouseAction::Press;
         mouse.flags = flags_of(event->state);
+    } else if (event->type == GDK_2BUTTON_PRESS) {
+        mouse.action = MouseAction::DoubleClick;
+        mouse.flags = flags_of(event->state);
     } else if (event->type == GDK_BUTTON_RELEASE) {
         mouse.action = MouseAction::Release;
         // GTK tells the state before the event; the released button is no longer held.
@@ -63,7 +66,7 @@ LayerOverlay::LayerOverlay(PageLayer& layer, WebKitWebView* view, Gtk::Overlay& 
     set_app_paintable(true);
     set_can_focus(true);
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK | Gdk::SCROLL_MASK |
-               Gdk::SMOOTH_SCROLL_MASK);
+               Gdk::SMOOTH_SCROLL_MASK | Gdk::KEY_PRESS_MASK | Gdk::KEY_RELEASE_MASK);
     // Before the engine's own handlers, so that browse mode sees the page's clicks first.
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_view_button), this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(on_view_button), this);
@@ -83,6 +86,8 @@ void LayerOverlay::set_taking_input(bool taking) {
 void LayerOverlay::on_realize() {
     Gtk::DrawingArea::on_realize();
     apply_pass_through();
+    // Every motion counts: a quick stroke keeps its shape instead of one move per frame.
+    if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gobj()))) gdk_window_set_event_compression(window, FALSE);
 }
 
 void LayerOverlay::apply_pass_through() {
@@ -131,8 +136,17 @@ bool LayerOverlay::on_button_press_event(GdkEventButton* event) {
         forward(reinterpret_cast<GdkEvent*>(event));
         return true;
     }
+    if (swallowed_button_ != 0) return true;
+    if (event->type == GDK_BUTTON_PRESS && press_filter_ && press_filter_()) {
+        swallowed_button_ = event->button;
+        return true;
+    }
     std::optional<MouseEvent> mouse = mouse_event_of(event);
     if (!mouse) return true;
+    if (mouse->action == MouseAction::DoubleClick) {
+        route(*mouse);
+        return true;
+    }
     if (mouse->button == MouseButton::Left || mouse->button == MouseButton::Right) grab_focus();
     if (route(*mouse)) {
         page_drag_button_ = event->button;
@@ -143,6 +157,10 @@ bool LayerOverlay::on_button_press_event(GdkEventButton* event) {
 
 bool LayerOverlay::on_button_release_event(GdkEventButton* event) {
     if (!taking_input_) return false;
+    if (swallowed_button_ != 0) {
+        if (event->button == swallowed_button_) swallowed_button_ = 0;
+        return true;
+    }
     if (page_drag_button_ != 0) {
         forward(reinterpret_cast<GdkEvent*>(event));
         if (event->button == page_drag_button_) page_drag_button_ = 0;
@@ -163,6 +181,62 @@ bool LayerOverlay::on_scroll_event(GdkEventScroll* event) {
     // The wheel always belongs to the page.
     if (taking_input_) forward(reinterpret_cast<GdkEvent*>(event));
     return true;
+}
+
+bool LayerOverlay::on_key_press_event(GdkEventKey* event) {
+    const guint modifiers = event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
+    const char* action = nullptr;
+    switch (event->keyval) {
+        case GDK_KEY_Delete:
+        case GDK_KEY_KP_Delete:
+            action = modifiers == GDK_SHIFT_MASK ? "cut" : modifiers == 0 ? "delete" : nullptr;
+            break;
+        case GDK_KEY_Insert:
+        case GDK_KEY_KP_Insert:
+            action = modifiers == GDK_CONTROL_MASK ? "copy" : modifiers == GDK_SHIFT_MASK ? "paste" : nullptr;
+            break;
+        case GDK_KEY_BackSpace:
+            action = modifiers == GDK_MOD1_MASK ? "undo" : nullptr;
+            break;
+        case GDK_KEY_z:
+        case GDK_KEY_Z:
+            action = modifiers == GDK_CONTROL_MASK ? "undo" : nullptr;
+            break;
+        case GDK_KEY_x:
+        case GDK_KEY_X:
+            action = modifiers == GDK_CONTROL_MASK ? "cut" : nullptr;
+            break;
+        case GDK_KEY_c:
+        case GDK_KEY_C:
+            action = modifiers == GDK_CONTROL_MASK ? "copy" : nullptr;
+            break;
+        case GDK_KEY_v:
+        case GDK_KEY_V:
+            action = modifiers == GDK_CONTROL_MASK ? "paste" : nullptr;
+            break;
+        default:
+            break;
+    }
+    Glib::RefPtr<Gio::Application> application = Gio::Application::get_default();
+    if (action == nullptr || !application) return Gtk::DrawingArea::on_key_press_event(event);
+    if (event->hardware_keycode == held_key_) return true;
+    held_key_ = event->hardware_keycode;
+    try {
+        application->activate_action(action);
+    } catch (const std::exception& error) {
+        tarn::dlog() << "Layer key: " << error.what() << "\n";
+    }
+    return true;
+}
+
+bool LayerOverlay::on_key_release_event(GdkEventKey* event) {
+    if (event->hardware_keycode == held_key_) held_key_ = 0;
+    return Gtk::DrawingArea::on_key_release_event(event);
+}
+
+bool LayerOverlay::on_focus_out_event(GdkEventFocus* event) {
+    held_key_ = 0;  // its release goes elsewhere
+    return Gtk::DrawingArea::on_focus_out_event(event);
 }
 
 gboolean LayerOverlay::on_view_button(GtkWidget*, GdkEventButton* event, gpointer data) {

@@ -3,6 +3,8 @@
 #include <gtkmm.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 #include "layer/edit/MouseEvent.h"
 
 namespace layer {
@@ -26,6 +28,9 @@ public:
     // True in a tool mode: the overlay takes the mouse.
     void set_taking_input(bool taking);
     bool taking_input() const { return taking_input_; }
+    // Asked first on every press the overlay takes: true consumes the press and its release
+    // (a click beside the text editor closes it).
+    void set_press_filter(std::function<bool()> filter) { press_filter_ = std::move(filter); }
 
 protected:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -34,6 +39,11 @@ protected:
     bool on_button_release_event(GdkEventButton* event) override;
     bool on_motion_notify_event(GdkEventMotion* event) override;
     bool on_scroll_event(GdkEventScroll* event) override;
+    // The layer's keys, while it has the focus: Delete and the edit commands' keys run the
+    // application's edit actions.
+    bool on_key_press_event(GdkEventKey* event) override;
+    bool on_key_release_event(GdkEventKey* event) override;
+    bool on_focus_out_event(GdkEventFocus* event) override;
 
 private:
     static gboolean on_view_button(GtkWidget*, GdkEventButton* event, gpointer self);
@@ -50,6 +60,11 @@ private:
     bool taking_input_ = false;
     // A press the page took: the rest of that drag goes to the page too.
     guint page_drag_button_ = 0;
+    std::function<bool()> press_filter_;
+    // A press the filter consumed: its release is consumed too.
+    guint swallowed_button_ = 0;
+    // The command key held down: its repeats run nothing (a Delete held deletes once).
+    guint held_key_ = 0;
 };
 
 }  // namespace layer

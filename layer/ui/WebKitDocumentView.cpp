@@ -245,15 +245,24 @@ void WebKitDocumentView::request_reports() { send(messages::kReport, nullptr); }
 
 void WebKitDocumentView::snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) {
     if (with_layer) {
-        take_snapshot(false, std::move(done));
+        take_snapshot(WEBKIT_SNAPSHOT_REGION_VISIBLE, false, std::move(done));
         return;
     }
     // The layer is hidden for the picture and shown again right after it.
-    hide_tiles(true, [this, done = std::move(done)]() mutable { take_snapshot(true, std::move(done)); });
+    hide_tiles(true, [this, done = std::move(done)]() mutable {
+        take_snapshot(WEBKIT_SNAPSHOT_REGION_VISIBLE, true, std::move(done));
+    });
 }
 
-void WebKitDocumentView::take_snapshot(bool show_layer_after, std::function<void(tarn::RasterImage)> done) {
-    webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+void WebKitDocumentView::snapshot_document(std::function<void(tarn::RasterImage)> done) {
+    hide_tiles(true, [this, done = std::move(done)]() mutable {
+        take_snapshot(WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, true, std::move(done));
+    });
+}
+
+void WebKitDocumentView::take_snapshot(WebKitSnapshotRegion region, bool show_layer_after,
+                                       std::function<void(tarn::RasterImage)> done) {
+    webkit_web_view_get_snapshot(view_, region, WEBKIT_SNAPSHOT_OPTIONS_NONE,
                                  cancellable_.get(), on_snapshot,
                                  new SnapshotCall{this, show_layer_after, std::move(done)});
 }

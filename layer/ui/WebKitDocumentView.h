@@ -31,6 +31,7 @@ public:
     void hide_tiles(bool hidden, std::function<void()> done) override;
     void when_painted(std::function<void()> done) override;
     void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override;
+    void snapshot_document(std::function<void(tarn::RasterImage)> done) override;
 
     // Asks every document to report its geometry again.
     void request_reports();
@@ -47,7 +48,7 @@ private:
     void send(const char* name, GVariant* parameters);
     void send_with_reply(const char* name, GVariant* parameters, std::function<void()> done);
     void geometry_changed();
-    void take_snapshot(bool show_layer_after, std::function<void(tarn::RasterImage)> done);
+    void take_snapshot(WebKitSnapshotRegion region, bool show_layer_after, std::function<void(tarn::RasterImage)> done);
 
     WebKitWebView* view_;
     GObjectRef<GCancellable> cancellable_;

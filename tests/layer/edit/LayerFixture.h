@@ -12,6 +12,7 @@
 #include "layer/edit/DrawTool.h"
 #include "layer/edit/LayerHost.h"
 #include "layer/edit/PageLayer.h"
+#include "layer/edit/UndoStack.h"
 #include "layer/render/TileRenderer.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/PrimitiveObject.h"
@@ -39,8 +40,12 @@ public:
     std::vector<Tile> tiles_dropped;
     std::vector<std::pair<DocumentId, std::vector<layer::Mark>>> marks;
     int snapshots = 0;
-    // What a snapshot with the layer shows (the thumbnail is made from it).
+    // What a snapshot with the layer shows (the thumbnail is made from it), and the whole
+    // top document without it.
     tarn::RasterImage shown;
+    tarn::RasterImage bare;  // without the layer
+    tarn::RasterImage whole_document;
+    int document_snapshots = 0;
 
     const FrameDocument* top_document() const override { return top ? &*top : nullptr; }
     void set_geometry_handler(std::function<void()>) override {}
@@ -60,7 +65,11 @@ public:
     }
     void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override {
         ++snapshots;
-        if (done) done(with_layer ? shown : tarn::RasterImage());
+        if (done) done(with_layer ? shown : bare);
+    }
+    void snapshot_document(std::function<void(tarn::RasterImage)> done) override {
+        ++document_snapshots;
+        if (done) done(whole_document);
     }
 };
 
@@ -70,6 +79,9 @@ public:
     explicit FakeLayerHost(memo::LocalMemoStore& store) : store_(store) {}
 
     layer::DrawTool* tool = nullptr;
+    layer::UndoStack undo;
+    std::int32_t width = 1024;
+    std::vector<std::optional<memo::Rect>> feedback_repaints;
     std::string user = "me";
     std::uint32_t tick = 1000;
     std::uint32_t current_text_size = 2;
@@ -94,10 +106,12 @@ public:
     layer::DrawTool* current_tool() const override { return tool; }
     std::string user_name() const override { return user; }
     std::uint32_t tick_ms() const override { return tick; }
+    layer::UndoStack& undo_stack() override { return undo; }
+    std::int32_t view_width() const override { return width; }
     std::optional<std::string> link_at(const memo::TextBoxObject& box, memo::Point p) override { return links(box, p); }
     void open_link(const std::string& address) override { opened.push_back(address); }
     void focus_layer() override { ++focused; }
-    void repaint_feedback(const std::optional<memo::Rect>&) override {}
+    void repaint_feedback(const std::optional<memo::Rect>& client) override { feedback_repaints.push_back(client); }
     std::uint32_t text_size() const override { return current_text_size; }
     std::uint32_t default_text_size() const override { return configured_text_size; }
     void apply_page_layout(const layer::PageLayout& layout) override { layouts.push_back(layout); }
@@ -122,7 +136,7 @@ public:
     bool pass = false;
     layer::PageLayer* attached = nullptr;
 
-    void DrawFeedback(cairo_t*, const memo::Rect&, memo::Point) override { calls.push_back("DrawFeedback"); }
+    void DrawFeedback(cairo_t*, const FrameDocument&, const memo::Rect&) override { calls.push_back("DrawFeedback"); }
     void Activate() override { calls.push_back("Activate"); }
     void Deactivate() override { calls.push_back("Deactivate"); }
     void Attach(layer::PageLayer* layer) override {

@@ -1,0 +1,106 @@
+#include "layer/ui/LayerTools.h"
+
+#include "layer/edit/EffectTool.h"
+#include "layer/edit/EraseTool.h"
+#include "layer/edit/FreehandTool.h"
+#include "layer/edit/PrimitiveTool.h"
+#include "layer/edit/SelectTool.h"
+#include "layer/edit/StampTool.h"
+#include "layer/edit/TextTool.h"
+#include "layer/render/StampFolder.h"
+#include "layer/ui/TabLayer.h"
+
+namespace layer {
+
+LayerTools::LayerTools(LayerToolsHost& host, EditModes& modes, ObjectPainter& painter, const StampFolder* stamps)
+    : host_(host),
+      modes_(modes),
+      clipboard_([this] { refresh(); }),
+      commands_(static_cast<EditCommandsHost&>(*this), painter) {
+    ToolServices& services = *this;
+    modes.set_tool(EditMode::Select, std::make_unique<SelectTool>(services, painter));
+    modes.set_tool(EditMode::Erase, std::make_unique<EraseTool>(services, painter));
+    modes.set_tool(EditMode::Freehand, std::make_unique<FreehandTool>(services, painter));
+    modes.set_tool(EditMode::Text, std::make_unique<TextTool>(services, painter));
+    modes.set_tool(EditMode::Primitive, std::make_unique<PrimitiveTool>(services, painter));
+    modes.set_tool(EditMode::Effect, std::make_unique<EffectTool>(services, painter));
+    auto stamp = std::make_unique<StampTool>(services, painter, stamps);
+    // Until the stamp panel lets the user choose, the first stamp is the chosen one.
+    if (stamps != nullptr && !stamps->names().empty()) stamp->options.name = stamps->names().front();
+    modes.set_tool(EditMode::Stamp, std::move(stamp));
+}
+
+LayerTools::~LayerTools() = default;
+
+PageLayer* LayerTools::active_layer() {
+    TabLayer* tab = host_.active_tab_layer();
+    return tab != nullptr ? &tab->layer() : nullptr;
+}
+
+void LayerTools::switch_mode(EditMode mode) {
+    // Through the action, so that its state and every tab's overlay follow.
+    if (auto application = Gio::Application::get_default())
+        application->activate_action("mode", Glib::Variant<Glib::ustring>::create(std::string(mode_name(mode))));
+    else
+        modes_.switch_to(mode);
+}
+
+void LayerTools::set_cursor(ToolCursor cursor) {
+    if (TabLayer* tab = host_.active_tab_layer()) tab->set_cursor(cursor);
+}
+
+void LayerTools::edit_text(const TextEditRequest& request, std::function<void(std::optional<std::string>)> done) {
+    TabLayer* tab = host_.active_tab_layer();
+    if (tab == nullptr) {
+        Glib::signal_idle().connect_once([done = std::move(done)] { done(std::nullopt); });
+        return;
+    }
+    if (editing_ != nullptr) editing_->finish(true);
+    editing_ = &tab->editor();
+    editing_->open(request, std::move(done), [this] { editing_ = nullptr; });
+}
+
+void LayerTools::finish_text_edit() {
+    if (editing_ != nullptr) editing_->finish(true);
+}
+
+void LayerTools::show_message(const std::string& text) {
+    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK, true);
+    if (Gtk::Window* parent = host_.dialog_parent()) dialog.set_transient_for(*parent);
+    dialog.set_title("Pelko");
+    host_.run_dialog(dialog);
+}
+
+bool LayerTools::ask_yes_no(const std::string& text) {
+    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    if (Gtk::Window* parent = host_.dialog_parent()) dialog.set_transient_for(*parent);
+    dialog.set_title("Pelko");
+    dialog.add_button("はい", Gtk::RESPONSE_YES);
+    dialog.add_button("いいえ", Gtk::RESPONSE_NO);
+    return host_.run_dialog(dialog) == Gtk::RESPONSE_YES;
+}
+
+void LayerTools::page_command(EditCommand command) {
+    TabLayer* tab = host_.active_tab_layer();
+    if (tab == nullptr) return;
+    const char* name = nullptr;
+    switch (command) {
+        case EditCommand::Undo:
+            name = WEBKIT_EDITING_COMMAND_UNDO;
+            break;
+        case EditCommand::Cut:
+            name = WEBKIT_EDITING_COMMAND_CUT;
+            break;
+        case EditCommand::Copy:
+            name = WEBKIT_EDITING_COMMAND_COPY;
+            break;
+        case EditCommand::Paste:
+            name = WEBKIT_EDITING_COMMAND_PASTE;
+            break;
+        default:
+            return;
+    }
+    webkit_web_view_execute_editing_command(tab->web_view(), name);
+}
+
+}  // namespace layer

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PelkoProcess.h"
+#include "ScreenShot.h"
+#include "browser/app/InstanceName.h"
+#include "memo/LocalMemoStore.h"
+#include "memo/MemoObject.h"
+#include "memo/PrimitiveObject.h"
+#include "support/NullStoreHost.h"
+#include "support/TempDir.h"
+
+namespace layer_gui {
+
+using namespace std::chrono_literals;
+using gui_testing::box_of;
+using gui_testing::Colour;
+using gui_testing::PelkoProcess;
+using gui_testing::ScreenBox;
+
+constexpr auto kStartLimit = 90s;  // a cold engine start on a loaded machine
+constexpr auto kChangeLimit = 20s;
+constexpr auto kPoll = 100ms;
+
+const Colour kMarker{0, 0, 255};      // the page's own marker
+const Colour kMemo{0, 200, 0};        // the memo drawn over it
+const Colour kClicked{255, 0, 255};   // the page saw one click
+const Colour kClickedTwice{255, 255, 0};
+
+inline std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The real program on the test's display and session bus, with a data folder of its own:
+// pages are files the test writes, memos are stored before the start and read back after
+// the exit, and everything in between is observed on the screen or over the bus.
+class LayerGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gui_testing::display_available()) GTEST_SKIP() << "no display";
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no session bus";
+        std::filesystem::create_directories(data_dir() + "/memo");
+    }
+    void TearDown() override {
+        if (pelko_) {
+            pelko_->terminate();
+            EXPECT_EQ(pelko_->wait_for_exit(30s), 0) << pelko_->log();
+        }
+    }
+
+    std::string data_dir() const { return dir.path() + "/data"; }
+    std::string address_of(const std::string& name) const { return "file://" + dir.file(name); }
+
+    void write_page(const std::string& name, const std::string& body, const std::string& extra_style = "") {
+        testing_support::write_file_bytes(
+            dir.file(name), "<!DOCTYPE html><html><head><style>body{margin:0;background:#fff}" + extra_style +
+                                "</style></head><body>" + body + "</body></html>");
+    }
+
+    // Stores a package for the page holding one opaque green rectangle at that page rectangle.
+    void store_memo(const std::string& address, const memo::Rect& rect) {
+        auto shape = std::make_unique<memo::PrimitiveObject>();
+        shape->set_rect(rect);
+        shape->line_color = 0x00C800;
+        shape->fill_color = 0x00C800;
+        shape->opacity = 255;
+        store_object(address, std::move(shape));
+    }
+    // Adds an object to the page's stored package; answers its id.
+    memo::ObjectId store_object(const std::string& address, std::unique_ptr<memo::MemoObject> object) {
+        testing_support::NullStoreHost host;
+        memo::LocalMemoStore store(data_dir() + "/memo", host);
+        memo::MemoPackage* package = store.package_for(address, true);
+        EXPECT_NE(package, nullptr);
+        if (package == nullptr) return {};
+        const memo::ObjectId id = package->add_object(std::move(object))->id();
+        store.save_all();
+        return id;
+    }
+    // The objects stored for the page once the program has ended (it saves at exit).
+    std::vector<std::unique_ptr<memo::MemoObject>> stored_objects(const std::string& address) {
+        testing_support::NullStoreHost host;
+        memo::LocalMemoStore store(data_dir() + "/memo", host);
+        std::vector<std::unique_ptr<memo::MemoObject>> objects;
+        if (memo::MemoPackage* package = store.package_for(address, false))
+            for (std::size_t i = 0; i < package->object_count(); ++i) objects.push_back(package->object_at(i)->Clone());
+        return objects;
+    }
+    // Ends the program in order (SIGTERM saves every memo).
+    void stop() {
+        ASSERT_TRUE(pelko_);
+        pelko_->terminate();
+        EXPECT_EQ(pelko_->wait_for_exit(30s), 0) << pelko_->log();
+        pelko_.reset();
+    }
+
+    void start(const std::string& page) {
+        pelko_ = std::make_unique<PelkoProcess>(PELKO_BINARY, std::vector<std::string>{dir.file(page)}, data_dir(),
+                                                dir.file("pelko.log"), dir.path());
+        ASSERT_TRUE(pelko_->started());
+    }
+
+    tarn::RasterImage screen() { return gui_testing::capture_screen(dir.file("screen.png")); }
+
+    // Takes screenshots until `ready` holds for one; the last one is kept in `shot`.
+    bool wait_for_screen(const std::function<bool(const tarn::RasterImage&)>& ready, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            shot = screen();
+            if (!shot.empty() && ready(shot)) return true;
+            std::this_thread::sleep_for(kPoll);
+        }
+        return false;
+    }
+
+    std::optional<ScreenBox> wait_for_colour(const Colour& colour, std::chrono::seconds limit) {
+        std::optional<ScreenBox> box;
+        wait_for_screen([&](const tarn::RasterImage& image) { return (box = box_of(image, colour)).has_value(); },
+                        limit);
+        return box;
+    }
+
+    // Waits for a screen that shows both the page's blue marker and the green memo (and
+    // satisfies `also`, when given); their boxes are left in `marker` and `memo`.
+    bool wait_for_marker_and_memo(std::optional<ScreenBox>& marker, std::optional<ScreenBox>& memo,
+                                  std::chrono::seconds limit, const std::function<bool()>& also = {}) {
+        return wait_for_screen(
+            [&](const tarn::RasterImage& image) {
+                marker = box_of(image, kMarker);
+                memo = box_of(image, kMemo);
+                return marker && memo && (!also || also());
+            },
+            limit);
+    }
+
+    std::string application_id() const { return pelko::instance_name(data_dir(), true); }
+    std::string object_path() const {
+        std::string path = "/" + application_id();
+        for (char& c : path) c = c == '.' ? '/' : c;
+        return path;
+    }
+    // The state of the mode action as the session bus tells it, e.g. "'browse'".
+    std::string mode_state() const {
+        return run("gdbus call --session --dest " + application_id() + " --object-path " + object_path() +
+                   " --method org.gtk.Actions.Describe mode");
+    }
+    bool wait_for_mode(const std::string& mode) {
+        const auto end = std::chrono::steady_clock::now() + kChangeLimit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (mode_state().find("'" + mode + "'") != std::string::npos) return true;
+            std::this_thread::sleep_for(kPoll);
+        }
+        return false;
+    }
+    // Runs an application action (it has run when this returns).
+    void action(const std::string& name) {
+        EXPECT_EQ(std::system(("gapplication action " + application_id() + " " + name).c_str()), 0) << name;
+    }
+    // Waits until the action is enabled (its rules follow clicks that xdotool sent before).
+    bool wait_for_enabled(const std::string& name) {
+        const auto end = std::chrono::steady_clock::now() + kChangeLimit;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string state = run("gdbus call --session --dest " + application_id() + " --object-path " +
+                                          object_path() + " --method org.gtk.Actions.Describe " + name);
+            if (state.rfind("((true,", 0) == 0) return true;
+            std::this_thread::sleep_for(kPoll);
+        }
+        return false;
+    }
+    void switch_mode(const std::string& mode) {
+        EXPECT_EQ(std::system(("gapplication action " + application_id() + " mode \"'" + mode + "'\"").c_str()), 0);
+        EXPECT_TRUE(wait_for_mode(mode)) << mode_state();
+    }
+
+    static void click_at(std::int32_t x, std::int32_t y) {
+        const std::string command =
+            "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    // A left drag through the screen points.
+    static void drag_through(const std::vector<std::pair<std::int32_t, std::int32_t>>& points) {
+        std::string command = "xdotool mousemove " + std::to_string(points.front().first) + " " +
+                              std::to_string(points.front().second) + " mousedown 1";
+        for (std::size_t i = 1; i < points.size(); ++i)
+            command += " mousemove " + std::to_string(points[i].first) + " " + std::to_string(points[i].second);
+        command += " mouseup 1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    static void wheel_down_at(std::int32_t x, std::int32_t y, int steps) {
+        const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                                    " click --repeat " + std::to_string(steps) + " --delay 30 5";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<PelkoProcess> pelko_;
+    tarn::RasterImage shot;
+};
+
+}  // namespace layer_gui

@@ -1,0 +1,232 @@
+// The drawing tools in the real program: strokes drawn with the mouse are stored in page
+// coordinates, a text box takes Japanese text through its editor, undo takes a change back,
+// and cut and paste give an object back as a new one.
+#include <gtest/gtest.h>
+
+#include "LayerGuiFixture.h"
+#include "foundation/image/PngCodec.h"
+#include "foundation/stream/MemoryStream.h"
+#include "foundation/util/ShiftJis.h"
+#include "memo/PhotoObject.h"
+#include "memo/StrokeObject.h"
+#include "memo/TextBoxObject.h"
+
+using namespace layer_gui;
+
+namespace {
+
+const Colour kWhite{255, 255, 255, 4};
+const Colour kDragSource{255, 255, 0, 4};
+const Colour kPicture{255, 0, 255, 4};
+// A text box's default background (200, 255, 200) at opacity 218 over white.
+const Colour kTextBox{208, 255, 208, 6};
+
+// A tall white page with the blue marker at page (100, 300).
+const char kMarkerPage[] = "<div style=\"position:absolute;left:100px;top:300px;width:40px;height:40px;"
+                           "background:#0000ff\"></div>";
+constexpr std::int32_t kMarkerX = 100;
+constexpr std::int32_t kMarkerY = 300;
+
+std::int64_t drawn_inside(const tarn::RasterImage& image, const ScreenBox& box) {
+    return static_cast<std::int64_t>(box.width()) * box.height() - gui_testing::count_inside(image, kWhite, box);
+}
+
+class ToolsGui : public LayerGui {
+protected:
+    // Screen point of a page point, from where the marker shows now.
+    std::pair<std::int32_t, std::int32_t> at(const ScreenBox& marker, std::int32_t page_x, std::int32_t page_y,
+                                             std::int32_t scrolled = 0) {
+        return {marker.left + page_x - kMarkerX, marker.top + page_y - kMarkerY + scrolled};
+    }
+    // Waits until something is drawn in the screen box (or, with `drawn` false, nothing is).
+    bool wait_for_drawing(const ScreenBox& box, bool drawn) {
+        return wait_for_screen([&](const tarn::RasterImage& image) { return (drawn_inside(image, box) > 20) == drawn; },
+                               kChangeLimit);
+    }
+};
+
+TEST_F(ToolsGui, FreehandStrokesAreStoredInPageCoordinatesAlsoAfterScrollingAndUndoTakesOneBack) {
+    write_page("tall.html", kMarkerPage, "body{height:4000px}");
+    start("tall.html");
+    std::optional<ScreenBox> marker = wait_for_colour(kMarker, kStartLimit);
+    ASSERT_TRUE(marker) << pelko_->log();
+    switch_mode("freehand");
+
+    drag_through({at(*marker, 300, 300), at(*marker, 330, 320), at(*marker, 360, 340)});
+    const auto [x1, y1] = at(*marker, 300, 300);
+    ASSERT_TRUE(wait_for_drawing({x1, y1, x1 + 60, y1 + 40}, true)) << "the stroke did not show";
+
+    // The wheel scrolls the page in a tool mode too; the next stroke is placed on the page
+    // where the marker is now.
+    wheel_down_at(marker->left + 300, marker->top + 200, 2);
+    // Scrolling is smooth: the marker must have stopped (two screens alike) before the page
+    // positions are taken from it.
+    std::optional<ScreenBox> scrolled;
+    std::optional<ScreenBox> previous;
+    ASSERT_TRUE(wait_for_screen(
+        [&](const tarn::RasterImage& image) {
+            previous = scrolled;
+            scrolled = box_of(image, kMarker);
+            return scrolled && scrolled->top < marker->top - 20 && previous == scrolled;
+        },
+        kChangeLimit));
+    drag_through({at(*scrolled, 300, 400), at(*scrolled, 330, 420), at(*scrolled, 360, 440)});
+    const auto [x2, y2] = at(*scrolled, 300, 400);
+    ASSERT_TRUE(wait_for_drawing({x2, y2, x2 + 60, y2 + 40}, true));
+
+    // A third stroke, then undo: it goes again.
+    drag_through({at(*scrolled, 300, 500), at(*scrolled, 360, 540)});
+    const auto [x3, y3] = at(*scrolled, 300, 500);
+    const ScreenBox third{x3, y3, x3 + 60, y3 + 40};
+    ASSERT_TRUE(wait_for_drawing(third, true));
+    ASSERT_TRUE(wait_for_enabled("undo"));
+    action("undo");
+    EXPECT_TRUE(wait_for_drawing(third, false)) << "undo left the stroke on the page";
+
+    switch_mode("browse");
+    stop();
+    const auto objects = stored_objects(address_of("tall.html"));
+    ASSERT_EQ(objects.size(), 2u);
+    const auto& first = static_cast<const memo::StrokeObject&>(*objects[0]);
+    const auto& second = static_cast<const memo::StrokeObject&>(*objects[1]);
+    ASSERT_GE(first.points.size(), 2u);
+    ASSERT_GE(second.points.size(), 2u);
+    EXPECT_EQ(first.points.front(), (memo::Point{300, 300}));
+    EXPECT_EQ(first.points.back(), (memo::Point{360, 340}));
+    EXPECT_EQ(second.points.front(), (memo::Point{300, 400}));
+    EXPECT_EQ(second.points.back(), (memo::Point{360, 440}));
+}
+
+TEST_F(ToolsGui, ATextBoxTypedWithJapaneseTextIsStoredAndShown) {
+    write_page("text.html", kMarkerPage);
+    start("text.html");
+    std::optional<ScreenBox> marker = wait_for_colour(kMarker, kStartLimit);
+    ASSERT_TRUE(marker) << pelko_->log();
+    switch_mode("text");
+    drag_through({at(*marker, 200, 400), at(*marker, 300, 440), at(*marker, 420, 480)});
+    // The editor opens over the box in the box's colour.
+    ASSERT_TRUE(wait_for_colour(Colour{200, 255, 200, 2}, kChangeLimit)) << "no editor";
+    EXPECT_EQ(std::system("xdotool type --delay 40 '日本語のメモ'"), 0);
+    // A click beside the editor confirms the text: the box is made and select mode begins.
+    const auto [outside_x, outside_y] = at(*marker, 600, 600);
+    click_at(outside_x, outside_y);
+    ASSERT_TRUE(wait_for_mode("select"));
+    std::optional<ScreenBox> box;
+    ASSERT_TRUE(wait_for_screen(
+        [&](const tarn::RasterImage& image) {
+            box = box_of(image, kTextBox);
+            // The text is drawn in the box: dark pixels inside it.
+            return box && box->width() >= 200 && gui_testing::count_inside(image, Colour{0, 0, 0, 80}, *box) > 50;
+        },
+        kChangeLimit))
+        << "the box with its text was not shown";
+    EXPECT_EQ(box->left, marker->left + 100);
+    EXPECT_EQ(box->top, marker->top + 100);
+
+    switch_mode("browse");
+    stop();
+    const auto objects = stored_objects(address_of("text.html"));
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects[0]->TypeId(), memo::kTextBox);
+    const auto& text = static_cast<const memo::TextBoxObject&>(*objects[0]);
+    EXPECT_EQ(text.text, tarn::to_sjis("日本語のメモ"));
+    EXPECT_EQ(text.rect(), (memo::Rect{200, 400, 420, 480}));
+}
+
+TEST_F(ToolsGui, CutThenPasteGivesTheStrokeBackWithANewIdAndTheDeleteKeyDeletesIt) {
+    write_page("cut.html", kMarkerPage);
+    auto stroke = std::make_unique<memo::StrokeObject>();
+    stroke->points = {{300, 320}, {400, 320}};
+    stroke->width = 8;
+    stroke->style = memo::StrokeObject::kSolid;
+    stroke->color = 0x00C800;
+    stroke->set_owner("someone");
+    const memo::ObjectId original = store_object(address_of("cut.html"), std::move(stroke));
+    start("cut.html");
+    std::optional<ScreenBox> marker;
+    std::optional<ScreenBox> memo;
+    ASSERT_TRUE(wait_for_marker_and_memo(marker, memo, kStartLimit)) << pelko_->log();
+
+    switch_mode("select");
+    const auto [x, y] = at(*marker, 350, 320);
+    click_at(x, y);
+    ASSERT_TRUE(wait_for_enabled("cut")) << "the click did not select the stroke";
+    action("cut");
+    ASSERT_TRUE(wait_for_screen([](const tarn::RasterImage& image) { return !box_of(image, kMemo); }, kChangeLimit))
+        << "cut left the stroke on the page";
+    action("paste");
+    std::optional<ScreenBox> pasted = wait_for_colour(kMemo, kChangeLimit);
+    ASSERT_TRUE(pasted) << "paste did not bring it back";
+
+    // Delete is a key of the layer that has the focus: select the pasted stroke, delete it
+    // with the key, and undo that.
+    click_at((pasted->left + pasted->right) / 2, (pasted->top + pasted->bottom) / 2);
+    ASSERT_TRUE(wait_for_enabled("delete"));
+    EXPECT_EQ(std::system("xdotool key Delete"), 0);
+    ASSERT_TRUE(wait_for_screen([](const tarn::RasterImage& image) { return !box_of(image, kMemo); }, kChangeLimit))
+        << "the Delete key did not delete the selected stroke";
+    ASSERT_TRUE(wait_for_enabled("undo"));
+    action("undo");
+    EXPECT_TRUE(wait_for_colour(kMemo, kChangeLimit)) << "undo did not bring it back";
+
+    switch_mode("browse");
+    stop();
+    const auto objects = stored_objects(address_of("cut.html"));
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->TypeId(), memo::kStroke);
+    EXPECT_NE(objects[0]->id(), original);
+    EXPECT_NE(objects[0]->owner(), "someone");
+    EXPECT_EQ(static_cast<const memo::StrokeObject&>(*objects[0]).points.size(), 2u);
+}
+
+// A picture file dragged from another program onto the page (browse mode).
+TEST_F(ToolsGui, APictureFileDroppedOnThePageBecomesAPhotoWhereItWasDropped) {
+    write_page("drop.html", kMarkerPage);
+    tarn::RasterImage picture(60, 40);
+    for (std::int32_t y = 0; y < 40; ++y)
+        for (std::int32_t x = 0; x < 60; ++x) {
+            std::uint8_t* p = picture.pixel(x, y);
+            p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
+        }
+    tarn::MemoryStream png;
+    tarn::PngCodec codec(picture, false);
+    ASSERT_TRUE(codec.encode(png));
+    testing_support::write_file_bytes(dir.file("picture.png"), std::string(png.bytes()));
+    start("drop.html");
+    std::optional<ScreenBox> marker = wait_for_colour(kMarker, kStartLimit);
+    ASSERT_TRUE(marker) << pelko_->log();
+
+    PelkoProcess source(DRAG_SOURCE_BINARY, {"file://" + dir.file("picture.png"), "1100", "880"}, data_dir(),
+                        dir.file("source.log"));
+    ASSERT_TRUE(source.started());
+    std::optional<ScreenBox> handle = wait_for_colour(kDragSource, kChangeLimit);
+    ASSERT_TRUE(handle) << "no drag source";
+    // A drag moves in small steps, as a hand does: each step is a motion the drag follows.
+    const auto [to_x, to_y] = at(*marker, 300, 400);
+    const std::int32_t from_x = handle->left + 50, from_y = handle->top + 50;
+    std::string command = "xdotool mousemove " + std::to_string(from_x) + " " + std::to_string(from_y) +
+                          " mousedown 1 sleep 0.2";
+    for (int step = 1; step <= 30; ++step)
+        command += " mousemove " + std::to_string(from_x + (to_x - from_x) * step / 30) + " " +
+                   std::to_string(from_y + (to_y - from_y) * step / 30) + " sleep 0.05";
+    command += " sleep 0.3 mouseup 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::optional<ScreenBox> photo;
+    ASSERT_TRUE(wait_for_screen([&](const tarn::RasterImage& image) { return (photo = box_of(image, kPicture)).has_value(); },
+                                kChangeLimit))
+        << "the dropped picture did not show";
+    EXPECT_EQ(photo->left, to_x);
+    EXPECT_EQ(photo->top, to_y);
+    EXPECT_EQ(photo->width(), 60);
+    source.terminate();
+    source.wait_for_exit(10s);
+
+    stop();
+    const auto objects = stored_objects(address_of("drop.html"));
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects[0]->TypeId(), memo::kPhoto);
+    EXPECT_EQ(static_cast<const memo::PhotoObject&>(*objects[0]).rect(), (memo::Rect{300, 400, 360, 440}));
+}
+
+}  // namespace
