@@ -26,24 +26,41 @@ bool read_packages(const std::string& path, Packages& packages) {
     }
 }
 
+// A copy of a file's object as an object of this browser's store: dated now, so that the
+// share sees it as a change to pass on.
+std::unique_ptr<memo::MemoObject> imported(const memo::MemoObject& object) {
+    std::unique_ptr<memo::MemoObject> copy = object.Clone();
+    copy->set_time(memo::now());
+    return copy;
+}
+
 void merge_into(memo::MemoPackage& target, const memo::MemoPackage& source) {
     target.address = source.address;
     target.page_width = source.page_width;
     target.text_size = source.text_size;
-    target.time = memo::now();
     for (std::size_t i = 0; i < source.object_count(); ++i) {
         const memo::MemoObject* object = source.object_at(i);
-        // The same object imported twice would leave two objects with one identity.
-        if (target.find_by_id(object->id()) != nullptr) continue;
-        target.add_object(object->Clone());
+        // One identity stays one object: the newer of the two versions is kept.
+        if (const memo::MemoObject* own = target.find_by_id(object->id())) {
+            if (own->time() >= object->time()) continue;
+            target.remove_object(own);
+        }
+        target.add_object(imported(*object));
     }
+    target.time = memo::now();
+    target.mark_modified();
 }
 
 void replace_with(memo::MemoPackage& target, const memo::MemoPackage& source) {
+    // What this browser last received from the server is its own knowledge, not the file's.
     const memo::Time cache_time = target.cache_time;
+    const memo::Time last_receive = target.last_receive;
     target.assign(source);
-    target.time = memo::now();
     target.cache_time = cache_time;
+    target.last_receive = last_receive;
+    for (std::size_t i = 0; i < target.object_count(); ++i) target.object_at(i)->set_time(memo::now());
+    target.time = memo::now();
+    target.mark_modified();
 }
 
 }  // namespace
@@ -65,15 +82,18 @@ bool import_memo_file(const std::string& path, memo::LocalMemoStore& store, Memo
         if (answer == MemoImportHost::Answer::Cancel) return false;
         merge = answer == MemoImportHost::Answer::Merge;
     }
+    const memo::MemoPackage* first = nullptr;
     for (const auto& package : packages) {
+        if (package->address.empty()) continue;  // nothing to file it under
         memo::MemoPackage* target = store.package_for(package->address, true);
-        if (target == nullptr) continue;  // no address: nothing to file it under
+        if (target == nullptr) continue;
         if (merge)
             merge_into(*target, *package);
         else
             replace_with(*target, *package);
+        if (first == nullptr) first = package.get();
     }
-    if (!packages.empty()) host.open_in_new_tab(packages.front()->address);
+    if (first != nullptr) host.open_in_new_tab(first->address);
     return true;
 }
 

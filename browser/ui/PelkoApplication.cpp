@@ -154,6 +154,7 @@ void PelkoApplication::create_main_window() {
     commands_->set_hook("settings", [this] { ShowSettingsDialog(); });
     commands_->set_hook("clear-private-data", [this] { ShowPrivacyClearDialog(); });
     place_places();
+    install_export_commands();
     menus_->set_closed_pages(places_->closed_pages().entries());
     menus_->set_proxies(settings_.proxy_list);
     window_->apply_settings(settings_);
@@ -177,6 +178,32 @@ void PelkoApplication::place_places() {
     // The box copies, cuts and pastes its own text ahead of the page's edit commands.
     window_->signal_key_press_event().connect(
         [this](GdkEventKey* event) { return places_->address_bar().handles_key(event); }, false);
+}
+
+void PelkoApplication::install_export_commands() {
+    export_commands_ = std::make_unique<ExportCommands>(ExportContext{
+        [this] { return ActiveTab(); }, [this]() -> Gtk::Window* { return window_.get(); }, *store_, *renderer_,
+        folders_.data, folders_.temp, folders_.program});
+    ExportCommands& exports = *export_commands_;
+    commands_->set_hook("save-page-image", [&exports] { exports.save_page_image(); });
+    commands_->set_hook("save-memo-file", [&exports] { exports.save_memo_file(); });
+    commands_->set_hook("mail-with-memo", [&exports] { exports.mail_with_memo(); });
+    commands_->set_hook("print-with-memo", [&exports] { exports.print_with_memo(false); });
+    commands_->set_hook("print-preview-with-memo", [&exports] { exports.print_with_memo(true); });
+    commands_->set_hook("print-selection", [&exports] { exports.print_selection(); });
+
+    page_backup_ = std::make_unique<PageBackup>(PageBackup::Context{
+        [this] { return ActiveTab(); }, [this]() -> Gtk::Window* { return window_.get(); },
+        [this]() -> std::string {
+            if (settings_.proxy_mode == 1) return "direct";
+            if (settings_.proxy_mode == 2 && settings_.proxy_index >= 0 &&
+                static_cast<std::size_t>(settings_.proxy_index) < settings_.proxy_list.size())
+                return settings_.proxy_list[static_cast<std::size_t>(settings_.proxy_index)];
+            return {};
+        }});
+    PageBackup& backup = *page_backup_;
+    commands_->set_hook("page-backup", [&backup] { backup.back_up(); });
+    commands_->set_hook("copy-link-addresses", [&backup] { backup.copy_links(); });
 }
 
 int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {

@@ -18,6 +18,8 @@
 #include "browser/settings/PasswordProtector.h"
 #include "browser/ui/AppCommands.h"
 #include "browser/ui/EditCommands.h"
+#include "browser/ui/ExportCommands.h"
+#include "browser/ui/PageBackup.h"
 #include "browser/ui/MainLoopPoster.h"
 #include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
@@ -123,6 +125,9 @@ private:
     // Puts the address bar, the link bar and the panels into the window, and the favorites
     // into its menu.
     void place_places();
+    // The commands that take a page with its memos out (pictures, memo files, mail, print),
+    // the page backup and the link copy.
+    void install_export_commands();
     void open_first_document(const std::string& target);
     // Opens the next saved tab of `restoring_`; its state follows a moment later.
     void restore_next_tab();
@@ -235,6 +240,8 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<AppCommands> commands_;
     std::unique_ptr<EditCommands> edit_commands_;
+    std::unique_ptr<ExportCommands> export_commands_;
+    std::unique_ptr<PageBackup> page_backup_;
     std::function<bool(const std::string&)> yes_no_asker_;
     sigc::connection busy_check_;
     std::vector<guint> signal_sources_;

@@ -9,8 +9,7 @@
 
 namespace tarn {
 
-namespace {
-const char* escape_for(char c) {
+const char* file_name_escape(char c) {
     switch (c) {
     case '\\': return "%5C";
     case '/': return "%2F";
@@ -23,7 +22,6 @@ const char* escape_for(char c) {
     default: return nullptr;
     }
 }
-}  // namespace
 
 std::string file_name_for_address(std::string_view address) {
     std::string name;
@@ -35,7 +33,7 @@ std::string file_name_for_address(std::string_view address) {
             name += address[++i];
             continue;
         }
-        if (const char* escaped = escape_for(c))
+        if (const char* escaped = file_name_escape(c))
             name += escaped;
         else
             name += c;

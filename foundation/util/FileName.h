@@ -11,6 +11,10 @@ namespace tarn {
 // of those characters. Both programs' stores name their files this way.
 std::string file_name_for_address(std::string_view address);
 
+// The escape of one of the characters file names cannot hold on every system (see above),
+// or null for any other character.
+const char* file_name_escape(char c);
+
 }  // namespace tarn
 
 namespace tarn {

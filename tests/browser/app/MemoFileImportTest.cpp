@@ -10,6 +10,7 @@
 #include "memo/Clock.h"
 #include "memo/MemoFile.h"
 #include "memo/StampObject.h"
+#include "memo/StrokeObject.h"
 #include "support/TempDir.h"
 
 using namespace pelko;
@@ -126,6 +127,75 @@ TEST(MemoFileImport, MergingTheSameFileTwiceDoesNotDuplicateObjects) {
     f.host.answer = MemoImportHost::Answer::Merge;
     ASSERT_TRUE(import_memo_file(path, f.store, f.host));
     EXPECT_EQ(f.store.package_for("http://a.test/", false)->object_count(), 2u);
+}
+
+TEST(MemoFileImport, MergeKeepsTheNewerVersionOfEachObject) {
+    const struct {
+        memo::Time own, file;
+        std::int32_t width_kept;
+        memo::Time time_kept;  // an imported version is dated by the import
+    } cases[] = {
+        {100, 200, 7, 1'900'000'000},  // the file's version is newer
+        {300, 200, 5, 300},            // ours is newer
+        {200, 200, 5, 200},            // equal: ours stays
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        memo::MemoPackage* own = f.store.package_for("http://a.test/", true);
+        auto mine = std::make_unique<memo::StrokeObject>();
+        mine->width = 5;
+        mine->set_time(c.own);
+        const memo::ObjectId id = own->add_object(std::move(mine))->id();
+
+        auto incoming = Fixture::page("http://a.test/", 0);
+        auto theirs = std::make_unique<memo::StrokeObject>();
+        theirs->set_id(id);
+        theirs->width = 7;
+        theirs->set_time(c.file);
+        incoming->add_object(std::move(theirs));
+        const std::string path = f.write_memo_file({incoming.get()});
+
+        f.host.answer = MemoImportHost::Answer::Merge;
+        ASSERT_TRUE(import_memo_file(path, f.store, f.host));
+        memo::MemoPackage* stored = f.store.package_for("http://a.test/", false);
+        ASSERT_EQ(stored->object_count(), 1u);
+        const auto* kept = static_cast<const memo::StrokeObject*>(stored->object_at(0));
+        EXPECT_EQ(kept->width, c.width_kept) << c.own << " vs " << c.file;
+        EXPECT_EQ(kept->time(), c.time_kept);
+    }
+}
+
+TEST(MemoFileImport, ImportedPagesAreModifiedDatedNowAndKeepTheirOwnReceiveTime) {
+    for (MemoImportHost::Answer answer : {MemoImportHost::Answer::Merge, MemoImportHost::Answer::Replace}) {
+        Fixture f;
+        memo::MemoPackage* own = f.store.package_for("http://a.test/", true);
+        own->last_receive = 4444;
+        own->modified = false;
+        auto incoming = Fixture::page("http://a.test/", 2);
+        incoming->last_receive = 9999;
+        for (std::size_t i = 0; i < incoming->object_count(); ++i) incoming->object_at(i)->set_time(10);
+        const std::string path = f.write_memo_file({incoming.get()});
+
+        f.host.answer = answer;
+        ASSERT_TRUE(import_memo_file(path, f.store, f.host));
+        memo::MemoPackage* stored = f.store.package_for("http://a.test/", false);
+        EXPECT_TRUE(stored->modified);
+        EXPECT_EQ(stored->last_receive, 4444);
+        EXPECT_EQ(stored->time, 1'900'000'000);
+        ASSERT_EQ(stored->object_count(), 2u);
+        for (std::size_t i = 0; i < stored->object_count(); ++i) EXPECT_EQ(stored->object_at(i)->time(), 1'900'000'000);
+    }
+}
+
+TEST(MemoFileImport, PackagesWithoutAnAddressAreSkippedAndNeverOpened) {
+    Fixture f;
+    auto nameless = Fixture::page("", 1);
+    auto named = Fixture::page("http://b.test/", 1);
+    const std::string path = f.write_memo_file({nameless.get(), named.get()});
+    EXPECT_TRUE(import_memo_file(path, f.store, f.host));
+    EXPECT_EQ(f.host.tabs, std::vector<std::string>{"http://b.test/"});
+    EXPECT_EQ(f.store.package_for("", true), nullptr);
+    EXPECT_EQ(f.store.package_for("http://b.test/", false)->object_count(), 1u);
 }
 
 TEST(MemoFileImport, UnreadableFilesShowTheMessageAndChangeNothing) {

@@ -20,7 +20,7 @@ bool gtk_started() {
 void UiFixture::SetUp() {
     if (!gtk_started()) GTEST_SKIP() << "no display";
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);  // no GPU on a virtual display
-    engine = std::make_unique<pelko::WebEngine>(dir.path(), dir.path() + "/no-extensions");
+    engine = std::make_unique<pelko::WebEngine>(dir.path(), extension_folder());
     store_ = std::make_unique<memo::LocalMemoStore>(dir.path() + "/memo", store_host_);
 }
 

@@ -52,6 +52,12 @@ protected:
     std::string write_page(const std::string& name, const std::string& body);
     std::string page_address(const std::string& name) const { return "file://" + dir.file(name); }
 
+    // The folder the engine loads web process extensions from: none unless a test needs the
+    // memo layer inside its pages.
+    virtual std::string extension_folder() const { return dir.path() + "/no-extensions"; }
+    memo::LocalMemoStore& store() { return *store_; }
+    layer::TileRenderer& renderer() { return renderer_; }
+
     testing_support::TempDir dir;
     std::unique_ptr<pelko::WebEngine> engine;
     std::unique_ptr<Gtk::Window> window;
