@@ -23,6 +23,8 @@ constexpr ModeButton kButtons[] = {
     {"app.clear-memos", "edit-clear-all", "現在表示しているページのメモを全て消去します"},
 };
 
+constexpr int kPanelWidth = 120;
+
 }  // namespace
 
 DrawBarSlot::DrawBarSlot() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), panel_area_(Gtk::ORIENTATION_VERTICAL) {
@@ -46,6 +48,8 @@ DrawBarSlot::DrawBarSlot() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), panel_area_(Gt
 void DrawBarSlot::set_panel(Gtk::Widget* panel) {
     for (Gtk::Widget* child : panel_area_.get_children()) panel_area_.remove(*child);
     if (panel == nullptr) return;
+    // Panels are laid out for this width.
+    panel->set_size_request(kPanelWidth, -1);
     panel_area_.pack_start(*Gtk::manage(panel), Gtk::PACK_EXPAND_WIDGET);
     panel->show();
 }

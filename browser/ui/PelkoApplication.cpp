@@ -130,6 +130,9 @@ void PelkoApplication::create_main_window() {
         edit_commands_ = std::make_unique<ToolEditCommands>(*window_, tools_->commands());
     else
         edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
+    if (tools_) tools_->panels().set_show([this](Gtk::Widget* panel) {
+        if (window_) window_->draw_bar().set_panel(panel);
+    });
     // Where the focus is decides who answers the edit commands.
     window_->signal_set_focus().connect([this](Gtk::Widget*) { commands_changed(); });
     // Bringing a tab to the front ends editing.
@@ -292,9 +295,18 @@ void PelkoApplication::commit_packages() {
 
 void PelkoApplication::mode_changed(layer::EditMode mode) {
     if (mode_action_) mode_action_->change_state(Glib::ustring(std::string(layer::mode_name(mode))));
+    if (tools_) tools_->panels().mode_changed(mode);
     if (!window_) return;
     commands_changed();
     for (BrowserTab* tab : window_->tabs()) tab->tab_layer().set_tool_mode(mode != layer::EditMode::Browse);
+}
+
+void PelkoApplication::bind_panel(BrowserTab& tab, int panel, const layer::ObjectRef& object) {
+    if (tools_ && &tab == ActiveTab()) tools_->panels().bind(panel, tab.layer(), object);
+}
+
+void PelkoApplication::unbind_panel() {
+    if (tools_) tools_->panels().unbind();
 }
 
 std::uint32_t PelkoApplication::default_text_size() const {

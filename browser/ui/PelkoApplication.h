@@ -198,6 +198,8 @@ private:
     void edit_state_changed() override;
     void open_dropped(const std::string& path) override;
     void show_warning(const std::string& text) override { show_message(text, Gtk::MESSAGE_WARNING); }
+    void bind_panel(BrowserTab& tab, int panel, const layer::ObjectRef& object) override;
+    void unbind_panel() override;
 
     // layer::LayerToolsHost
     layer::TabLayer* active_tab_layer() override;
