@@ -11,6 +11,7 @@ ValuePopup::ValuePopup(int columns, int rows, int cell_size, CellGrid::CellPaint
       grid_(columns, rows, cell_size, cell_size),
       done_(std::move(done)) {
     grid_.set_painter(std::move(painter));
+    grid_.signal_picked().connect([this](int column, int row) { finish(std::make_pair(column, row)); });
     add(grid_);
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
     signal_button_release_event().connect(sigc::mem_fun(*this, &ValuePopup::on_release), false);
@@ -26,10 +27,11 @@ void ValuePopup::open(Gtk::Widget& near, int x, int y, int columns, int rows, in
     if (auto* top = dynamic_cast<Gtk::Window*>(near.get_toplevel())) popup->set_transient_for(*top);
     popup->move(x, y);
     popup->show_all();
-    // Every release goes to the popup, wherever the pointer is, until it closed.
+    // Every release goes to the popup, wherever the pointer is (over our other windows too),
+    // until it closed.
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     const GdkGrabStatus status =
-        gdk_seat_grab(seat, popup->get_window()->gobj(), GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr,
+        gdk_seat_grab(seat, popup->get_window()->gobj(), GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr,
                       nullptr, nullptr);
     if (status != GDK_GRAB_SUCCESS) popup->finish(std::nullopt);
 }
