@@ -90,6 +90,13 @@ bool PelkoApplication::start() {
     create_main_window();
     // Whether any tab still loads is checked now and then, as a page may never say it ended.
     busy_check_ = Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &PelkoApplication::check_busy), 5);
+    // The worker's state changes on its own thread: the panes follow it a few times a second.
+    status_refresh_ = Glib::signal_timeout().connect(
+        [this] {
+            refresh_status_panes();
+            return true;
+        },
+        250);
 
     share::ShareSettings share;
     share.server_address = options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address;
@@ -142,6 +149,8 @@ void PelkoApplication::create_main_window() {
         commands_changed();
     });
     window_->signal_close_tab().connect([this](BrowserTab& tab) { CloseTab(tab); });
+    create_share_windows();
+    window_->status_bar().signal_pane_clicked().connect([this](StatusBar::Pane pane) { on_status_pane_clicked(pane); });
     window_->signal_file_dropped().connect([this](const std::string& path) { OpenInNewTab(tarn::to_sjis(path)); });
     window_->tab_strip().set_drag_file_maker([this](int index) { return write_drag_shortcut(index); });
     add_window(*window_);
@@ -329,10 +338,6 @@ void PelkoApplication::on_packages_received() {
     } catch (const std::exception& error) {
         tarn::dlog() << "Received packages: " << error.what() << "\n";
     }
-}
-
-void PelkoApplication::on_messages_received() {
-    // The message window arrives with the share windows; the list waits in the mailbox.
 }
 
 gboolean PelkoApplication::on_unix_signal(gpointer self) {
