@@ -42,6 +42,9 @@ public:
     void show_pages(const std::vector<share::MemoBarPage>& pages);
     // The tree's nodes (tests and screenshots): date texts and, under each, the addresses.
     std::vector<std::pair<std::string, std::vector<std::string>>> nodes() const;
+    // For tests that click them.
+    Gtk::Button& search_button() { return search_; }
+    Gtk::TreeView& tree() { return tree_; }
 
 protected:
     void on_map() override;

@@ -22,6 +22,7 @@
 #include "browser/ui/MainWindow.h"
 #include "browser/ui/MemoBar.h"
 #include "browser/ui/ReceivedMessageWindow.h"
+#include "browser/ui/ShareExchanges.h"
 #include "browser/ui/PrivacyClearer.h"
 #include "browser/ui/MenuBarModel.h"
 #include "browser/ui/TabHost.h"
@@ -160,7 +161,7 @@ private:
     // The send procedure of instant messages, `recipient` preset (Shift_JIS).
     void send_instant_message(const std::string& recipient);
     bool can_send_messages() const;
-    std::pair<std::string, int> share_server() const;
+    ShareServer share_server() const;
 
     // MemoBarHost
     std::vector<share::MemoBarPage> memo_bar_local_pages() override;

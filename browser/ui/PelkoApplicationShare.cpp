@@ -1,16 +1,15 @@
 // The application's windows of sharing: the status bar's panes and their clicks.
 #include <algorithm>
 
-#include "browser/ui/BackgroundExchange.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/MemoSearchDialog.h"
 #include "browser/ui/PelkoApplication.h"
 #include "browser/ui/SendMessageDialog.h"
+#include "browser/ui/ShareExchanges.h"
 #include "foundation/util/ShiftJis.h"
 #include "layer/edit/PageLayer.h"
 #include "memo/Clock.h"
 #include "memo/LocalMemoStore.h"
-#include "share/client/ShareClient.h"
 #include "share/view/StatusTexts.h"
 
 namespace pelko {
@@ -73,10 +72,10 @@ void PelkoApplication::on_status_pane_clicked(StatusBar::Pane pane) {
 }
 
 bool PelkoApplication::can_send_messages() const {
-    return !settings_.user_name.empty() && !share_server().first.empty();
+    return !settings_.user_name.empty() && !share_server().host.empty();
 }
 
-std::pair<std::string, int> PelkoApplication::share_server() const {
+ShareServer PelkoApplication::share_server() const {
     return {options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address,
             options_.port.value_or(settings_.server_port)};
 }
@@ -95,29 +94,18 @@ void PelkoApplication::on_messages_received() {
 
 void PelkoApplication::send_instant_message(const std::string& recipient) {
     if (!can_send_messages()) return;
-    const auto [host, port] = share_server();
-    run_in_background(
-        [this, host = host, port = port, recipient]() -> std::function<void()> {
-            std::vector<std::string> users = share::ShareClient(host, port).user_list();
-            return [this, users = std::move(users), recipient, host, port] {
-                if (closing_) return;
-                if (users.empty()) show_message("ユーザー名リストの取得に失敗しました", Gtk::MESSAGE_WARNING);
-                SendMessageDialog dialog(window_.get(), users, recipient);
-                if (run_dialog(dialog) != Gtk::RESPONSE_OK) return;
-                share::InstantMessage message{settings_.user_name, dialog.recipient(), dialog.text()};
-                last_recipient_ = message.recipient;
-                run_in_background(
-                    [this, host, port, message]() -> std::function<void()> {
-                        const bool sent = share::ShareClient(host, port).send_message(message);
-                        return [this, sent] {
-                            if (!sent && !closing_)
-                                show_message("インスタントメッセージの送信に失敗しました", Gtk::MESSAGE_WARNING);
-                        };
-                    },
-                    alive_);
-            };
-        },
-        alive_);
+    const ShareServer server = share_server();
+    fetch_user_list(server, alive_, [this, server, recipient](std::vector<std::string> users) {
+        if (closing_) return;
+        if (users.empty()) show_message("ユーザー名リストの取得に失敗しました", Gtk::MESSAGE_WARNING);
+        SendMessageDialog dialog(window_.get(), users, recipient);
+        if (run_dialog(dialog) != Gtk::RESPONSE_OK) return;
+        const share::InstantMessage message{settings_.user_name, dialog.recipient(), dialog.text()};
+        last_recipient_ = message.recipient;
+        send_message(server, message, alive_, [this](bool sent) {
+            if (!sent && !closing_) show_message("インスタントメッセージの送信に失敗しました", Gtk::MESSAGE_WARNING);
+        });
+    });
 }
 
 std::vector<share::MemoBarPage> PelkoApplication::memo_bar_local_pages() {
@@ -130,14 +118,10 @@ void PelkoApplication::memo_bar_search(std::function<void(std::vector<share::Mem
     const std::optional<share::SearchForm> form =
         dialog.run_form([this](Gtk::Dialog& shown) { return run_dialog(shown); });
     if (!form) return;
-    const share::SearchQuery query = form->query(memo::now());
-    const auto [host, port] = share_server();
-    run_in_background(
-        [host = host, port = port, query, done = std::move(done)]() -> std::function<void()> {
-            std::vector<share::SearchEntry> entries = share::ShareClient(host, port).search(query);
-            return [entries = std::move(entries), done] { done(share::memo_bar::search_pages(entries)); };
-        },
-        alive_);
+    search_memos(share_server(), form->query(memo::now()), alive_,
+                 [done = std::move(done)](std::vector<share::SearchEntry> entries) {
+                     done(share::memo_bar::search_pages(entries));
+                 });
 }
 
 void PelkoApplication::memo_bar_open(const std::string& address, bool new_tab) {
