@@ -105,26 +105,11 @@ void MemoBar::on_map() {
     show_local();
 }
 
-void MemoBar::show_local() {
-    std::vector<share::MemoBarPage> pages = host_.memo_bar_local_pages();
-    store_->clear();
-    for (const share::MemoBarDate& date : share::memo_bar::build_tree(pages)) {
-        Gtk::TreeRow date_row = *store_->append();
-        date_row[columns_.picture] = date_picture_;
-        date_row[columns_.text] = date.text;
-        date_row[columns_.is_page] = false;
-        for (const share::MemoBarPage& page : date.pages) {
-            Gtk::TreeRow row = *store_->append(date_row.children());
-            row[columns_.picture] = page_picture(page.thumbnail);
-            row[columns_.text] = tarn::to_utf8(page.address);
-            row[columns_.address] = page.address;
-            row[columns_.is_page] = true;
-        }
-    }
-    tree_.expand_all();
-}
+void MemoBar::show_local() { fill(host_.memo_bar_local_pages(), true); }
 
-void MemoBar::show_pages(const std::vector<share::MemoBarPage>& pages) {
+void MemoBar::show_pages(const std::vector<share::MemoBarPage>& pages) { fill(pages, false); }
+
+void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails) {
     store_->clear();
     const Glib::RefPtr<Gdk::Pixbuf> white = white_picture();
     for (const share::MemoBarDate& date : share::memo_bar::build_tree(pages)) {
@@ -134,7 +119,7 @@ void MemoBar::show_pages(const std::vector<share::MemoBarPage>& pages) {
         date_row[columns_.is_page] = false;
         for (const share::MemoBarPage& page : date.pages) {
             Gtk::TreeRow row = *store_->append(date_row.children());
-            row[columns_.picture] = white;
+            row[columns_.picture] = thumbnails ? page_picture(page.thumbnail) : white;
             row[columns_.text] = tarn::to_utf8(page.address);
             row[columns_.address] = page.address;
             row[columns_.is_page] = true;

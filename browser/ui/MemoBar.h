@@ -64,6 +64,8 @@ private:
         Gtk::TreeModelColumn<bool> is_page;
     };
 
+    // The tree of the pages; their own thumbnails or white pictures.
+    void fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails);
     bool on_press(GdkEventButton* event);
     void open_selected(bool new_tab);
     void delete_selected();

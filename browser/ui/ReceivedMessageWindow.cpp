@@ -18,6 +18,7 @@ ReceivedMessageWindow::ReceivedMessageWindow(std::function<void(const std::strin
     set_border_width(6);
     from_.set_xalign(0.0f);
     text_.set_editable(false);
+    text_.set_cursor_visible(false);
     text_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     scroller_.add(text_);

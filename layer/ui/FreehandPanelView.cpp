@@ -5,18 +5,6 @@
 
 namespace layer {
 
-namespace {
-
-Gtk::Label* label(const char* text) {
-    auto* label = Gtk::make_managed<Gtk::Label>(text);
-    label->set_xalign(0.0f);
-    label->set_line_wrap(true);
-    label->set_max_width_chars(10);
-    return label;
-}
-
-}  // namespace
-
 FreehandPanelView::FreehandPanelView(FreehandOptions& options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4),
       options_(options),
@@ -26,9 +14,9 @@ FreehandPanelView::FreehandPanelView(FreehandOptions& options)
       arrow_start_("始点に矢印"),
       arrow_end_("終点に矢印") {
     set_border_width(4);
-    pack_start(*label("ペンの色"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("ペンの色"), Gtk::PACK_SHRINK);
     pack_start(pen_, Gtk::PACK_SHRINK);
-    pack_start(*label("ふちの色"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("ふちの色"), Gtk::PACK_SHRINK);
     pack_start(border_, Gtk::PACK_SHRINK);
     pack_start(grid_, Gtk::PACK_SHRINK);
     // Set before the handlers are connected: loading the values is no edit.
@@ -36,8 +24,8 @@ FreehandPanelView::FreehandPanelView(FreehandOptions& options)
     arrow_end_.set_active(options.arrow_end);
     pack_start(arrow_start_, Gtk::PACK_SHRINK);
     pack_start(arrow_end_, Gtk::PACK_SHRINK);
-    pack_start(*label("左ドラッグで線を描きます。"), Gtk::PACK_SHRINK);
-    pack_start(*label("書いた線は右クリックで消去できます。"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("左ドラッグで線を描きます。"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("書いた線は右クリックで消去できます。"), Gtk::PACK_SHRINK);
 
     grid_.set_painter(sigc::mem_fun(*this, &FreehandPanelView::paint_cell));
     show_pen();

@@ -4,6 +4,14 @@
 
 namespace layer {
 
+Gtk::Label* panel_label(const char* text) {
+    auto* label = Gtk::make_managed<Gtk::Label>(text);
+    label->set_xalign(0.0f);
+    label->set_line_wrap(true);
+    label->set_max_width_chars(10);
+    return label;
+}
+
 void set_source_colour(const Cairo::RefPtr<Cairo::Context>& cr, memo::Color colour) {
     cr->set_source_rgb((colour & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour >> 16 & 0xFF) / 255.0);
 }

@@ -10,6 +10,9 @@ namespace layer {
 
 // Drawing helpers the option panels share.
 
+// A left-aligned caption of a panel control (managed by its container).
+Gtk::Label* panel_label(const char* text);
+
 // Sets a 0x00BBGGRR colour as the cairo source.
 void set_source_colour(const Cairo::RefPtr<Cairo::Context>& cr, memo::Color colour);
 // The 6 × 6 checkerboard of grey and white under transparencies, then `colour` at

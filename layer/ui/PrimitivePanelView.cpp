@@ -7,12 +7,6 @@ namespace layer {
 
 namespace {
 
-Gtk::Label* label(const char* text) {
-    auto* label = Gtk::make_managed<Gtk::Label>(text);
-    label->set_xalign(0.0f);
-    return label;
-}
-
 constexpr ShapeIcon kShapes[] = {ShapeIcon::Rectangle, ShapeIcon::Ellipse, ShapeIcon::RoundedRectangle,
                                  ShapeIcon::ClosingBrace, ShapeIcon::OpeningBrace};
 
@@ -27,13 +21,13 @@ PrimitivePanelView::PrimitivePanelView(PrimitivePropertyPanel& panel)
       width_(4, 2, 28, 20),
       shape_(5, 1, 22, 22) {
     set_border_width(4);
-    pack_start(*label("ふちの色"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("ふちの色"), Gtk::PACK_SHRINK);
     pack_start(border_, Gtk::PACK_SHRINK);
-    pack_start(*label("背景色"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("背景色"), Gtk::PACK_SHRINK);
     pack_start(background_, Gtk::PACK_SHRINK);
-    pack_start(*label("透明度"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("透明度"), Gtk::PACK_SHRINK);
     pack_start(transparency_, Gtk::PACK_SHRINK);
-    pack_start(*label("ふちの太さ"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("ふちの太さ"), Gtk::PACK_SHRINK);
     pack_start(width_, Gtk::PACK_SHRINK);
     pack_start(shape_, Gtk::PACK_SHRINK);
 

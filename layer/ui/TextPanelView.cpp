@@ -7,16 +7,6 @@
 
 namespace layer {
 
-namespace {
-
-Gtk::Label* label(const char* text) {
-    auto* label = Gtk::make_managed<Gtk::Label>(text);
-    label->set_xalign(0.0f);
-    return label;
-}
-
-}  // namespace
-
 TextPanelView::TextPanelView(TextPropertyPanel& panel)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4),
       panel_(panel),
@@ -33,15 +23,15 @@ TextPanelView::TextPanelView(TextPropertyPanel& panel)
     for (int size : kFontSizes) size_.append(std::to_string(size));
     if (const std::optional<int> points = panel.size()) size_.set_active_text(std::to_string(*points));
 
-    pack_start(*label("フォント"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("フォント"), Gtk::PACK_SHRINK);
     pack_start(face_, Gtk::PACK_SHRINK);
-    pack_start(*label("サイズ"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("サイズ"), Gtk::PACK_SHRINK);
     pack_start(size_, Gtk::PACK_SHRINK);
-    pack_start(*label("文字色"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("文字色"), Gtk::PACK_SHRINK);
     pack_start(text_colour_, Gtk::PACK_SHRINK);
-    pack_start(*label("背景色"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("背景色"), Gtk::PACK_SHRINK);
     pack_start(background_, Gtk::PACK_SHRINK);
-    pack_start(*label("透明度"), Gtk::PACK_SHRINK);
+    pack_start(*panel_label("透明度"), Gtk::PACK_SHRINK);
     pack_start(transparency_, Gtk::PACK_SHRINK);
     pack_start(shape_, Gtk::PACK_SHRINK);
 
