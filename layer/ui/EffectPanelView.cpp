@@ -18,6 +18,7 @@ EffectPanelView::EffectPanelView(EffectPropertyPanel& panel)
     title->set_xalign(0.0f);
     pack_start(*title, Gtk::PACK_SHRINK);
     for (const char* name : kEffectNames) operation_.append(name);
+    fit_to_panel(operation_);
     if (panel.values.operation >= 0 && panel.values.operation < static_cast<int>(kEffectNames.size()))
         operation_.set_active(panel.values.operation);
     pack_start(operation_, Gtk::PACK_SHRINK);

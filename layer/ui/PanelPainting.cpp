@@ -12,6 +12,16 @@ Gtk::Label* panel_label(const char* text) {
     return label;
 }
 
+void fit_to_panel(Gtk::ComboBox& combo) {
+    for (Gtk::CellRenderer* cell : combo.get_cells())
+        if (auto* text = dynamic_cast<Gtk::CellRendererText*>(cell)) {
+            text->property_ellipsize() = Pango::ELLIPSIZE_END;
+            text->property_width_chars() = 1;
+        }
+    combo.set_size_request(100, -1);
+    combo.set_hexpand(false);
+}
+
 void set_source_colour(const Cairo::RefPtr<Cairo::Context>& cr, memo::Color colour) {
     cr->set_source_rgb((colour & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour >> 16 & 0xFF) / 255.0);
 }

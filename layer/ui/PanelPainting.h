@@ -12,6 +12,8 @@ namespace layer {
 
 // A left-aligned caption of a panel control (managed by its container).
 Gtk::Label* panel_label(const char* text);
+// Keeps a drop-down list as narrow as the panel: long entries are cut with an ellipsis.
+void fit_to_panel(Gtk::ComboBox& combo);
 
 // Sets a 0x00BBGGRR colour as the cairo source.
 void set_source_colour(const Cairo::RefPtr<Cairo::Context>& cr, memo::Color colour);

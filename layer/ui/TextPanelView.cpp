@@ -15,7 +15,9 @@ TextPanelView::TextPanelView(TextPropertyPanel& panel)
       transparency_(panel.values.opacity, [this] { return panel_.values.background_color; }),
       shape_(2, 1, 32, 28) {
     set_border_width(4);
-    face_.set_size_request(110, -1);
+    // Long face names are cut: the panel keeps its width, and so does the page beside it.
+    fit_to_panel(face_);
+    fit_to_panel(size_);
     const std::string current = tarn::to_utf8(panel.values.font.face());
     for (const std::string& face : font_faces()) face_.append(face);
     // A face that is not installed leaves the selection as it is.
