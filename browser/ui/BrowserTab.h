@@ -105,6 +105,8 @@ private:
     void edit_state_changed() override { host_.edit_state_changed(); }
     void open_file(const std::string& path) override { host_.open_dropped(path); }
     void show_message(const std::string& text) override { host_.show_warning(text); }
+    void bind_panel(int panel, const layer::ObjectRef& object) override { host_.bind_panel(*this, panel, object); }
+    void unbind_panel() override { host_.unbind_panel(); }
     std::optional<std::string> link_at(const memo::TextBoxObject& box, memo::Point page_point) override;
     void open_link(const std::string& address) override { navigate(address); }
     void focus_layer() override { tab_layer_->focus(); }

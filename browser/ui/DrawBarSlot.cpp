@@ -23,6 +23,8 @@ constexpr ModeButton kButtons[] = {
     {"app.clear-memos", "edit-clear-all", "現在表示しているページのメモを全て消去します"},
 };
 
+constexpr int kPanelWidth = 120;
+
 }  // namespace
 
 DrawBarSlot::DrawBarSlot() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), panel_area_(Gtk::ORIENTATION_VERTICAL) {
@@ -46,7 +48,14 @@ DrawBarSlot::DrawBarSlot() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), panel_area_(Gt
 void DrawBarSlot::set_panel(Gtk::Widget* panel) {
     for (Gtk::Widget* child : panel_area_.get_children()) panel_area_.remove(*child);
     if (panel == nullptr) return;
-    panel_area_.pack_start(*Gtk::manage(panel), Gtk::PACK_EXPAND_WIDGET);
+    // Panels are laid out for this width, and the bar keeps it: a scrolled window asks only
+    // for the panel's smallest width, not for what its longest entries would like.
+    panel->set_size_request(kPanelWidth, -1);
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller->add(*Gtk::manage(panel));
+    panel_area_.pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+    scroller->show();
     panel->show();
 }
 

@@ -95,6 +95,13 @@ bool PelkoApplication::start() {
     create_main_window();
     // Whether any tab still loads is checked now and then, as a page may never say it ended.
     busy_check_ = Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &PelkoApplication::check_busy), 5);
+    // The worker's state changes on its own thread: the panes follow it a few times a second.
+    status_refresh_ = Glib::signal_timeout().connect(
+        [this] {
+            refresh_status_panes();
+            return true;
+        },
+        250);
 
     share::ShareSettings share;
     share.server_address = options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address;
@@ -135,6 +142,9 @@ void PelkoApplication::create_main_window() {
         edit_commands_ = std::make_unique<ToolEditCommands>(*window_, tools_->commands());
     else
         edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
+    if (tools_) tools_->panels().set_show([this](Gtk::Widget* panel) {
+        if (window_) window_->draw_bar().set_panel(panel);
+    });
     // Where the focus is decides who answers the edit commands.
     window_->signal_set_focus().connect([this](Gtk::Widget*) { commands_changed(); });
     // Bringing a tab to the front ends editing; the address box shows that tab's page.
@@ -146,6 +156,8 @@ void PelkoApplication::create_main_window() {
         commands_changed();
     });
     window_->signal_close_tab().connect([this](BrowserTab& tab) { CloseTab(tab); });
+    create_share_windows();
+    window_->status_bar().signal_pane_clicked().connect([this](StatusBar::Pane pane) { on_status_pane_clicked(pane); });
     window_->signal_file_dropped().connect([this](const std::string& path) { OpenInNewTab(tarn::to_sjis(path)); });
     window_->tab_strip().set_drag_file_maker([this](int index) { return write_drag_shortcut(index); });
     add_window(*window_);
@@ -348,9 +360,18 @@ void PelkoApplication::commit_packages() {
 
 void PelkoApplication::mode_changed(layer::EditMode mode) {
     if (mode_action_) mode_action_->change_state(Glib::ustring(std::string(layer::mode_name(mode))));
+    if (tools_) tools_->panels().mode_changed(mode);
     if (!window_) return;
     commands_changed();
     for (BrowserTab* tab : window_->tabs()) tab->tab_layer().set_tool_mode(mode != layer::EditMode::Browse);
+}
+
+void PelkoApplication::bind_panel(BrowserTab& tab, int panel, const layer::ObjectRef& object) {
+    if (tools_ && &tab == ActiveTab()) tools_->panels().bind(panel, tab.layer(), object);
+}
+
+void PelkoApplication::unbind_panel() {
+    if (tools_) tools_->panels().unbind();
 }
 
 std::uint32_t PelkoApplication::default_text_size() const {
@@ -373,10 +394,6 @@ void PelkoApplication::on_packages_received() {
     } catch (const std::exception& error) {
         tarn::dlog() << "Received packages: " << error.what() << "\n";
     }
-}
-
-void PelkoApplication::on_messages_received() {
-    // The message window arrives with the share windows; the list waits in the mailbox.
 }
 
 gboolean PelkoApplication::on_unix_signal(gpointer self) {

@@ -23,6 +23,9 @@
 #include "browser/ui/MainLoopPoster.h"
 #include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
+#include "browser/ui/MemoBar.h"
+#include "browser/ui/ReceivedMessageWindow.h"
+#include "browser/ui/ShareExchanges.h"
 #include "browser/ui/PrivacyClearer.h"
 #include "browser/ui/MenuBarModel.h"
 #include "browser/ui/TabHost.h"
@@ -57,7 +60,8 @@ class PelkoApplication : public Gtk::Application,
                          private MemoImportHost,
                          private TabHost,
                          private NavigationHost,
-                         private layer::LayerToolsHost {
+                         private layer::LayerToolsHost,
+                         private MemoBarHost {
 public:
     static constexpr const char kHomePage[] = "about:blank";
 
@@ -155,6 +159,22 @@ private:
     int run_dialog(Gtk::Dialog& dialog) override;
     void on_packages_received();
     void on_messages_received();
+    // The windows of sharing (PelkoApplicationShare.cpp).
+    bool confirm(const std::string& question);
+    void refresh_status_panes();
+    void on_status_pane_clicked(StatusBar::Pane pane);
+    void create_share_windows();
+    // The send procedure of instant messages, `recipient` preset (Shift_JIS).
+    void send_instant_message(const std::string& recipient);
+    bool can_send_messages() const;
+    ShareServer share_server() const;
+
+    // MemoBarHost
+    std::vector<share::MemoBarPage> memo_bar_local_pages() override;
+    void memo_bar_search(std::function<void(std::vector<share::MemoBarPage>)> done) override;
+    void memo_bar_open(const std::string& address, bool new_tab) override;
+    bool memo_bar_delete_page(const std::string& address) override;
+    void memo_bar_delete_date(const std::string& date_text) override;
     void create_edit_modes();
     void on_mode_action(const Glib::ustring& name);
     static gboolean on_unix_signal(gpointer self);
@@ -204,6 +224,8 @@ private:
     void edit_state_changed() override;
     void open_dropped(const std::string& path) override;
     void show_warning(const std::string& text) override { show_message(text, Gtk::MESSAGE_WARNING); }
+    void bind_panel(BrowserTab& tab, int panel, const layer::ObjectRef& object) override;
+    void unbind_panel() override;
 
     // layer::LayerToolsHost
     layer::TabLayer* active_tab_layer() override;
@@ -244,6 +266,12 @@ private:
     std::unique_ptr<PageBackup> page_backup_;
     std::function<bool(const std::string&)> yes_no_asker_;
     sigc::connection busy_check_;
+    sigc::connection status_refresh_;
+    std::unique_ptr<ReceivedMessageWindow> received_;
+    std::string last_recipient_;
+    bool send_enabled_ = false;
+    // Expires with the application: answers of exchanges still running find nobody.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::vector<guint> signal_sources_;
     bool started_ = false;
     bool first_document_done_ = false;

@@ -128,6 +128,7 @@ void PelkoApplication::close_main_window() {
     SaveSettings(settings_path_, settings_, *protector_);
     if (places_) places_->save_at_close();
     busy_check_.disconnect();
+    status_refresh_.disconnect();
     for (BrowserTab* tab : window_->tabs()) window_->remove_tab(tab);
     window_->hide();
     exit_steps();

@@ -75,6 +75,7 @@ void PelkoApplication::set_edit_commands(std::unique_ptr<EditCommands> commands)
 
 void PelkoApplication::commands_changed() {
     if (commands_ && !closing_) commands_->update();
+    refresh_status_panes();
 }
 
 bool PelkoApplication::check_busy() {

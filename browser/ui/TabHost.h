@@ -12,6 +12,7 @@ namespace memo {
 class LocalMemoStore;
 }
 namespace layer {
+struct ObjectRef;
 class DrawTool;
 class TileRenderer;
 }  // namespace layer
@@ -64,6 +65,10 @@ public:
     virtual void open_dropped(const std::string&) {}
     // A message about the tab's memos, with an OK button (UTF-8).
     virtual void show_warning(const std::string&) {}
+    // The object selected in the tab's layer shows in the draw bar's panel `panel`; the
+    // selection was cleared.
+    virtual void bind_panel(BrowserTab&, int, const layer::ObjectRef&) {}
+    virtual void unbind_panel() {}
 };
 
 }  // namespace pelko

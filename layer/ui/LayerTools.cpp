@@ -20,13 +20,19 @@ LayerTools::LayerTools(LayerToolsHost& host, EditModes& modes, ObjectPainter& pa
     ToolServices& services = *this;
     modes.set_tool(EditMode::Select, std::make_unique<SelectTool>(services, painter));
     modes.set_tool(EditMode::Erase, std::make_unique<EraseTool>(services, painter));
-    modes.set_tool(EditMode::Freehand, std::make_unique<FreehandTool>(services, painter));
-    modes.set_tool(EditMode::Text, std::make_unique<TextTool>(services, painter));
-    modes.set_tool(EditMode::Primitive, std::make_unique<PrimitiveTool>(services, painter));
-    modes.set_tool(EditMode::Effect, std::make_unique<EffectTool>(services, painter));
+    auto freehand = std::make_unique<FreehandTool>(services, painter);
+    auto text = std::make_unique<TextTool>(services, painter);
+    auto primitive = std::make_unique<PrimitiveTool>(services, painter);
+    auto effect = std::make_unique<EffectTool>(services, painter);
     auto stamp = std::make_unique<StampTool>(services, painter, stamps);
-    // Until the stamp panel lets the user choose, the first stamp is the chosen one.
+    // Until the user picks one in the stamp panel, the first stamp is the chosen one.
     if (stamps != nullptr && !stamps->names().empty()) stamp->options.name = stamps->names().front();
+    panels_ = std::make_unique<OptionPanels>(
+        OptionPanels::Tools{*freehand, *stamp, text->options, primitive->options, effect->options}, stamps, nullptr);
+    modes.set_tool(EditMode::Freehand, std::move(freehand));
+    modes.set_tool(EditMode::Text, std::move(text));
+    modes.set_tool(EditMode::Primitive, std::move(primitive));
+    modes.set_tool(EditMode::Effect, std::move(effect));
     modes.set_tool(EditMode::Stamp, std::move(stamp));
 }
 

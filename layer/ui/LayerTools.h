@@ -8,6 +8,7 @@
 #include "layer/edit/EditModes.h"
 #include "layer/edit/ToolServices.h"
 #include "layer/ui/GtkSystemClipboard.h"
+#include "layer/ui/OptionPanels.h"
 
 namespace layer {
 
@@ -54,6 +55,8 @@ public:
     void refresh() { host_.edit_commands_changed(); }
 
     EditCommands& commands() { return commands_; }
+    // The draw bar's option panels over the tools' options.
+    OptionPanels& panels() { return *panels_; }
 
 private:
     // ToolServices
@@ -75,6 +78,7 @@ private:
     EditModes& modes_;
     GtkSystemClipboard clipboard_;
     EditCommands commands_;
+    std::unique_ptr<OptionPanels> panels_;
     // The editor that is open, wherever its tab went since.
     TextEditor* editing_ = nullptr;
 };

@@ -179,6 +179,47 @@ TEST_F(ToolsGui, CutThenPasteGivesTheStrokeBackWithANewIdAndTheDeleteKeyDeletesI
     EXPECT_EQ(static_cast<const memo::StrokeObject&>(*objects[0]).points.size(), 2u);
 }
 
+TEST_F(ToolsGui, AColourPickedInTheFreehandPanelIsTheColourOfTheNextStroke) {
+    write_page("colour.html", kMarkerPage);
+    start("colour.html");
+    std::optional<ScreenBox> marker = wait_for_colour(kMarker, kStartLimit);
+    ASSERT_TRUE(marker) << pelko_->log();
+    switch_mode("freehand");
+    // The panel shows under the mode buttons with the pen colour's swatch on top (orange).
+    const Colour pen{255, 191, 0, 2};
+    std::optional<ScreenBox> swatch = wait_for_colour(pen, kChangeLimit);
+    ASSERT_TRUE(swatch) << "no freehand panel";
+    const Colour picked{0, 255, 63, 2};  // the palette's cell of 135° at full saturation
+    const Colour violet{127, 0, 255, 2};  // and of 270°
+
+    // A release outside the palette closes it and leaves the colour as it was.
+    click_at(swatch->left + 4, swatch->top + 4);
+    ASSERT_TRUE(wait_for_colour(violet, kChangeLimit)) << "no palette";
+    const auto [away_x, away_y] = at(*marker, 200, 100);
+    click_at(away_x, away_y);
+    ASSERT_TRUE(wait_for_screen(
+        [&](const tarn::RasterImage& image) { return !box_of(image, violet) && box_of(image, pen); }, kChangeLimit));
+
+    click_at(swatch->left + 4, swatch->top + 4);
+    std::optional<ScreenBox> cell = wait_for_colour(picked, kChangeLimit);
+    ASSERT_TRUE(cell) << "no palette";
+    click_at((cell->left + cell->right) / 2, (cell->top + cell->bottom) / 2);
+    // The palette closes and the swatch shows the colour picked.
+    ASSERT_TRUE(wait_for_screen(
+        [&](const tarn::RasterImage& image) { return !box_of(image, violet) && box_of(image, picked); },
+        kChangeLimit));
+
+    drag_through({at(*marker, 300, 300), at(*marker, 330, 320), at(*marker, 360, 340)});
+    const auto [x, y] = at(*marker, 300, 300);
+    ASSERT_TRUE(wait_for_drawing({x, y, x + 60, y + 40}, true)) << "the stroke did not show";
+    switch_mode("browse");
+    stop();
+    const auto objects = stored_objects(address_of("colour.html"));
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects[0]->TypeId(), memo::kStroke);
+    EXPECT_EQ(static_cast<const memo::StrokeObject&>(*objects[0]).color, 0x3FFF00u);
+}
+
 // A picture file dragged from another program onto the page (browse mode).
 TEST_F(ToolsGui, APictureFileDroppedOnThePageBecomesAPhotoWhereItWasDropped) {
     write_page("drop.html", kMarkerPage);

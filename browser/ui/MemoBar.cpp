@@ -1,0 +1,205 @@
+#include "browser/ui/MemoBar.h"
+
+#include "foundation/image/CairoInterop.h"
+#include "foundation/util/ShiftJis.h"
+
+namespace pelko {
+
+namespace {
+
+constexpr int kPicture = 32;
+
+Glib::RefPtr<Gdk::Pixbuf> white_picture() {
+    auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, kPicture, kPicture);
+    pixbuf->fill(0xFFFFFFFF);
+    return pixbuf;
+}
+
+// The date nodes' picture: a small calendar leaf.
+Glib::RefPtr<Gdk::Pixbuf> date_picture() {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, kPicture, kPicture);
+    auto cr = Cairo::Context::create(surface);
+    cr->set_source_rgb(1, 1, 1);
+    cr->rectangle(5, 6, 22, 21);
+    cr->fill_preserve();
+    cr->set_source_rgb(0.3, 0.3, 0.3);
+    cr->set_line_width(1);
+    cr->stroke();
+    cr->set_source_rgb(0.8, 0.2, 0.2);
+    cr->rectangle(5, 6, 22, 6);
+    cr->fill();
+    surface->flush();
+    return Gdk::Pixbuf::create(surface, 0, 0, kPicture, kPicture);
+}
+
+// A page's thumbnail scaled into 32 x 32; white when it has none that decodes.
+Glib::RefPtr<Gdk::Pixbuf> page_picture(const memo::Picture& thumbnail) {
+    std::uint64_t budget = 256 * 256;
+    const tarn::RasterImage* image = thumbnail.empty() ? nullptr : thumbnail.decoded(budget);
+    if (image == nullptr || image->width() <= 0 || image->height() <= 0) return white_picture();
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, kPicture, kPicture);
+    auto cr = Cairo::Context::create(surface);
+    cr->set_source_rgb(1, 1, 1);
+    cr->paint();
+    if (tarn::CairoSurfacePtr source = tarn::to_cairo_surface(*image)) {
+        cr->scale(static_cast<double>(kPicture) / image->width(), static_cast<double>(kPicture) / image->height());
+        cairo_set_source_surface(cr->cobj(), source.get(), 0, 0);
+        cr->paint();
+    }
+    surface->flush();
+    return Gdk::Pixbuf::create(surface, 0, 0, kPicture, kPicture);
+}
+
+// Half the double-click time: a single click waits that long for a second one.
+int single_click_delay_ms() {
+    int time = 400;
+    if (auto settings = Gtk::Settings::get_default()) time = settings->property_gtk_double_click_time().get_value();
+    return time > 0 ? time / 2 : 200;
+}
+
+}  // namespace
+
+MemoBar::MemoBar(MemoBarHost& host)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2),
+      host_(host),
+      store_(Gtk::TreeStore::create(columns_)),
+      header_(Gtk::ORIENTATION_HORIZONTAL, 4),
+      title_("メモ"),
+      search_("検索"),
+      local_("ローカル"),
+      move_item_("移動"),
+      open_item_("開く"),
+      delete_item_("削除"),
+      date_picture_(date_picture()) {
+    header_.pack_start(title_, Gtk::PACK_SHRINK);
+    header_.pack_end(local_, Gtk::PACK_SHRINK);
+    header_.pack_end(search_, Gtk::PACK_SHRINK);
+    pack_start(header_, Gtk::PACK_SHRINK);
+    tree_.set_model(store_);
+    tree_.set_headers_visible(false);
+    tree_.append_column("", columns_.picture);
+    tree_.append_column("", columns_.text);
+    scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    scroller_.add(tree_);
+    pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+
+    menu_.append(move_item_);
+    menu_.append(open_item_);
+    menu_.append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+    menu_.append(delete_item_);
+    menu_.show_all();
+    move_item_.signal_activate().connect([this] { open_selected(false); });
+    open_item_.signal_activate().connect([this] { open_selected(true); });
+    delete_item_.signal_activate().connect([this] { delete_selected(); });
+
+    search_.signal_clicked().connect([this] {
+        host_.memo_bar_search([this](std::vector<share::MemoBarPage> pages) { show_pages(pages); });
+    });
+    local_.signal_clicked().connect([this] { show_local(); });
+    tree_.signal_button_press_event().connect(sigc::mem_fun(*this, &MemoBar::on_press), false);
+    show_all_children();
+}
+
+void MemoBar::on_map() {
+    Gtk::Box::on_map();
+    show_local();
+}
+
+void MemoBar::show_local() { fill(host_.memo_bar_local_pages(), true); }
+
+void MemoBar::show_pages(const std::vector<share::MemoBarPage>& pages) { fill(pages, false); }
+
+void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails) {
+    store_->clear();
+    const Glib::RefPtr<Gdk::Pixbuf> white = white_picture();
+    for (const share::MemoBarDate& date : share::memo_bar::build_tree(pages)) {
+        Gtk::TreeRow date_row = *store_->append();
+        date_row[columns_.picture] = date_picture_;
+        date_row[columns_.text] = date.text;
+        date_row[columns_.is_page] = false;
+        for (const share::MemoBarPage& page : date.pages) {
+            Gtk::TreeRow row = *store_->append(date_row.children());
+            row[columns_.picture] = thumbnails ? page_picture(page.thumbnail) : white;
+            row[columns_.text] = tarn::to_utf8(page.address);
+            row[columns_.address] = page.address;
+            row[columns_.is_page] = true;
+        }
+    }
+    tree_.expand_all();
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> MemoBar::nodes() const {
+    std::vector<std::pair<std::string, std::vector<std::string>>> list;
+    for (const Gtk::TreeRow& date : store_->children()) {
+        list.emplace_back(Glib::ustring(date[columns_.text]).raw(), std::vector<std::string>{});
+        for (const Gtk::TreeRow& page : date.children()) list.back().second.push_back(page[columns_.address]);
+    }
+    return list;
+}
+
+std::optional<Gtk::TreeIter> MemoBar::selected() const {
+    Gtk::TreeIter iter = const_cast<Gtk::TreeView&>(tree_).get_selection()->get_selected();
+    if (!iter) return std::nullopt;
+    return iter;
+}
+
+bool MemoBar::on_press(GdkEventButton* event) {
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    int cell_x = 0, cell_y = 0;
+    const bool on_node =
+        tree_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column, cell_x, cell_y);
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
+        click_mode_ = 0;
+        click_timer_.disconnect();
+        open_selected(true);
+        return true;
+    }
+    if (event->type != GDK_BUTTON_PRESS) return false;
+    if (on_node) tree_.get_selection()->select(path);
+    if (event->button == 3) {
+        click_mode_ = 0;
+        const bool page = on_node && (*store_->get_iter(path))[columns_.is_page];
+        move_item_.set_sensitive(page);
+        open_item_.set_sensitive(page);
+        delete_item_.set_sensitive(on_node);
+        menu_.popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
+        return true;
+    }
+    if (event->button == 1 && on_node) {
+        click_mode_ = 1;
+        click_timer_.disconnect();
+        click_timer_ = Glib::signal_timeout().connect(
+            [this] {
+                if (click_mode_ == 1) open_selected(false);
+                click_mode_ = 0;
+                return false;
+            },
+            single_click_delay_ms());
+    }
+    return false;
+}
+
+void MemoBar::open_selected(bool new_tab) {
+    const std::optional<Gtk::TreeIter> iter = selected();
+    if (!iter || !(**iter)[columns_.is_page]) return;
+    host_.memo_bar_open((**iter)[columns_.address], new_tab);
+}
+
+void MemoBar::delete_selected() {
+    const std::optional<Gtk::TreeIter> iter = selected();
+    if (!iter) return;
+    Gtk::TreeRow row = **iter;
+    if (!row[columns_.is_page]) {
+        host_.memo_bar_delete_date(Glib::ustring(row[columns_.text]).raw());
+        store_->erase(*iter);
+        return;
+    }
+    if (!host_.memo_bar_delete_page(row[columns_.address])) return;
+    // A date left without pages goes with its last one.
+    Gtk::TreeIter parent = row.parent();
+    store_->erase(*iter);
+    if (parent && parent->children().empty()) store_->erase(parent);
+}
+
+}  // namespace pelko

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <string>
+#include <vector>
+
+#include "share/view/MemoBarTree.h"
+
+namespace pelko {
+
+// What the memo bar asks of the application. UI thread only.
+class MemoBarHost {
+public:
+    virtual ~MemoBarHost() = default;
+    // The pages of the local view (cache, then memo folder files).
+    virtual std::vector<share::MemoBarPage> memo_bar_local_pages() = 0;
+    // Opens the search dialog and runs the search away from this thread; `done` runs on the
+    // main loop with the pages found, unless the dialog was cancelled or the exchange failed
+    // (the tree then stays as it is).
+    virtual void memo_bar_search(std::function<void(std::vector<share::MemoBarPage>)> done) = 0;
+    // Opens a page (Shift_JIS) in the active tab (a new one when there is none) / a new tab.
+    virtual void memo_bar_open(const std::string& address, bool new_tab) = 0;
+    // Deletes the cached memo of a page; false when the cache holds none.
+    virtual bool memo_bar_delete_page(const std::string& address) = 0;
+    // Deletes the cached memos dated on that date text.
+    virtual void memo_bar_delete_date(const std::string& date_text) = 0;
+};
+
+// The memo panel of the explorer bar: "メモ" with the buttons "検索" and "ローカル" over a
+// tree of dates and their pages (the local view, or the server's search results). A single
+// click opens the page in the active tab after half the double-click time, a double click
+// opens it in a new tab instead, and the right button offers "移動", "開く" and "削除".
+// `host` must outlive the bar. UI thread only.
+class MemoBar : public Gtk::Box {
+public:
+    explicit MemoBar(MemoBarHost& host);
+
+    // Rebuilds the tree from the local memos.
+    void show_local();
+    // Rebuilds the tree from pages (the server's results show white pictures).
+    void show_pages(const std::vector<share::MemoBarPage>& pages);
+    // The tree's nodes (tests and screenshots): date texts and, under each, the addresses.
+    std::vector<std::pair<std::string, std::vector<std::string>>> nodes() const;
+    // For tests that click them.
+    Gtk::Button& search_button() { return search_; }
+    Gtk::TreeView& tree() { return tree_; }
+
+protected:
+    void on_map() override;
+
+private:
+    class Columns : public Gtk::TreeModelColumnRecord {
+    public:
+        Columns() {
+            add(picture);
+            add(text);
+            add(address);
+            add(is_page);
+        }
+        Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> picture;
+        Gtk::TreeModelColumn<Glib::ustring> text;
+        Gtk::TreeModelColumn<std::string> address;  // Shift_JIS; pages only
+        Gtk::TreeModelColumn<bool> is_page;
+    };
+
+    // The tree of the pages; their own thumbnails or white pictures.
+    void fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails);
+    bool on_press(GdkEventButton* event);
+    void open_selected(bool new_tab);
+    void delete_selected();
+    std::optional<Gtk::TreeIter> selected() const;
+
+    MemoBarHost& host_;
+    Columns columns_;
+    Glib::RefPtr<Gtk::TreeStore> store_;
+    Gtk::Box header_;
+    Gtk::Label title_;
+    Gtk::Button search_;
+    Gtk::Button local_;
+    Gtk::ScrolledWindow scroller_;
+    Gtk::TreeView tree_;
+    Gtk::Menu menu_;
+    Gtk::MenuItem move_item_;
+    Gtk::MenuItem open_item_;
+    Gtk::MenuItem delete_item_;
+    Glib::RefPtr<Gdk::Pixbuf> date_picture_;
+    int click_mode_ = 0;
+    sigc::connection click_timer_;
+};
+
+}  // namespace pelko

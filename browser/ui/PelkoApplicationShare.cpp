@@ -1,0 +1,154 @@
+// The application's windows of sharing: the status bar's panes and their clicks.
+#include <algorithm>
+
+#include "browser/ui/BrowserTab.h"
+#include "browser/ui/MemoSearchDialog.h"
+#include "browser/ui/PelkoApplication.h"
+#include "browser/ui/SendMessageDialog.h"
+#include "browser/ui/ShareExchanges.h"
+#include "foundation/util/ShiftJis.h"
+#include "layer/edit/PageLayer.h"
+#include "memo/Clock.h"
+#include "memo/LocalMemoStore.h"
+#include "share/view/StatusTexts.h"
+
+namespace pelko {
+
+namespace texts = share::status_texts;
+
+bool PelkoApplication::confirm(const std::string& question) {
+    if (yes_no_asker_) return yes_no_asker_(question);
+    Gtk::MessageDialog dialog(question, false, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_YES_NO, true);
+    if (window_) dialog.set_transient_for(*window_);
+    dialog.set_title(texts::kQuestionTitle);
+    return run_dialog(dialog) == Gtk::RESPONSE_YES;
+}
+
+void PelkoApplication::refresh_status_panes() {
+    if (!window_ || closing_) return;
+    StatusBar& bar = window_->status_bar();
+    BrowserTab* tab = ActiveTab();
+    bool private_page = false;
+    if (tab != nullptr)
+        for (const std::string& address : tab->document_addresses())
+            private_page = private_page || is_private(memo::LocalMemoStore::store_address(address));
+    const share::ShareStatus status = worker_ ? worker_->status() : share::ShareStatus::Standby;
+    bar.set_pane_text(StatusBar::Pane::Share, texts::share_pane(private_page, status));
+    bar.set_pane_text(StatusBar::Pane::Buffering, texts::buffering_pane(true));
+    bar.set_pane_text(StatusBar::Pane::PageWidth, texts::width_pane(tab != nullptr && tab->layer().PageHasMemos()));
+    // Sending needs a user name and a server.
+    const bool can_send = can_send_messages();
+    if (commands_ && can_send != send_enabled_) {
+        send_enabled_ = can_send;
+        if (can_send)
+            commands_->set_hook("send-instant-message", [this] { send_instant_message(last_recipient_); });
+        else
+            commands_->set_hook("send-instant-message", {});
+    }
+}
+
+void PelkoApplication::on_status_pane_clicked(StatusBar::Pane pane) {
+    BrowserTab* tab = ActiveTab();
+    if (pane == StatusBar::Pane::Share) {
+        if (!confirm(texts::kPrivateAreaQuestion) || tab == nullptr) return;
+        for (const std::string& address : tab->document_addresses()) {
+            const std::string stored = memo::LocalMemoStore::store_address(address);
+            if (!stored.empty() && !is_private(stored)) settings_.private_area.push_back(stored);
+        }
+    } else if (pane == StatusBar::Pane::PageWidth && tab != nullptr && tab->layer().PageHasMemos()) {
+        if (confirm(texts::kWidthQuestion)) {
+            // The page's memos now belong to the width the view has.
+            const std::int32_t width = tab->view().widget().get_allocated_width();
+            for (memo::MemoPackage* package : tab->layer().CollectPackages()) {
+                if (package->object_count() == 0) continue;
+                package->page_width = width;
+                package->mark_modified();
+            }
+            commit_packages();
+            tab->layer().apply_page_layout();
+        }
+    }
+    refresh_status_panes();
+}
+
+bool PelkoApplication::can_send_messages() const {
+    return !settings_.user_name.empty() && !share_server().host.empty();
+}
+
+ShareServer PelkoApplication::share_server() const {
+    return {options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address,
+            options_.port.value_or(settings_.server_port)};
+}
+
+void PelkoApplication::create_share_windows() {
+    auto* bar = Gtk::make_managed<MemoBar>(static_cast<MemoBarHost&>(*this));
+    window_->explorer_bar().set_panel(ExplorerBar::Panel::Memo, *bar);
+    received_ = std::make_unique<ReceivedMessageWindow>([this](const std::string& sender) {
+        if (can_send_messages()) send_instant_message(sender);
+    });
+}
+
+void PelkoApplication::on_messages_received() {
+    if (received_ && worker_ && !closing_) received_->deliver(worker_->mailbox().messages(), window_.get());
+}
+
+void PelkoApplication::send_instant_message(const std::string& recipient) {
+    if (!can_send_messages()) return;
+    const ShareServer server = share_server();
+    fetch_user_list(server, alive_, [this, server, recipient](std::vector<std::string> users) {
+        if (closing_) return;
+        if (users.empty()) show_message("ユーザー名リストの取得に失敗しました", Gtk::MESSAGE_WARNING);
+        SendMessageDialog dialog(window_.get(), users, recipient);
+        if (run_dialog(dialog) != Gtk::RESPONSE_OK) return;
+        const share::InstantMessage message{settings_.user_name, dialog.recipient(), dialog.text()};
+        last_recipient_ = message.recipient;
+        send_message(server, message, alive_, [this](bool sent) {
+            if (!sent && !closing_) show_message("インスタントメッセージの送信に失敗しました", Gtk::MESSAGE_WARNING);
+        });
+    });
+}
+
+std::vector<share::MemoBarPage> PelkoApplication::memo_bar_local_pages() {
+    if (!store_) return {};
+    return share::memo_bar::local_pages(*store_);
+}
+
+void PelkoApplication::memo_bar_search(std::function<void(std::vector<share::MemoBarPage>)> done) {
+    MemoSearchDialog dialog(window_.get(), share::SearchForm::for_today(memo::now()));
+    const std::optional<share::SearchForm> form =
+        dialog.run_form([this](Gtk::Dialog& shown) { return run_dialog(shown); });
+    if (!form) return;
+    search_memos(share_server(), form->query(memo::now()), alive_,
+                 [done = std::move(done)](std::vector<share::SearchEntry> entries) {
+                     done(share::memo_bar::search_pages(entries));
+                 });
+}
+
+void PelkoApplication::memo_bar_open(const std::string& address, bool new_tab) {
+    if (new_tab || ActiveTab() == nullptr) {
+        OpenInNewTab(address);
+        return;
+    }
+    navigate_active_tab(address);
+    EndEditing();
+}
+
+bool PelkoApplication::memo_bar_delete_page(const std::string& address) {
+    if (!store_) return false;
+    for (memo::MemoPackage* package : store_->cached())
+        if (package->address == address) {
+            store_->drop_package(*package);
+            return true;
+        }
+    return false;
+}
+
+void PelkoApplication::memo_bar_delete_date(const std::string& date_text) {
+    if (!store_) return;
+    std::vector<memo::MemoPackage*> cached = store_->cached();
+    for (auto it = cached.rbegin(); it != cached.rend(); ++it)
+        if ((*it)->object_count() > 0 && share::memo_bar::date_text((*it)->time) == date_text)
+            store_->drop_package(**it);
+}
+
+}  // namespace pelko

@@ -1,0 +1,38 @@
+#include "browser/ui/ShareExchanges.h"
+
+#include "browser/ui/BackgroundExchange.h"
+#include "share/client/ShareClient.h"
+
+namespace pelko {
+
+void search_memos(const ShareServer& server, const share::SearchQuery& query, std::weak_ptr<const bool> alive,
+                  std::function<void(std::vector<share::SearchEntry>)> done) {
+    run_in_background(
+        [server, query, done = std::move(done)]() -> std::function<void()> {
+            std::vector<share::SearchEntry> entries = share::ShareClient(server.host, server.port).search(query);
+            return [entries = std::move(entries), done] { done(entries); };
+        },
+        std::move(alive));
+}
+
+void fetch_user_list(const ShareServer& server, std::weak_ptr<const bool> alive,
+                     std::function<void(std::vector<std::string>)> done) {
+    run_in_background(
+        [server, done = std::move(done)]() -> std::function<void()> {
+            std::vector<std::string> users = share::ShareClient(server.host, server.port).user_list();
+            return [users = std::move(users), done] { done(users); };
+        },
+        std::move(alive));
+}
+
+void send_message(const ShareServer& server, const share::InstantMessage& message, std::weak_ptr<const bool> alive,
+                  std::function<void(bool)> done) {
+    run_in_background(
+        [server, message, done = std::move(done)]() -> std::function<void()> {
+            const bool sent = share::ShareClient(server.host, server.port).send_message(message);
+            return [sent, done] { done(sent); };
+        },
+        std::move(alive));
+}
+
+}  // namespace pelko

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "share/protocol/InstantMessage.h"
+#include "share/protocol/SearchEntry.h"
+#include "share/protocol/SearchQuery.h"
+
+namespace pelko {
+
+// The exchanges the windows of sharing start (search, user list, message send), each on a
+// thread of its own with a fresh client, so the window never waits for the server. The
+// answer runs on the main loop unless `alive` expired meanwhile. `host` is Shift_JIS.
+struct ShareServer {
+    std::string host;
+    int port = 0;
+};
+
+// The entries found (empty when the exchange failed).
+void search_memos(const ShareServer& server, const share::SearchQuery& query, std::weak_ptr<const bool> alive,
+                  std::function<void(std::vector<share::SearchEntry>)> done);
+// The user names the server knows (empty when the exchange failed).
+void fetch_user_list(const ShareServer& server, std::weak_ptr<const bool> alive,
+                     std::function<void(std::vector<std::string>)> done);
+// Whether the server took the message.
+void send_message(const ShareServer& server, const share::InstantMessage& message, std::weak_ptr<const bool> alive,
+                  std::function<void(bool)> done);
+
+}  // namespace pelko

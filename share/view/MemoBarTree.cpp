@@ -1,0 +1,74 @@
+#include "share/view/MemoBarTree.h"
+
+#include <algorithm>
+#include <ctime>
+#include <unordered_set>
+
+#include "foundation/fs/FileSystem.h"
+#include "foundation/stream/FileStream.h"
+#include "foundation/stream/IOException.h"
+#include "foundation/util/TextFormat.h"
+#include "memo/LocalMemoStore.h"
+#include "memo/MemoPackage.h"
+
+namespace share::memo_bar {
+
+std::string date_text(memo::Time time) {
+    const std::time_t seconds = static_cast<std::time_t>(time);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return {};
+    return tarn::format_text("%d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::vector<MemoBarDate> build_tree(const std::vector<MemoBarPage>& pages) {
+    std::vector<MemoBarDate> dates;
+    for (const MemoBarPage& page : pages) {
+        const std::string text = date_text(page.time);
+        auto date = std::find_if(dates.begin(), dates.end(), [&](const MemoBarDate& d) { return d.text == text; });
+        if (date == dates.end()) {
+            dates.push_back({text, {}});
+            date = dates.end() - 1;
+        }
+        date->pages.push_back(page);
+    }
+    for (MemoBarDate& date : dates)
+        std::stable_sort(date.pages.begin(), date.pages.end(),
+                         [](const MemoBarPage& a, const MemoBarPage& b) { return a.address < b.address; });
+    return dates;
+}
+
+std::vector<MemoBarPage> local_pages(memo::LocalMemoStore& store) {
+    std::vector<MemoBarPage> pages;
+    std::unordered_set<std::string> seen;
+    for (const memo::MemoPackage* package : store.cached()) {
+        if (package->address.empty()) continue;
+        // A cached deletion record hides the older file of its page as well.
+        if (seen.insert(package->address).second && package->object_count() > 0)
+            pages.push_back({package->address, package->time, package->thumbnail});
+    }
+    std::vector<std::string> names;
+    if (!tarn::FileSystem::real().list(store.folder(), names)) return pages;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pmo") != 0) continue;
+        memo::MemoPackage package;
+        try {
+            tarn::FileStream file;
+            if (!file.open(store.folder() + "/" + name, tarn::Read | tarn::Binary) || !package.read(file)) continue;
+        } catch (const tarn::IOException&) {
+            continue;
+        }
+        if (package.address.empty() || package.object_count() == 0) continue;
+        if (seen.insert(package.address).second) pages.push_back({package.address, package.time, package.thumbnail});
+    }
+    return pages;
+}
+
+std::vector<MemoBarPage> search_pages(const std::vector<SearchEntry>& entries) {
+    std::vector<MemoBarPage> pages;
+    pages.reserve(entries.size());
+    for (const SearchEntry& entry : entries) pages.push_back({entry.address, entry.time, {}});
+    return pages;
+}
+
+}  // namespace share::memo_bar

@@ -1,0 +1,26 @@
+#include "share/view/StatusTexts.h"
+
+namespace share::status_texts {
+
+const char* share_pane(bool private_area, ShareStatus status) {
+    if (private_area) return kPrivateArea;
+    switch (status) {
+        case ShareStatus::Searching:
+            return "検索中・・・";
+        case ShareStatus::Downloading:
+            return "ダウンロード中・・・";
+        case ShareStatus::Committing:
+            return "コミット中・・・";
+        case ShareStatus::Deleting:
+            return "削除中・・・・";
+        case ShareStatus::Standby:
+            break;
+    }
+    return "情報共有待機中";
+}
+
+const char* width_pane(bool page_has_memos) { return page_has_memos ? "横幅ロック" : "横幅フリー"; }
+
+const char* buffering_pane(bool double_buffered) { return double_buffered ? "ダブルバッファ" : "シングルバッファ"; }
+
+}  // namespace share::status_texts

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "memo/LocalMemoStore.h"
+#include "memo/PrimitiveObject.h"
+#include "share/view/MemoBarTree.h"
+#include "support/NullStoreHost.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Dates are local: the tests run in UTC.
+class MemoBarTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+};
+
+constexpr memo::Time kDay1 = 1700049600;  // 2023-11-15 12:00 UTC
+constexpr memo::Time kDay2 = 1700179200;  // 2023-11-17 00:00 UTC
+
+std::vector<std::string> addresses(const share::MemoBarDate& date) {
+    std::vector<std::string> list;
+    for (const share::MemoBarPage& page : date.pages) list.push_back(page.address);
+    return list;
+}
+
+TEST_F(MemoBarTree, OneDateNodePerDayInTheOrderTheyFirstOccurWithPagesSorted) {
+    const std::vector<share::MemoBarPage> pages = {
+        {"http://b/", kDay1, {}}, {"http://z/", kDay2, {}}, {"http://a/", kDay1 + 3600, {}}, {"http://c/", kDay2, {}}};
+    const std::vector<share::MemoBarDate> tree = share::memo_bar::build_tree(pages);
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(tree[0].text, "2023/11/15");
+    EXPECT_EQ(addresses(tree[0]), (std::vector<std::string>{"http://a/", "http://b/"}));
+    EXPECT_EQ(tree[1].text, "2023/11/17");
+    EXPECT_EQ(addresses(tree[1]), (std::vector<std::string>{"http://c/", "http://z/"}));
+    EXPECT_EQ(share::memo_bar::date_text(1041379200), "2003/01/01") << "month and day take two digits";
+}
+
+TEST_F(MemoBarTree, TheLocalViewListsEachPageWithMemosOnceAndNoDeletionRecords) {
+    testing_support::TempDir dir;
+    testing_support::NullStoreHost host;
+    const auto add_memo = [](memo::LocalMemoStore& store, const std::string& address, memo::Time time) {
+        memo::MemoPackage* package = store.package_for(address, true);
+        package->add_object(std::make_unique<memo::PrimitiveObject>());
+        package->time = time;
+    };
+    {
+        memo::LocalMemoStore writer(dir.path(), host);
+        add_memo(writer, "http://cached/", kDay1);
+        add_memo(writer, "http://file/", kDay2);
+        add_memo(writer, "http://deleted/", kDay1);
+        ASSERT_TRUE(writer.save_all());
+    }
+    testing_support::write_file_bytes(dir.file("broken.pmo"), "PACK\xff\xff\xff\x7f");
+    memo::LocalMemoStore store(dir.path(), host);
+    ASSERT_NE(store.package_for("http://cached/", false), nullptr);
+    // Deleting a page leaves its deletion record, cached and written: no page of the bar.
+    store.drop_package(*store.package_for("http://deleted/", false));
+
+    const std::vector<share::MemoBarPage> pages = share::memo_bar::local_pages(store);
+    std::vector<std::string> listed;
+    for (const share::MemoBarPage& page : pages) listed.push_back(page.address);
+    EXPECT_EQ(listed, (std::vector<std::string>{"http://cached/", "http://file/"}));
+    EXPECT_EQ(pages[1].time, kDay2);
+}
+
+TEST_F(MemoBarTree, SearchEntriesBecomePagesInReplyOrder) {
+    const std::vector<share::MemoBarPage> pages =
+        share::memo_bar::search_pages({{"http://x/", kDay1}, {"http://y/", kDay2}});
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].address, "http://x/");
+    EXPECT_EQ(pages[1].time, kDay2);
+    EXPECT_TRUE(pages[1].thumbnail.empty());
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "share/view/SearchForm.h"
+#include "share/view/StatusTexts.h"
+
+namespace {
+
+constexpr memo::Time kNow = 1700049600;  // 2023-11-15 12:00 UTC
+
+class SearchForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+};
+
+TEST_F(SearchForm, EachModeMakesItsRequest) {
+    share::SearchForm form = share::SearchForm::for_today(kNow);
+    EXPECT_EQ(form.year, 2023);
+    EXPECT_EQ(form.month, 11);
+    EXPECT_EQ(form.day, 15);
+    EXPECT_EQ(form.days, 3);
+
+    struct Case {
+        std::uint32_t mode;
+        std::int64_t time;
+        std::uint32_t days;
+        std::string text;
+    };
+    form.day = 1;
+    form.days = 0;
+    form.text = "example";
+    const Case cases[] = {
+        {share::kSearchOneDay, kNow, 1, ""},
+        {share::kSearchSevenDays, kNow, 7, ""},
+        {share::kSearchDays, 1698796800, 0, ""},  // 2023-11-01 00:00 local
+        {share::kSearchText, 0, 1, "example"},
+    };
+    for (const Case& c : cases) {
+        form.mode = c.mode;
+        const share::SearchQuery query = form.query(kNow);
+        EXPECT_EQ(query.mode, c.mode);
+        EXPECT_EQ(query.time, c.time) << c.mode;
+        EXPECT_EQ(query.days, c.days) << c.mode;
+        EXPECT_EQ(query.text, c.text) << c.mode;
+    }
+}
+
+TEST_F(SearchForm, FieldsOutOfRangeAreNamed) {
+    share::SearchForm form = share::SearchForm::for_today(kNow);
+    EXPECT_EQ(form.invalid_field(), std::nullopt);
+    struct Case {
+        int share::SearchForm::*field;
+        int value;
+        const char* label;
+    };
+    const Case cases[] = {{&share::SearchForm::year, 1969, "年"},   {&share::SearchForm::year, 2038, "年"},
+                          {&share::SearchForm::month, 0, "月"},     {&share::SearchForm::month, 13, "月"},
+                          {&share::SearchForm::day, 32, "日から"},  {&share::SearchForm::days, 31, "日以内"},
+                          {&share::SearchForm::days, -1, "日以内"}};
+    for (const Case& c : cases) {
+        share::SearchForm bad = form;
+        bad.*c.field = c.value;
+        EXPECT_EQ(bad.invalid_field(), std::string(c.label)) << c.value;
+    }
+}
+
+TEST(StatusTexts, SharePaneShowsThePrivateAreaFirstThenTheWorkersState) {
+    using share::ShareStatus;
+    namespace texts = share::status_texts;
+    EXPECT_STREQ(texts::share_pane(true, ShareStatus::Deleting), "プライベートエリア");
+    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Standby), "情報共有待機中");
+    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Searching), "検索中・・・");
+    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Downloading), "ダウンロード中・・・");
+    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Committing), "コミット中・・・");
+    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Deleting), "削除中・・・・");
+    EXPECT_STREQ(texts::width_pane(true), "横幅ロック");
+    EXPECT_STREQ(texts::width_pane(false), "横幅フリー");
+}
+
+}  // namespace
