@@ -24,21 +24,29 @@ constexpr ModeButton kButtons[] = {
 };
 
 constexpr int kPanelWidth = 120;
+constexpr int kButtonIconSize = 24;
 
 }  // namespace
 
 DrawBarSlot::DrawBarSlot() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), panel_area_(Gtk::ORIENTATION_VERTICAL) {
-    gtk_orientable_set_orientation(GTK_ORIENTABLE(buttons_.gobj()), GTK_ORIENTATION_VERTICAL);
-    buttons_.set_toolbar_style(Gtk::TOOLBAR_ICONS);
-    buttons_.set_icon_size(Gtk::ICON_SIZE_LARGE_TOOLBAR);
+    buttons_.set_selection_mode(Gtk::SELECTION_NONE);
+    buttons_.set_min_children_per_line(3);
+    buttons_.set_max_children_per_line(3);
+    buttons_.set_homogeneous(true);
     for (const ModeButton& mode : kButtons) {
-        Gtk::ToolButton* button = std::string_view(mode.target).starts_with("app.mode")
-                                      ? Gtk::make_managed<Gtk::ToggleToolButton>()
-                                      : Gtk::make_managed<Gtk::ToolButton>();
-        button->set_icon_name(mode.icon);
+        Gtk::Button* button = std::string_view(mode.target).starts_with("app.mode")
+                                  ? Gtk::make_managed<Gtk::ToggleButton>()
+                                  : Gtk::make_managed<Gtk::Button>();
+        // Some themes give only large pictures for these names: the size is fixed here.
+        auto* image = Gtk::make_managed<Gtk::Image>();
+        image->set_from_icon_name(mode.icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+        image->set_pixel_size(kButtonIconSize);
+        button->set_image(*image);
+        button->set_relief(Gtk::RELIEF_NONE);
+        button->set_focus_on_click(false);
         button->set_tooltip_text(mode.tooltip);
         gtk_actionable_set_detailed_action_name(GTK_ACTIONABLE(button->gobj()), mode.target);
-        buttons_.append(*button);
+        buttons_.add(*button);
     }
     pack_start(buttons_, Gtk::PACK_SHRINK);
     pack_start(panel_area_, Gtk::PACK_EXPAND_WIDGET);

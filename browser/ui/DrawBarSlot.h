@@ -4,9 +4,10 @@
 
 namespace pelko {
 
-// The draw bar docked at the right: a vertical tool bar with the edit modes (the "mode"
-// action) and the clear command, and under it the place where the current mode's option
-// panel goes (`set_panel`, filled by the drawing tools). User-interface thread only.
+// The draw bar docked at the right: the buttons of the edit modes (the "mode" action) and
+// the clear command, three to a row so that the option panel under them keeps most of the
+// bar's height, and the place where the current mode's option panel goes (`set_panel`,
+// filled by the drawing tools). User-interface thread only.
 class DrawBarSlot : public Gtk::Box {
 public:
     DrawBarSlot();
@@ -15,7 +16,7 @@ public:
     void set_panel(Gtk::Widget* panel);
 
 private:
-    Gtk::Toolbar buttons_;
+    Gtk::FlowBox buttons_;
     Gtk::Box panel_area_;
 };
 
