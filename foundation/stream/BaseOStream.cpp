@@ -53,6 +53,8 @@ void BaseOStream::put_text(const char* text, std::size_t length) {
 }
 
 bool BaseOStream::write(const void* bytes, std::size_t count) {
+    // An empty source may have no address at all (an empty vector's data()).
+    if (count == 0) return true;
     const char* data = static_cast<const char*>(bytes);
     if (!buffered_) {
         if (!write_raw(data, count)) error(kWriteError);

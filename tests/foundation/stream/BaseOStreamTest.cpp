@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/stream/Chunk.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/MemoryStream.h"
 
@@ -63,6 +64,19 @@ TEST(BaseOStreamBuffered, HoldsSmallWritesUntilFlush) {
     EXPECT_EQ(out.writes[0], "abcdef");
     out.flush();
     EXPECT_EQ(out.writes.size(), 1u) << "an empty buffer is not passed on";
+}
+
+TEST(BaseOStreamBuffered, NothingFromNoAddressIsNotPassedOn) {
+    for (bool buffered : {false, true}) {
+        RecordingStream out(buffered);
+        EXPECT_TRUE(out.write(nullptr, 0));
+        out.flush();
+        EXPECT_TRUE(out.writes.empty()) << buffered;
+    }
+    tarn::Chunk empty(tarn::make_tag("NONE"));
+    tarn::MemoryStream out;
+    tarn::write_chunk(out, empty);
+    EXPECT_EQ(out.bytes(), std::string("NONE\0\0\0\0", 8));
 }
 
 TEST(BaseOStreamBuffered, LargeWritesKeepOrderAndNeverHoldMoreThan511) {
