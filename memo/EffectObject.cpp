@@ -12,15 +12,15 @@ void EffectObject::write_body(tarn::BaseOStream& payload) const {
     write_rect(payload);
 }
 
-bool EffectObject::read_body(tarn::Chunk& sub) {
+MemoObject::SubChunk EffectObject::read_body(tarn::Chunk& sub) {
     tarn::MemoryStream& in = sub.payload();
     switch (sub.tag()) {
     case tags::SHAP: in >> area; break;
     case tags::OPER: in >> operation; break;
     case tags::RECT: read_rect(in); break;
-    default: break;
+    default: return SubChunk::Unknown;
     }
-    return true;
+    return SubChunk::Taken;
 }
 
 }  // namespace memo

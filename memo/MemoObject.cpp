@@ -17,6 +17,7 @@ bool MemoObject::write(tarn::BaseOStream& out) const {
     put_string_chunk(payload, tags::OWNR, owner_);
     put_chunk(payload, tags::LOCK, static_cast<std::uint32_t>(locked_ ? 1 : 0));
     write_body(payload);
+    unknown_.write(payload);
     tarn::write_chunk(out, chunk);
     return true;
 }
@@ -24,10 +25,16 @@ bool MemoObject::write(tarn::BaseOStream& out) const {
 bool MemoObject::read(tarn::BaseIStream& in) {
     tarn::Chunk chunk;
     if (!tarn::read_chunk(in, chunk) || chunk.tag() != chunk_tag()) return false;
+    unknown_.clear();
     tarn::Chunk sub;
     bool consistent = true;
     while (tarn::next_subchunk(chunk, sub)) {
-        if (!read_header(sub) && !read_body(sub)) consistent = false;
+        if (read_header(sub)) continue;
+        switch (read_body(sub)) {
+        case SubChunk::Taken: break;
+        case SubChunk::Unknown: unknown_.append(sub); break;
+        case SubChunk::Corrupt: consistent = false; break;
+        }
     }
     return consistent;
 }

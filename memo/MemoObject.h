@@ -10,6 +10,7 @@
 #include "memo/Clock.h"
 #include "memo/Geometry.h"
 #include "memo/ObjectId.h"
+#include "memo/UnknownChunks.h"
 
 namespace memo {
 
@@ -34,11 +35,13 @@ public:
     virtual ~MemoObject() = default;
 
     virtual std::uint32_t TypeId() const = 0;
-    // Writes the object as one chunk (header sub-chunks, then the kind's own).
-    bool write(tarn::BaseOStream& out) const;
+    // Writes the object as one chunk: header sub-chunks, the kind's own, then the unknown
+    // ones it was read with.
+    virtual bool write(tarn::BaseOStream& out) const;
     // Reads one chunk. False when its tag is not this kind's (the chunk is consumed all the
-    // same) or when its data is inconsistent (a count larger than its payload).
-    bool read(tarn::BaseIStream& in);
+    // same) or when its data is inconsistent (a count larger than its payload). Sub-chunks
+    // neither the header nor the kind knows replace the kept unknown ones, in their order.
+    virtual bool read(tarn::BaseIStream& in);
     virtual std::unique_ptr<MemoObject> Clone() const = 0;
     // Takes every attribute of a source of the same kind, header included; the own rectangle
     // is kept unless `include_rect`. False, and nothing changed, for another kind.
@@ -53,6 +56,9 @@ public:
     virtual Rect GetBounds() const = 0;
 
     virtual void accept(ObjectVisitor& visitor) const = 0;
+    // False for an object of a kind this program does not know (`OpaqueObject`): kept and
+    // written back, never drawn, selected, moved, resized or deleted on its own.
+    virtual bool known_kind() const { return true; }
 
     const ObjectId& id() const { return id_; }
     void set_id(const ObjectId& id) { id_ = id; }
@@ -65,6 +71,10 @@ public:
     // The owning package (not owned); null outside a package.
     MemoPackage* package() const { return package_; }
     void set_package(MemoPackage* package) { package_ = package; }
+    // Sub-chunks of a newer format this program does not read. They describe the object, not
+    // its geometry: `Clone`, `CopyFrom` and every edit keep them.
+    const UnknownChunks& unknown_chunks() const { return unknown_; }
+    void set_unknown_chunks(UnknownChunks unknown) { unknown_ = std::move(unknown); }
 
 protected:
     MemoObject() = default;
@@ -73,9 +83,13 @@ protected:
 
     virtual std::uint32_t chunk_tag() const = 0;
     virtual void write_body(tarn::BaseOStream& payload) const = 0;
-    // Takes one sub-chunk of the kind. Unknown tags are ignored (true); false when the data
-    // cannot be right.
-    virtual bool read_body(tarn::Chunk& sub) = 0;
+    enum class SubChunk { Taken, Unknown, Corrupt };
+    // Takes one sub-chunk of the kind: Unknown for a tag the kind does not read, Corrupt
+    // when the data cannot be right.
+    virtual SubChunk read_body(tarn::Chunk& sub) = 0;
+
+    // Takes one header sub-chunk ("GUID", "TIME", "OWNR", "LOCK"); false for other tags.
+    bool read_header(tarn::Chunk& sub);
 
     // Copy-assigns a source of the same kind, keeping the package link and, unless asked,
     // the rectangle of a boxed kind (see BoxObject).
@@ -97,13 +111,12 @@ protected:
     }
 
 private:
-    bool read_header(tarn::Chunk& sub);
-
     ObjectId id_;
     MemoPackage* package_ = nullptr;
     Time time_ = unset_time();
     std::string owner_;
     bool locked_ = false;
+    UnknownChunks unknown_;
 };
 
 }  // namespace memo

@@ -5,6 +5,7 @@
 #include "foundation/stream/DebugLog.h"
 #include "memo/ChunkValues.h"
 #include "memo/EffectObject.h"
+#include "memo/OpaqueObject.h"
 #include "memo/PhotoObject.h"
 #include "memo/PrimitiveObject.h"
 #include "memo/StampObject.h"
@@ -16,6 +17,13 @@ namespace memo {
 namespace {
 // Smallest "OBJS" entry: a type id and an object chunk header.
 constexpr std::uint64_t kMinEntryBytes = 4 + 8;
+
+// False for an opaque object whose id and time could not be read: merges cannot compare
+// its time with the last receive.
+bool dated(const MemoObject& object) {
+    const auto* opaque = dynamic_cast<const OpaqueObject*>(&object);
+    return opaque == nullptr || opaque->has_header();
+}
 }  // namespace
 
 MemoPackage::MemoPackage() = default;
@@ -43,6 +51,7 @@ MemoObject* MemoPackage::find_by_id(const ObjectId& id) const {
 void MemoPackage::clear() {
     objects_.clear();
     address.clear();
+    unknown_chunks.clear();
 }
 
 void MemoPackage::assign(const MemoPackage& other) {
@@ -54,6 +63,7 @@ void MemoPackage::assign(const MemoPackage& other) {
     text_size = other.text_size;
     thumbnail = other.thumbnail;
     cache_time = other.cache_time;
+    unknown_chunks = other.unknown_chunks;
     objects_.clear();
     for (const auto& object : other.objects_) add_object(object->Clone());
 }
@@ -78,6 +88,7 @@ bool MemoPackage::write(tarn::BaseOStream& out) const {
         object->write(objs.payload());
     }
     tarn::write_chunk(payload, objs);
+    unknown_chunks.write(payload);
     tarn::write_chunk(out, pack);
     return true;
 }
@@ -107,7 +118,7 @@ bool MemoPackage::read(tarn::BaseIStream& in) {
             break;
         }
         case tags::OBJS: read_objects(sub); break;
-        default: break;  // a later addition to the format
+        default: unknown_chunks.append(sub); break;  // a later addition to the format
         }
     }
     return true;
@@ -125,11 +136,10 @@ void MemoPackage::read_objects(tarn::Chunk& objs) {
         in >> type_id;
         std::unique_ptr<MemoObject> object = create_object(type_id);
         if (!object) {
-            // Skip the unknown object's chunk so the entries after it stay readable.
+            // Kept as its bytes: a newer peer's object must survive us, and reading its
+            // chunk whole keeps the entries after it readable.
             tarn::dlog() << "UnknownObject\n";
-            tarn::Chunk skipped;
-            if (!tarn::read_chunk(in, skipped)) break;
-            continue;
+            object = std::make_unique<OpaqueObject>(type_id);
         }
         if (object->read(in))
             add_object(std::move(object));
@@ -156,19 +166,22 @@ void MemoPackage::merge_server_copy(const MemoPackage& server) {
         MemoObject* ours = find_by_id(theirs->id());
         if (ours != nullptr) {
             if (ours->time() <= since) ours->CopyFrom(*theirs, true);
-        } else if (theirs->time() > since) {
+        } else if (theirs->time() > since || !dated(*theirs)) {
             add_object(theirs->Clone());
         }
     }
     for (std::size_t i = objects_.size(); i-- > 0;) {
         MemoObject* ours = objects_[i].get();
-        if (server.find_by_id(ours->id()) == nullptr && ours->time() < since) objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (server.find_by_id(ours->id()) == nullptr && ours->time() < since && dated(*ours))
+            objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    if (unknown_chunks.empty()) unknown_chunks = server.unknown_chunks;
     relink();
 }
 
 void MemoPackage::take_received(const MemoPackage& received, bool include_rect) {
     last_receive = received.last_receive;
+    unknown_chunks = received.unknown_chunks;
     for (std::size_t i = objects_.size(); i-- > 0;) {
         if (received.find_by_id(objects_[i]->id()) == nullptr) objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
     }

@@ -11,6 +11,7 @@
 #include "memo/Clock.h"
 #include "memo/MemoObject.h"
 #include "memo/Picture.h"
+#include "memo/UnknownChunks.h"
 
 namespace memo {
 
@@ -31,24 +32,30 @@ public:
     MemoObject* find_by_id(const ObjectId& id) const;
     std::size_t object_count() const { return objects_.size(); }
     MemoObject* object_at(std::size_t index) const { return objects_[index].get(); }
-    // Deletes every object and empties the address.
+    // Deletes every object, empties the address and drops the unknown chunks.
     void clear();
     // Copies every field and clones of the other package's objects, in order.
     void assign(const MemoPackage& other);
 
-    // Writes the "PACK" chunk.
+    // Writes the "PACK" chunk; the unknown chunks go after the known ones.
     bool write(tarn::BaseOStream& out) const;
-    // Reads one chunk into this package, appending its objects. False when no chunk could be
-    // read or its tag is not "PACK". Throws IOException for a length past the data. Pictures
-    // are not decoded here (see `Picture`).
+    // Reads one chunk into this package, appending its objects and its unknown sub-chunks.
+    // An object of an unknown type id is kept as an `OpaqueObject`. False when no chunk
+    // could be read or its tag is not "PACK". Throws IOException for a length past the data.
+    // Pictures are not decoded here (see `Picture`).
     bool read(tarn::BaseIStream& in);
+    // The object of a known type id, with its defaults; null for any other.
     static std::unique_ptr<MemoObject> create_object(std::uint32_t type_id);
 
     // Three-way merge of the server's copy into this local package, with the last-receive
     // time as the common point: local changes since then win, the rest follows the server.
+    // Opaque objects without a readable header cannot be dated: the server's are added when
+    // missing here, ours are never removed. The package's unknown chunks stay ours, or are
+    // the server's when we have none.
     void merge_server_copy(const MemoPackage& server);
-    // Makes this package's objects equal to a received package's (positions only when
-    // `include_rect`), and takes its last-receive time.
+    // Makes this package's objects (opaque ones included) and unknown chunks equal to a
+    // received package's (positions only when `include_rect`), and takes its last-receive
+    // time.
     void take_received(const MemoPackage& received, bool include_rect);
 
     std::string address;
@@ -79,6 +86,8 @@ public:
     std::uint64_t decode_budget = kDecodeBudget;
     static constexpr std::uint32_t kThumbnailSize = 32;
     Time cache_time = unset_time();
+    // Top-level sub-chunks of a newer format, written back after "OBJS".
+    UnknownChunks unknown_chunks;
 
 private:
     void read_objects(tarn::Chunk& objs);

@@ -24,14 +24,14 @@ void PhotoObject::write_body(tarn::BaseOStream& payload) const {
     write_rect(payload);
 }
 
-bool PhotoObject::read_body(tarn::Chunk& sub) {
+MemoObject::SubChunk PhotoObject::read_body(tarn::Chunk& sub) {
     switch (sub.tag()) {
     case tags::PNGI: picture = Picture(Picture::Format::Png, std::string(sub.payload().bytes())); break;
     case tags::IMAG: picture = Picture(Picture::Format::Jpeg, std::string(sub.payload().bytes())); break;
     case tags::RECT: read_rect(sub.payload()); break;
-    default: break;
+    default: return SubChunk::Unknown;
     }
-    return true;
+    return SubChunk::Taken;
 }
 
 }  // namespace memo

@@ -13,16 +13,16 @@ void PrimitiveObject::write_body(tarn::BaseOStream& payload) const {
     put_chunk(payload, tags::COLR, line_color, fill_color, opacity);
 }
 
-bool PrimitiveObject::read_body(tarn::Chunk& sub) {
+MemoObject::SubChunk PrimitiveObject::read_body(tarn::Chunk& sub) {
     tarn::MemoryStream& in = sub.payload();
     switch (sub.tag()) {
     case tags::TYPE: in >> shape; break;
     case tags::RECT: read_rect(in); break;
     case tags::BOLD: in >> width; break;
     case tags::COLR: in >> line_color >> fill_color >> opacity; break;
-    default: break;
+    default: return SubChunk::Unknown;
     }
-    return true;
+    return SubChunk::Taken;
 }
 
 }  // namespace memo

@@ -11,10 +11,13 @@ void StampObject::write_body(tarn::BaseOStream& payload) const {
     write_rect(payload);
 }
 
-bool StampObject::read_body(tarn::Chunk& sub) {
-    if (sub.tag() == tags::NAME) tarn::read_string(sub.payload(), name);
-    if (sub.tag() == tags::RECT) read_rect(sub.payload());
-    return true;
+MemoObject::SubChunk StampObject::read_body(tarn::Chunk& sub) {
+    switch (sub.tag()) {
+    case tags::NAME: tarn::read_string(sub.payload(), name); break;
+    case tags::RECT: read_rect(sub.payload()); break;
+    default: return SubChunk::Unknown;
+    }
+    return SubChunk::Taken;
 }
 
 }  // namespace memo

@@ -21,7 +21,7 @@ public:
 protected:
     std::uint32_t chunk_tag() const override { return tags::STAM; }
     void write_body(tarn::BaseOStream& payload) const override;
-    bool read_body(tarn::Chunk& sub) override;
+    SubChunk read_body(tarn::Chunk& sub) override;
 };
 
 }  // namespace memo

@@ -85,7 +85,7 @@ void StrokeObject::write_body(tarn::BaseOStream& payload) const {
     put_chunk(payload, tags::ARRW, static_cast<std::uint32_t>(arrow_start), static_cast<std::uint32_t>(arrow_end));
 }
 
-bool StrokeObject::read_body(tarn::Chunk& sub) {
+MemoObject::SubChunk StrokeObject::read_body(tarn::Chunk& sub) {
     tarn::MemoryStream& in = sub.payload();
     switch (sub.tag()) {
     case tags::PNTS: {
@@ -93,23 +93,23 @@ bool StrokeObject::read_body(tarn::Chunk& sub) {
         in >> count;
         // A count the payload cannot hold is corruption, not a request for memory.
         auto left = in.remaining();
-        if (!left || count > *left / kPointBytes) return false;
+        if (!left || count > *left / kPointBytes) return SubChunk::Corrupt;
         points.assign(count, Point{});
         for (Point& p : points) in >> p.x >> p.y;
-        return true;
+        return SubChunk::Taken;
     }
-    case tags::BOLD: in >> width; return true;
-    case tags::TYPE: in >> style; return true;
-    case tags::COLR: in >> color; return true;
-    case tags::BCOL: in >> border_color; return true;
+    case tags::BOLD: in >> width; return SubChunk::Taken;
+    case tags::TYPE: in >> style; return SubChunk::Taken;
+    case tags::COLR: in >> color; return SubChunk::Taken;
+    case tags::BCOL: in >> border_color; return SubChunk::Taken;
     case tags::ARRW: {
         std::uint32_t start = arrow_start, end = arrow_end;
         in >> start >> end;
         arrow_start = start != 0;
         arrow_end = end != 0;
-        return true;
+        return SubChunk::Taken;
     }
-    default: return true;
+    default: return SubChunk::Unknown;
     }
 }
 

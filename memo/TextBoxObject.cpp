@@ -16,7 +16,7 @@ void TextBoxObject::write_body(tarn::BaseOStream& payload) const {
     put_chunk(payload, tags::COLR, text_color, background_color, opacity);
 }
 
-bool TextBoxObject::read_body(tarn::Chunk& sub) {
+MemoObject::SubChunk TextBoxObject::read_body(tarn::Chunk& sub) {
     tarn::MemoryStream& in = sub.payload();
     switch (sub.tag()) {
     case tags::TEXT: tarn::read_string(in, text); break;
@@ -24,9 +24,9 @@ bool TextBoxObject::read_body(tarn::Chunk& sub) {
     case tags::FONT: font.read(in); break;
     case tags::SHAP: in >> shape; break;
     case tags::COLR: in >> text_color >> background_color >> opacity; break;
-    default: break;
+    default: return SubChunk::Unknown;
     }
-    return true;
+    return SubChunk::Taken;
 }
 
 }  // namespace memo

@@ -1,46 +1,61 @@
 #include "server/ConnectionHandler.h"
 
-#include <cerrno>
-#include <chrono>
+#include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 
+#include <cerrno>
+#include <exception>
+
+#include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "server/ListenerThread.h"
 #include "server/ServerCore.h"
 
 namespace server {
 
-ConnectionHandler::ConnectionHandler(ServerCore& core, ListenerThread& listener) : core_(core), listener_(listener) {}
+ConnectionHandler::ConnectionHandler(ServerCore& core, ListenerThread& listener, int id)
+    : core_(core), listener_(listener), id_(id) {}
 
 ConnectionHandler::~ConnectionHandler() { stop(1.0); }
 
+bool ConnectionHandler::input_waiting() const {
+    pollfd entry{stream_.native_handle(), POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1;
+}
+
 int ConnectionHandler::run() {
-    while (!stop_requested()) {
+    for (;;) {
         tarn::SocketHandle accepted;
         sockaddr_in peer{};
         if (!listener_.socket().accept(accepted, peer)) {
-            if (stop_requested()) break;
-            // A failing accept (descriptors exhausted) must not spin at full speed.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // A connection reset while queued is just gone; anything else (descriptors
+            // exhausted, the listener stopping) is the listener's to judge.
+            if (errno == ECONNABORTED) continue;
+            if (!listener_.accept_failed(*this)) break;
             continue;
         }
-        listener_.connection_started();
+        // The stream holds the connection before the listener hears of it, so a cut from
+        // the listener always reaches it.
         stream_.attach(std::move(accepted), peer);
         // A request announcing more than this ends the connection before anything is reserved.
         stream_.set_length_limit(core_.max_request());
-        serve();
-        if (!listener_.connection_ended()) break;  // enough others are waiting
+        // A client that stops reading its reply cannot hold the handler either.
+        stream_.set_send_timeout(listener_.request_seconds());
+        if (listener_.connection_opened(*this)) serve();
+        // Reported before the socket goes, so the listener never shuts down or polls a
+        // descriptor number the system may already have given to another connection.
+        bool again = listener_.connection_closed(*this);
+        stream_.close();
+        if (!again) break;
     }
-    finished_ = true;
-    listener_.handler_finished();
-    return 0;
+    return 0;  // the last report was made: nothing of the listener is touched any more
 }
 
 void ConnectionHandler::serve() {
-    // Reading blocks until a request arrives: no polling, no latency floor.
+    // Reading blocks until a request arrives: no polling. The listener cuts a connection
+    // whose request does not arrive whole in time.
     try {
-        while (!stop_requested()) {
+        for (;;) {
             // Wait for the next request with a peek, so that a client closing the
             // connection (the usual end) is no exception.
             if (stream_.buffered().empty()) {
@@ -53,16 +68,22 @@ void ConnectionHandler::serve() {
             }
             tarn::Chunk request;
             if (!tarn::read_chunk(stream_, request)) break;
+            if (!listener_.request_arrived(*this)) break;  // cut while it arrived
             std::optional<tarn::Chunk> reply = core_.handle(request);
-            if (!reply) continue;
-            tarn::write_chunk(stream_, *reply);
-            stream_.flush();
+            if (reply) {
+                tarn::write_chunk(stream_, *reply);
+                stream_.flush();
+            }
+            if (!listener_.replied(*this)) break;
         }
     } catch (const tarn::IOException&) {
-        // Peer closed, connection reset, malformed or oversized request: only this
+        // Peer closed, connection reset or cut, malformed or oversized request: only this
         // connection ends.
+    } catch (const std::exception& e) {
+        // Anything else (memory) ends this connection too; the handler goes on and keeps
+        // reporting, so the listener's records stay true.
+        tarn::dlog() << "connection ended by an exception: " << e.what() << "\n";
     }
-    stream_.close();
 }
 
 }  // namespace server

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <atomic>
-
 #include "foundation/net/SocketStream.h"
 #include "foundation/net/WorkerThread.h"
 
@@ -11,15 +9,26 @@ class ServerCore;
 class ListenerThread;
 
 // A thread that accepts a connection and serves it until the client closes it (or sends a
-// malformed or oversized request), then accepts the next. The thread that accepts is the
-// one that serves: no hand-over between threads on the way of a request. The listener
-// keeps enough of them waiting, and reaps those that end.
+// malformed or oversized request, or is cut by the listener), then accepts the next. The
+// thread that accepts is the one that serves: no hand-over between threads on the way of a
+// request. It reports every step to the listener, which keeps enough of them waiting, cuts
+// connections that keep it waiting too long, and joins those that end.
+//
+// Owned by the listener, which creates, starts, joins and destroys it; the body never ends
+// its own object. While the listener's records name a connection of this handler (from the
+// report that it was opened until the report that it was closed) the stream holds that
+// connection, so `cut` and `input_waiting`, called by other threads under the listener's
+// lock, reach the right socket.
 class ConnectionHandler : public tarn::WorkerThread {
 public:
-    ConnectionHandler(ServerCore& core, ListenerThread& listener);
+    ConnectionHandler(ServerCore& core, ListenerThread& listener, int id);
     ~ConnectionHandler() override;
 
-    bool finished() const { return finished_.load(); }
+    int id() const { return id_; }
+    // Ends the connection's waits at once (any thread): its reads see the end, its writes fail.
+    void cut() { stream_.shutdown(); }
+    // Bytes of the connection are waiting to be read (any thread).
+    bool input_waiting() const;
 
 protected:
     int run() override;
@@ -30,8 +39,8 @@ private:
 
     ServerCore& core_;
     ListenerThread& listener_;
+    const int id_;
     tarn::SocketStream stream_;
-    std::atomic<bool> finished_{false};
 };
 
 }  // namespace server

@@ -151,9 +151,6 @@ tarn::Chunk ServerCore::on_message_poll(tarn::Chunk& request) {
     {
         tarn::ScopedLock lock(store_lock_);
         users_.seen(name);
-    }
-    {
-        tarn::ScopedLock lock(store_lock_);
         collected = messages_.collect(name, settings_.keep_msg);
     }
     return share::message_list_reply(collected);

@@ -1,9 +1,8 @@
 #include "server/ServerSettings.h"
 
-#include <cstdlib>
-
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/IOException.h"
+#include "foundation/util/Integer.h"
 #include "foundation/util/ShiftJis.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlText.h"
@@ -12,13 +11,15 @@ namespace server {
 
 namespace {
 // Decimal prefix of a text, 0 for none, as the file's numbers have always been read.
-long long decimal_prefix(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+long long decimal_prefix(const std::string& text) { return tarn::leading_integer(text).value_or(0); }
 
-int clamp_int(long long value) {
-    if (value > 0x7FFFFFFF) return 0x7FFFFFFF;
-    if (value < -0x7FFFFFFF - 1) return -0x7FFFFFFF - 1;
-    return static_cast<int>(value);
+// A setting of the server's limits: its default unless within [1, max].
+int limit_or_default(const std::string& text, int max, int fallback) {
+    long long value = decimal_prefix(text);
+    return value >= 1 && value <= max ? static_cast<int>(value) : fallback;
 }
+
+int clamp_int(long long value) { return static_cast<int>(tarn::clamp_to(value, -0x7FFFFFFF - 1, 0x7FFFFFFF)); }
 }  // namespace
 
 bool load_server_settings(const std::string& path, ServerSettings& settings) {
@@ -37,7 +38,12 @@ bool load_server_settings(const std::string& path, ServerSettings& settings) {
         else if (node.name_is("max_request")) {
             long long limit = decimal_prefix(value);
             if (limit > 0) settings.max_request = static_cast<std::uint64_t>(limit);
-        }
+        } else if (node.name_is("max_connections"))
+            settings.max_connections = limit_or_default(value, ServerSettings::kMaxMaxConnections,
+                                                        ServerSettings::kDefaultMaxConnections);
+        else if (node.name_is("request_timeout"))
+            settings.request_timeout = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
+                                                        ServerSettings::kDefaultRequestTimeout);
     }
     return true;
 }
@@ -55,6 +61,10 @@ bool save_server_settings(const std::string& path, const ServerSettings& setting
         // Written only when changed, so the usual file keeps its four settings.
         if (settings.max_request != ServerSettings::kDefaultMaxRequest)
             file << "\t<max_request value=\"" << static_cast<std::uint64_t>(settings.max_request) << "\"/>\r\n";
+        if (settings.max_connections != ServerSettings::kDefaultMaxConnections)
+            file << "\t<max_connections value=\"" << static_cast<std::int32_t>(settings.max_connections) << "\"/>\r\n";
+        if (settings.request_timeout != ServerSettings::kDefaultRequestTimeout)
+            file << "\t<request_timeout value=\"" << static_cast<std::int32_t>(settings.request_timeout) << "\"/>\r\n";
         file << "</vantord>\r\n";
         return file.commit();
     } catch (const tarn::IOException&) {

@@ -9,6 +9,10 @@ namespace server {
 struct ServerSettings {
     static constexpr int kDefaultPort = 18707;
     static constexpr std::uint64_t kDefaultMaxRequest = 64ull * 1024 * 1024;
+    static constexpr int kDefaultMaxConnections = 1024;
+    static constexpr int kMaxMaxConnections = 65536;  // one thread each
+    static constexpr int kDefaultRequestTimeout = 30;
+    static constexpr int kMaxRequestTimeout = 24 * 60 * 60;
 
     int port = kDefaultPort;
     int cache_time = 2;       // minutes a package stays cached after its last use
@@ -16,10 +20,17 @@ struct ServerSettings {
     int keep_msg = 10;        // days a waiting message is kept
     // Largest request a client may announce; a longer one ends its connection unread.
     std::uint64_t max_request = kDefaultMaxRequest;
+    // Open connections at most (1 to 65536); at the cap a new one takes the place of the
+    // one that has waited longest for a request. Used from the next start.
+    int max_connections = kDefaultMaxConnections;
+    // Seconds a connection may take to deliver a whole request, the first one or the next
+    // after a reply (1 to 86400); a connection that takes longer is closed. From the next start.
+    int request_timeout = kDefaultRequestTimeout;
 };
 
 // Reads the settings file; false (fields as they were) when it cannot be loaded. Elements
-// missing from the file leave their fields unchanged.
+// missing from the file leave their fields unchanged; a limit out of its range (also zero or
+// no number) takes its default.
 bool load_server_settings(const std::string& path, ServerSettings& settings);
 
 // Writes the settings file through a temporary file; false when it could not be written

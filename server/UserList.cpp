@@ -7,6 +7,7 @@
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/util/TextFormat.h"
+#include "foundation/util/Integer.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlText.h"
 
@@ -20,7 +21,8 @@ bool date_to_time(const std::string& text, memo::Time& time) {
     for (int i = 0; i < 3 && start <= text.size(); ++i) {
         std::size_t slash = text.find('/', start);
         std::string part = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        parts[i] = std::atoi(part.c_str());
+        // Within what the date checks below can take apart; atoi's overflow was undefined.
+        parts[i] = static_cast<int>(tarn::clamp_to(tarn::leading_integer(part).value_or(0), -100000, 100000));
         if (slash == std::string::npos) break;
         start = slash + 1;
     }

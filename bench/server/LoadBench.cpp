@@ -1,7 +1,8 @@
 // Load generator for Vantord: the real server core (in process, on loopback) and a minimal
 // single-threaded reference server answer the same exchanges, one new connection per
 // request as browsers make them. Prints median and 99th-percentile latency of QURL, GMEM
-// and CMEM, and QURL throughput with 1 and 8 clients, each as a ratio to the reference.
+// and CMEM, QURL throughput with 1 and 8 clients and QURL latency in bursts of 48 clients,
+// each as a ratio to the reference.
 // Run: build/bin/bench_server_load        (bounded: a few thousand connections per server)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -79,6 +80,19 @@ struct Figures {
     double median = 0, p99 = 0, per_second = 0;
 };
 
+Figures figures_of(std::vector<std::vector<double>>& samples, double seconds) {
+    std::vector<double> all;
+    for (auto& s : samples) all.insert(all.end(), s.begin(), s.end());
+    std::sort(all.begin(), all.end());
+    Figures f;
+    if (all.empty()) return f;
+    f.median = all[all.size() / 2];
+    f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    f.per_second = static_cast<double>(all.size()) / seconds;
+    return f;
+}
+
+// `clients` threads, each making `per_client` exchanges one after the other.
 Figures run_load(int port, const std::string& request, int clients, int per_client) {
     std::vector<std::vector<double>> samples(static_cast<std::size_t>(clients));
     auto start = Clock::now();
@@ -91,16 +105,24 @@ Figures run_load(int port, const std::string& request, int clients, int per_clie
             }
         });
     for (auto& t : threads) t.join();
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> all;
-    for (auto& s : samples) all.insert(all.end(), s.begin(), s.end());
-    std::sort(all.begin(), all.end());
-    Figures f;
-    if (all.empty()) return f;
-    f.median = all[all.size() / 2];
-    f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    f.per_second = static_cast<double>(all.size()) / seconds;
-    return f;
+    return figures_of(samples, std::chrono::duration<double>(Clock::now() - start).count());
+}
+
+// `bursts` times: `clients` threads connect at once, make one exchange each, and all end
+// before the next burst, as browsers that open a page with many frames together.
+Figures run_bursts(int port, const std::string& request, int clients, int bursts) {
+    std::vector<std::vector<double>> samples(static_cast<std::size_t>(clients));
+    auto start = Clock::now();
+    for (int b = 0; b < bursts; ++b) {
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([&, c] {
+                double us = exchange(port, request);
+                if (us >= 0) samples[static_cast<std::size_t>(c)].push_back(us);
+            });
+        for (auto& t : threads) t.join();
+    }
+    return figures_of(samples, std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 void report(const char* what, const Figures& ours, const Figures& reference, bool throughput) {
@@ -124,7 +146,7 @@ int main() {
     std::filesystem::create_directories(core.settings().cache_path);
     tarn::ListenSocket socket;
     if (!socket.listen(0, tarn::ListenSocket::Scope::Loopback, SOMAXCONN)) return 1;
-    server::ListenerThread listener(core, socket);
+    server::ListenerThread listener(core, socket, server::ConnectionRoster::Limits{});
     listener.start();
     ReferenceServer reference;
 
@@ -153,8 +175,11 @@ int main() {
     report("CMEM, 1 client", run_load(socket.port(), commit, 1, 300), run_load(reference.port(), commit, 1, 300), false);
     report("QURL throughput, 1", run_load(socket.port(), query, 1, 2000), run_load(reference.port(), query, 1, 2000), true);
     report("QURL throughput, 8", run_load(socket.port(), query, 8, 500), run_load(reference.port(), query, 8, 500), true);
+    // More clients at once than handlers wait in accept: new threads must be started, and
+    // that must not show in the tail.
+    report("QURL, 48 at once", run_bursts(socket.port(), query, 48, 100), run_bursts(reference.port(), query, 48, 100), false);
 
-    listener.stop_all(1.0);
+    listener.stop_all();
     std::filesystem::remove_all(folder);
     return 0;
 }

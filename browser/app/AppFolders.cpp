@@ -47,6 +47,7 @@ AppFolders AppFolders::locate(const Environment& environment, const std::string&
         program = std::filesystem::is_directory(installed, ec) ? installed : source_resources;
     }
     folders.program = without_trailing_slash(absolute(program));
+    folders.web_extensions = absolute(executable_dir + "/../lib/pelko/web-extensions");
     return folders;
 }
 

@@ -11,6 +11,8 @@ namespace pelko {
 //   favorites: data + "/Favorites"
 //   program:   PELKO_PROGRAM_DIR, else <prefix>/share/pelko beside the program, else the
 //              source tree's resources (a run from the build folder)
+//   web_extensions: <program's folder>/../lib/pelko/web-extensions, where the build and
+//              the installation both put our web process extension
 // The memo folder is a setting; see StartupDefaults. Plain data: any thread.
 class AppFolders {
 public:
@@ -30,6 +32,7 @@ public:
     std::string temp;
     std::string favorites;
     std::string program;
+    std::string web_extensions;
 };
 
 }  // namespace pelko

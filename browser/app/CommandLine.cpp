@@ -1,17 +1,15 @@
 #include "browser/app/CommandLine.h"
 
-#include <charconv>
+#include "foundation/util/Integer.h"
 
 namespace pelko {
 
 namespace {
 
 std::optional<std::int32_t> parse_port(const std::string& text) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 1 || value > 65535) return std::nullopt;
-    return value;
+    auto value = tarn::whole_integer(text);
+    if (!value || *value < 1 || *value > 65535) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
 }
 
 }  // namespace

@@ -1,33 +1,13 @@
 #include "browser/app/OpenPath.h"
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
-
 #include "foundation/util/ShiftJis.h"
 
 namespace pelko {
 
 namespace {
 
-// A shortcut is a few lines; more than this is no shortcut worth reading.
-constexpr std::size_t kMaxShortcutFile = 64 * 1024;
-
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
@@ -48,37 +28,6 @@ PathKind classify_path(std::string_view text) {
     if (extension == ".html" || extension == ".htm") return PathKind::HtmlFile;
     if (extension == ".url") return PathKind::Shortcut;
     return PathKind::Other;
-}
-
-std::string read_shortcut_url(const std::string& path_utf8) {
-    std::string url = "about:blank";
-    std::ifstream in(path_utf8, std::ios::binary);
-    if (!in) return url;
-    std::string content(kMaxShortcutFile, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<std::size_t>(in.gcount()));
-
-    bool in_section = false;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string_view line = trim(std::string_view(content).substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line.front() == ';') continue;
-        if (line.front() == '[') {
-            std::size_t close = line.find(']');
-            in_section = close != std::string_view::npos &&
-                         equals_ignoring_case(trim(line.substr(1, close - 1)), "InternetShortcut");
-            continue;
-        }
-        std::size_t equals = line.find('=');
-        if (!in_section || equals == std::string_view::npos) continue;
-        if (!equals_ignoring_case(trim(line.substr(0, equals)), "URL")) continue;
-        std::string_view value = trim(line.substr(equals + 1));
-        return std::string(value.substr(0, kMaxShortcutUrl));
-    }
-    return url;
 }
 
 bool open_path(std::string_view text, OpenPathHost& host) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "browser/app/OpenPathHost.h"
+#include "browser/favorites/InternetShortcut.h"
 
 namespace pelko {
 
@@ -17,18 +18,11 @@ enum class PathKind {
     Other,
 };
 
-// Longest address taken from an Internet shortcut.
-inline constexpr std::size_t kMaxShortcutUrl = 260;
-
 PathKind classify_path(std::string_view text);
 
 // The extension of the last path component ("/" or "\" separated), from its last dot on;
 // empty when it has none.
 std::string_view path_extension(std::string_view text);
-
-// The URL key of the [InternetShortcut] section (names compared without case, value
-// trimmed, at most kMaxShortcutUrl bytes). "about:blank" when the file or key is missing.
-std::string read_shortcut_url(const std::string& path_utf8);
 
 // Opens an address or file given by the user, the shell or a second start. `text` is
 // Shift_JIS. Addresses, HTML files and anything unknown open in a new tab (true); a memo

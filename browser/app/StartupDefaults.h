@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <string>
 
+#include "browser/address/SearchEngines.h"
 #include "browser/settings/AppSettings.h"
 
 namespace pelko {
 
-// The first built-in search template (path and query fixed; the host is ours to choose).
-inline constexpr const char kDefaultSearchTemplate[] =
-    "https://www.google.co.jp/search?hl=ja&lr=lang_ja&ie=SJIS&q=";
+// The first built-in search template.
+inline constexpr const char* kDefaultSearchTemplate = kGoogleSearchTemplate;
 // Logon names longer than this are cut.
 inline constexpr std::size_t kMaxUserName = 1024;
 

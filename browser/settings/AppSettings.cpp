@@ -1,17 +1,11 @@
 #include "browser/settings/AppSettings.h"
 
+#include "browser/settings/GestureArrows.h"
+
 namespace pelko {
 
-namespace {
-// Shift_JIS arrows.
-constexpr char kUp[] = "\x81\xAA";
-constexpr char kDown[] = "\x81\xAB";
-constexpr char kLeft[] = "\x81\xA9";
-constexpr char kRight[] = "\x81\xA8";
-}  // namespace
-
 std::vector<GestureAssignment> AppSettings::built_in_gestures() {
-    const std::string up = kUp, down = kDown, left = kLeft, right = kRight;
+    const std::string up(kArrowUp), down(kArrowDown), left(kArrowLeft), right(kArrowRight);
     return {
         {down, 0},         // close the tab
         {left, 1},         // back

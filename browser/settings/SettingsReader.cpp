@@ -7,6 +7,7 @@
 #include "browser/settings/SettingText.h"
 #include "browser/settings/SettingsFile.h"
 #include "foundation/stream/DebugLog.h"
+#include "foundation/util/Integer.h"
 #include "foundation/xml/XmlDocument.h"
 
 namespace pelko {
@@ -15,35 +16,21 @@ namespace {
 
 using tarn::XmlNode;
 
-// Leading-integer conversion: optional blanks and sign, then digits; 0 when there are none.
-// Values beyond the 32-bit range stop at its ends.
+// A leading integer, 0 when there is none; values beyond the 32-bit range stop at its ends.
 std::int32_t to_int(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
-                                        : std::int64_t{std::numeric_limits<std::int32_t>::max()};
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > limit) value = limit;
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
+    return static_cast<std::int32_t>(tarn::clamp_to(tarn::leading_integer(text).value_or(0),
+                                                    std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max()));
 }
 
 // Unsigned decimal; nullopt when the text does not start with a digit or leaves the range.
 std::optional<std::uint32_t> to_unsigned(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-    std::uint64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    auto value = tarn::leading_integer(text);
+    std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    if (!value || first == std::string::npos || text[first] == '-' || *value < 0 ||
+        *value > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::int32_t int_of(XmlNode n, const char* attribute = "value") { return to_int(n.attribute(attribute)); }

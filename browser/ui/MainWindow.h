@@ -3,40 +3,132 @@
 #include <gtkmm.h>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "browser/app/TabList.h"
+#include "browser/settings/AppSettings.h"
+#include "browser/ui/BandBox.h"
 #include "browser/ui/BrowserTab.h"
+#include "browser/ui/DrawBarSlot.h"
+#include "browser/ui/ExplorerBar.h"
+#include "browser/ui/MenuBarModel.h"
+#include "browser/ui/NavigationToolbar.h"
+#include "browser/ui/StatusBar.h"
+#include "browser/ui/TabStripWidget.h"
 
 namespace pelko {
 
-// The main window: for now a notebook with one page per tab. Closing it runs the
-// application's closing sequence (the handler given here) instead of destroying it at
-// once. User-interface thread only.
+// The main window. From the top: the bands (menu bar, navigation bar, address bar and link
+// bar slots, the busy indicator), then the explorer bar on the left (a Gtk::Paned), the tab
+// strip over the tabs (pages of a Gtk::Stack), the draw bar on the right, and the status bar.
+// It keeps the tabs' two orders (TabList): new tabs go after their opener, and the order of
+// activation feeds the "タブ" menu and the saved tabs. Closing the window runs the
+// application's closing sequence (the handler given) instead of destroying it at once.
+// User-interface thread only.
 class MainWindow : public Gtk::ApplicationWindow {
 public:
-    explicit MainWindow(std::function<void()> close_requested);
+    enum class Bar { Tool, Address, Link, Draw, Status };
 
-    // Adds a tab (the notebook manages it) after the last one and makes it current.
+    ~MainWindow() override;
+    MainWindow(std::function<void()> close_requested, const Glib::RefPtr<Gio::MenuModel>& menu_bar,
+               MenuBarModel& menus);
+
+    // Adds a tab (allocated with new; the window owns it from now on) after its opener, or
+    // last, and brings it to the front.
     void add_tab(BrowserTab* tab);
+    // Takes a tab out; the most recently active of the others comes to the front. The tab is
+    // destroyed.
     void remove_tab(BrowserTab* tab);
-    // Closes every tab, the last first.
-    void close_all_tabs();
+    // Brings a tab to the front.
+    void activate_tab(BrowserTab* tab);
 
     BrowserTab* active_tab() const;
-    // The tabs in the order of the strip.
+    BrowserTab* find_tab(TabId id) const;
+    // The tabs in the order of the strip, and most recently activated first.
     std::vector<BrowserTab*> tabs() const;
+    std::vector<BrowserTab*> tabs_by_activation() const;
+    const TabList& tab_list() const { return list_; }
 
-    // Caption and label of a tab follow its page.
+    // Captions, the strip and the "タブ" menu follow a tab's page.
     void update_tab(BrowserTab& tab);
+    // The travel menus of the navigation bar follow the active tab.
+    void update_travel();
+
+    void set_busy(bool busy);
+    bool busy_shown() const { return busy_.property_active(); }
+    StatusBar& status_bar() { return status_; }
+    TabStripWidget& tab_strip() { return strip_; }
+    NavigationToolbar& navigation_bar() { return navi_; }
+    ExplorerBar& explorer_bar() { return explorer_; }
+    DrawBarSlot& draw_bar() { return draw_bar_; }
+    // Slots of the address bar and the link bar: their owners pack their widgets in.
+    Gtk::Box& address_bar_slot() { return address_slot_; }
+    Gtk::Box& link_bar_slot() { return link_slot_; }
+
+    void set_bar_visible(Bar bar, bool visible);
+    bool bar_visible(Bar bar) const;
+    // Shows a panel of the explorer bar, or hides the bar (nullopt).
+    void show_explorer(std::optional<ExplorerBar::Panel> panel);
+    std::optional<ExplorerBar::Panel> explorer_panel() const;
+
+    // Applies the window group of the settings (size, bars, panels, bands), before showing.
+    void apply_settings(const AppSettings& settings);
+    // Puts the live state into the settings: bars, panels, explorer width, bands, maximized
+    // state and the window rectangle of the normal state.
+    void collect_settings(AppSettings& settings) const;
+
+    // Files dropped on the tab area (not dropped tabs of this window): the first one.
+    sigc::signal<void(const std::string&)>& signal_file_dropped() { return file_dropped_; }
+    // Another tab came to the front.
+    sigc::signal<void()>& signal_tab_switched() { return tab_switched_; }
+    // The tab strip asks to close a tab, or to show its menu.
+    sigc::signal<void(BrowserTab&)>& signal_close_tab() { return close_tab_; }
 
 protected:
     bool on_delete_event(GdkEventAny* event) override;
+    bool on_configure_event(GdkEventConfigure* event) override;
+    bool on_window_state_event(GdkEventWindowState* event) override;
 
 private:
-    void on_switch_page(Gtk::Widget* page, guint number);
+    void refresh_strip();
+    void refresh_tab_menu();
+    void update_caption();
+    void on_drop(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y, const Gtk::SelectionData& data,
+                 guint info, guint time);
 
-    Gtk::Notebook notebook_;
     std::function<void()> close_requested_;
+    MenuBarModel& menus_;
+    std::map<TabId, BrowserTab*> by_id_;
+    TabList list_;
+
+    Gtk::Box layout_;
+    Gtk::MenuBar menu_bar_;
+    NavigationToolbar navi_;
+    Gtk::Box address_slot_;
+    Gtk::Box link_slot_;
+    Gtk::Spinner busy_;
+    BandBox bands_;
+    Gtk::Box middle_;
+    Gtk::Paned paned_;
+    ExplorerBar explorer_;
+    Gtk::Box tab_area_;
+    TabStripWidget strip_;
+    Gtk::Stack stack_;
+    DrawBarSlot draw_bar_;
+    StatusBar status_;
+    Gtk::Menu tab_menu_;
+
+    bool maximized_ = false;
+    bool minimized_ = false;
+    ScreenRect normal_rect_{50, 50, 1000, 800};
+    gint64 last_drop_us_ = 0;
+
+    sigc::signal<void(const std::string&)> file_dropped_;
+    sigc::signal<void()> tab_switched_;
+    sigc::signal<void(BrowserTab&)> close_tab_;
 };
 
 }  // namespace pelko

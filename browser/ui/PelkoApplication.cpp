@@ -14,16 +14,17 @@
 #include "browser/app/ProxyChoice.h"
 #include "browser/app/StartupDefaults.h"
 #include "browser/app/TargetPath.h"
+#include "browser/ui/BrowserEditCommands.h"
 #include "browser/settings/SettingsFile.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
+#include "layer/edit/IdleTool.h"
 #include "share/worker/ShareActions.h"
 
 namespace pelko {
 
 namespace {
 
-constexpr const char kHomePage[] = "about:blank";
 // Pause between two restored tabs, so each is the active one when its state is applied.
 constexpr unsigned kRestorePauseMs = 100;
 
@@ -48,6 +49,7 @@ PelkoApplication::~PelkoApplication() {
 void PelkoApplication::on_startup() {
     Gtk::Application::on_startup();
     started_ = start();
+    if (started_) add_actions();
 }
 
 bool PelkoApplication::start() {
@@ -66,13 +68,27 @@ bool PelkoApplication::start() {
     std::error_code ec;
     std::filesystem::create_directories(memo_folder, ec);
 
-    engine_ = std::make_unique<WebEngine>(folders_.data);
+    engine_ = std::make_unique<WebEngine>(folders_.data, folders_.web_extensions);
     engine_->set_user_agent(tarn::to_utf8(settings_.user_agent));
     engine_->apply_download_flags(settings_.security_flags);
     engine_->apply_proxy(ProxyChoice::from_settings(settings_));
     store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this));
+    renderer_ = std::make_unique<layer::TileRenderer>(nullptr);
+    create_edit_modes();
+
+    // The address history, the favorites order and their commands.
+    icons_ = std::make_unique<FaviconSource>(engine_->context());
+    questions_ =
+        std::make_unique<DelegatedQuestions>([this](Gtk::Dialog& dialog) { return run_dialog(dialog); });
+    places_ = std::make_unique<PlacesController>(tarn::FileSystem::real(), folders_.data, folders_.favorites,
+                                                 settings_, static_cast<NavigationHost&>(*this), *questions_,
+                                                 icons_.get());
+    places_->load();
+    places_->add_actions(*this);
 
     create_main_window();
+    // Whether any tab still loads is checked now and then, as a page may never say it ended.
+    busy_check_ = Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &PelkoApplication::check_busy), 5);
 
     share::ShareSettings share;
     share.server_address = options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address;
@@ -90,16 +106,48 @@ bool PelkoApplication::start() {
     return true;
 }
 
+void PelkoApplication::create_edit_modes() {
+    modes_ = std::make_unique<layer::EditModes>(static_cast<layer::EditModesHost&>(*this));
+    // The drawing tools come later; until then each mode takes the mouse and creates nothing.
+    for (layer::EditMode mode : layer::kEditModes)
+        if (mode != layer::EditMode::Browse) modes_->set_tool(mode, std::make_unique<layer::IdleTool>());
+    mode_action_ = add_action_radio_string("mode", sigc::mem_fun(*this, &PelkoApplication::on_mode_action),
+                                           Glib::ustring(std::string(layer::mode_name(layer::EditMode::Browse))));
+    set_accels_for_action("app.mode('browse')", {"Escape"});
+}
+
+void PelkoApplication::on_mode_action(const Glib::ustring& name) {
+    if (closing_ || !modes_) return;
+    if (std::optional<layer::EditMode> mode = layer::mode_from_name(name.raw())) modes_->switch_to(*mode);
+}
+
 void PelkoApplication::create_main_window() {
-    window_ = std::make_unique<MainWindow>([this] { close_main_window(); });
+    menus_ = std::make_unique<MenuBarModel>();
+    window_ = std::make_unique<MainWindow>([this] { close_main_window(); }, menus_->menu_bar(), *menus_);
+    edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
+    // Bringing a tab to the front ends editing.
+    window_->signal_tab_switched().connect([this] {
+        if (closing_) return;
+        EndEditing();
+        commands_changed();
+    });
+    window_->signal_close_tab().connect([this](BrowserTab& tab) { CloseTab(tab); });
+    window_->signal_file_dropped().connect([this](const std::string& path) { OpenInNewTab(tarn::to_sjis(path)); });
+    window_->tab_strip().set_drag_file_maker([this](int index) { return write_drag_shortcut(index); });
     add_window(*window_);
-    const ScreenRect& rect = settings_.window_rect;
-    const int width = std::clamp(rect.right - rect.left, 200, 16384);
-    const int height = std::clamp(rect.bottom - rect.top, 150, 16384);
-    window_->set_default_size(width, height);
-    window_->move(rect.left, rect.top);
-    if (settings_.maximized) window_->maximize();
+    commands_ = std::make_unique<AppCommands>(*this);
+    // Commands answered by parts that exist: their hooks get the handlers back.
+    commands_->set_hook("settings", [this] { ShowSettingsDialog(); });
+    commands_->set_hook("clear-private-data", [this] { ShowPrivacyClearDialog(); });
+    if (places_) commands_->set_hook("add-favorite", [this] { places_->add_favorite(); });
+    menus_->set_closed_pages(settings_.closed_tabs);
+    menus_->set_proxies(settings_.proxy_list);
+    window_->apply_settings(settings_);
     window_->show();
+    key_input_ = std::make_unique<KeyAssignmentInput>(GTK_WINDOW(window_->gobj()), settings_, [this](TabFunction function) {
+        if (BrowserTab* tab = ActiveTab()) RunTabFunction(*tab, function);
+    });
+    commands_changed();
 }
 
 int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) {
@@ -169,13 +217,17 @@ void PelkoApplication::apply_restored_state() {
     const std::vector<BrowserTab*> open = window_->tabs();
     if (restore_tab_ != nullptr && std::find(open.begin(), open.end(), restore_tab_) != open.end()) {
         restore_tab_->set_carried_back_history(session.travel_log);
-        restore_tab_->set_navigation_lock(session.navigation_lock);
-        restore_tab_->set_reload_interval(session.reload_seconds);
+        // The lock holds from the tab's first page on, so the page it was opened on and any
+        // redirect on the way still load in it.
+        restore_tab_->SetNavigationLock(session.navigation_lock);
+        restore_tab_->SetReloadInterval(session.reload_seconds);
     }
     restore_tab_ = nullptr;
 }
 
-bool PelkoApplication::OpenPath(const std::string& text) { return open_path(text, *this); }
+bool PelkoApplication::OpenPath(const std::string& text) {
+    return pelko::open_path(text, static_cast<OpenPathHost&>(*this));
+}
 
 void PelkoApplication::OpenInNewTab(const std::string& address) {
     BrowserTab* tab = NewBlankTab();
@@ -187,13 +239,17 @@ void PelkoApplication::OpenInNewTab(const std::string& address) {
 BrowserTab* PelkoApplication::NewBlankTab() {
     if (!window_ || closing_) return nullptr;
     EndEditing();
-    return add_new_tab(nullptr);
+    return add_new_tab(nullptr, std::nullopt);
 }
 
-BrowserTab* PelkoApplication::add_new_tab(PageView* related) {
-    auto* tab = Gtk::make_managed<BrowserTab>(*engine_, static_cast<TabHost&>(*this), related);
+BrowserTab* PelkoApplication::add_new_tab(PageView* related, std::optional<TabId> opener) {
+    // The window owns its tabs and deletes each when it takes it out.
+    auto* tab = new BrowserTab(*engine_, static_cast<TabHost&>(*this), related);
     tab->view().set_zoom_level(settings_.font_size);
+    attach_tab_input(*tab);
+    tab->set_opener(opener);
     window_->add_tab(tab);
+    commands_changed();
     return tab;
 }
 
@@ -205,16 +261,37 @@ void PelkoApplication::NewWindow() {
         OpenInNewTab(kHomePage);
         return;
     }
-    const std::string address = active->view().location();
-    OpenInNewTab(address);
-    if (BrowserTab* tab = ActiveTab(); tab != active && tab != nullptr) tab->set_opener(active);
+    // A copy of the active tab: opened after it, with its history.
+    if (closing_) return;
+    EndEditing();
+    BrowserTab* tab = add_new_tab(nullptr, active->id());
+    tab->set_travel_log_source(active->id());
+    tab->navigate(active->view().location());
+    tab->view().widget().grab_focus();
 }
 
 void PelkoApplication::EndEditing() {
-    if (!store_ || !worker_) return;
-    share::CommitObjectPackage(*store_, *this, worker_->requests());
-    redraw_active_view();
-    focus_active_layer();
+    if (modes_) modes_->EndEditing();
+}
+
+layer::PageLayer* PelkoApplication::active_layer() {
+    BrowserTab* tab = ActiveTab();
+    return tab != nullptr ? &tab->layer() : nullptr;
+}
+
+void PelkoApplication::commit_packages() {
+    if (store_ && worker_) share::CommitObjectPackage(*store_, *this, worker_->requests());
+}
+
+void PelkoApplication::mode_changed(layer::EditMode mode) {
+    if (mode_action_) mode_action_->change_state(Glib::ustring(std::string(layer::mode_name(mode))));
+    if (!window_) return;
+    commands_changed();
+    for (BrowserTab* tab : window_->tabs()) tab->tab_layer().set_tool_mode(mode != layer::EditMode::Browse);
+}
+
+std::uint32_t PelkoApplication::default_text_size() const {
+    return static_cast<std::uint32_t>(std::clamp(settings_.font_size, 0, PageView::kZoomLevels - 1));
 }
 
 bool PelkoApplication::ImportMemoFile(const std::string& path) {
@@ -224,7 +301,12 @@ bool PelkoApplication::ImportMemoFile(const std::string& path) {
 
 void PelkoApplication::on_packages_received() {
     try {
-        if (store_ && worker_) share::apply_received_packages(worker_->mailbox(), *store_);
+        if (!store_ || !worker_) return;
+        // The selection names an object that may be replaced now.
+        BrowserTab* tab = ActiveTab();
+        if (tab != nullptr) tab->layer().ClearSelection();
+        share::apply_received_packages(worker_->mailbox(), *store_);
+        if (tab != nullptr && ActiveTab() == tab) tab->layer().apply_page_layout();
     } catch (const std::exception& error) {
         tarn::dlog() << "Received packages: " << error.what() << "\n";
     }

@@ -2,7 +2,9 @@
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,12 +12,24 @@
 #include "browser/app/CommandLine.h"
 #include "browser/app/MemoImportHost.h"
 #include "browser/app/OpenPathHost.h"
+#include "browser/input/TabFunction.h"
 #include "browser/settings/AppSettings.h"
 #include "browser/settings/PasswordProtector.h"
+#include "browser/ui/AppCommands.h"
+#include "browser/ui/EditCommands.h"
 #include "browser/ui/MainLoopPoster.h"
+#include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
+#include "browser/ui/PrivacyClearer.h"
+#include "browser/ui/MenuBarModel.h"
 #include "browser/ui/TabHost.h"
 #include "browser/ui/WebEngine.h"
+#include "browser/ui/places/FaviconSource.h"
+#include "browser/ui/places/NavigationHost.h"
+#include "browser/ui/places/PlaceQuestions.h"
+#include "browser/ui/places/PlacesController.h"
+#include "layer/edit/EditModes.h"
+#include "layer/render/TileRenderer.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/StoreHost.h"
 #include "share/worker/ShareWorker.h"
@@ -25,14 +39,20 @@ namespace pelko {
 // The browser's application object: one per process, unique per data folder on the
 // session bus. A second start hands its address or file to the running one (which opens it)
 // or only raises its window, then ends. Owns the settings, the engine, the local memo store,
-// the share worker and the main window. User-interface thread only, except that the share
-// worker posts through its MainLoopPoster.
+// the share worker, the program-wide edit mode with its tools, the renderer of memo tiles
+// and the main window. The edit mode is also the action "app.mode", whose string state is
+// the mode's name. User-interface thread only, except that the share worker posts through
+// its MainLoopPoster.
 class PelkoApplication : public Gtk::Application,
                          private memo::StoreHost,
+                         private layer::EditModesHost,
                          private OpenPathHost,
                          private MemoImportHost,
-                         private TabHost {
+                         private TabHost,
+                         private NavigationHost {
 public:
+    static constexpr const char kHomePage[] = "about:blank";
+
     static Glib::RefPtr<PelkoApplication> create(AppFolders folders, CommandLine options);
     ~PelkoApplication() override;
 
@@ -45,10 +65,49 @@ public:
     void EndEditing();
     bool ImportMemoFile(const std::string& path);  // UTF-8
 
+    // Closes a tab; its page becomes the first of the recently closed pages.
+    void CloseTab(BrowserTab& tab);
+    // The closing commands: every tab, those right or left of the active tab in the strip,
+    // every other tab. The active tab stays in front.
+    enum class CloseRange { All, Right, Left, Others };
+    void CloseTabs(CloseRange range);
+    // Opens the recently closed page at that position (0: the last one closed).
+    void ReopenClosedPage(int position);
+    // Runs tab function `id` (0..13, gestures and keys) on the tab; other ids do nothing.
+    void RunFunction(BrowserTab& tab, std::int32_t id);
+
     // Closing the main window: commit and save everything, close the tabs, then exit.
     void close_main_window();
 
+    // Address bar, favorites, history and closed pages, for the main window to place and
+    // to fill its menus with; null before start-up. Its commands are application actions.
+    PlacesController* places() { return places_.get(); }
+    // For the main window, when the user closes a tab: its page becomes the most recent
+    // closed page ("最後に閉じたページ").
+    void note_tab_closed(BrowserTab& tab);
+    // Gestures, keys and the settings (actions app.settings and app.clear-private-data).
+    // Runs one of the fourteen tab functions on a tab.
+    void RunTabFunction(BrowserTab& tab, TabFunction function);
+    // "Pelkoの設定": on OK the changes apply at once where they can (gestures, keys,
+    // user agent, download flags for the next page); the file is written at close.
+    void ShowSettingsDialog();
+    // "個人情報の消去".
+    void ShowPrivacyClearDialog();
+    // What other parts of the program plug in: the edit commands of the drawing tools, the
+    // handlers of hook commands (AppCommands::set_hook), the menus (favorites section) and
+    // the window's slots. Null before start-up.
+    void set_edit_commands(std::unique_ptr<EditCommands> commands);
+    AppCommands* commands() { return commands_.get(); }
+    MenuBarModel* menus() { return menus_.get(); }
+    MainWindow* main_window() { return window_.get(); }
+    const AppSettings& settings() const { return settings_; }
+    // A question the user answers yes or no; tests replace the asker.
+    void set_yes_no_asker(std::function<bool(const std::string&)> asker) { yes_no_asker_ = std::move(asker); }
+    // Shows a page's source as plain text in a new tab (UTF-8).
+    void show_source(const std::string& uri, const std::string& source);
+
 protected:
+    friend class AppCommands;
     PelkoApplication(AppFolders folders, CommandLine options);
     void on_startup() override;
     int on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& command_line) override;
@@ -60,15 +119,33 @@ private:
     // Opens the next saved tab of `restoring_`; its state follows a moment later.
     void restore_next_tab();
     void apply_restored_state();
-    BrowserTab* add_new_tab(PageView* related);
+    BrowserTab* add_new_tab(PageView* related, std::optional<TabId> opener);
+    EditCommands& edit_commands() { return *edit_commands_; }
+    void commands_changed();
+    bool check_busy();
+    std::string write_drag_shortcut(int index);
     void collect_live_settings();
     void exit_steps();
+    // Gestures and rocker clicks of a new tab's page, run on that tab.
+    void attach_tab_input(BrowserTab& tab);
+    void add_actions();
+    // The clearing routine of the privacy dialog and of the exit; `done` runs on the main
+    // loop when the engine has finished (or after `limit_ms`).
+    void clear_private_data(const PrivacyChoices& choices, unsigned limit_ms, std::function<void()> done);
+    // Empties the address history; a hook for the history list, which is not kept yet.
+    void clear_address_history() {
+        if (places_) places_->history().clear_at_exit();
+    }
+    // Closes one tab as the user does.
+    void close_tab(BrowserTab& tab);
     void show_message(const std::string& text, Gtk::MessageType type);
     // Runs a modal dialog. A close that arrives meanwhile (a signal) cancels the dialog and
     // runs once the dialog's caller has finished with what it was doing.
     int run_dialog(Gtk::Dialog& dialog);
     void on_packages_received();
     void on_messages_received();
+    void create_edit_modes();
+    void on_mode_action(const Glib::ustring& name);
     static gboolean on_unix_signal(gpointer self);
 
     // memo::StoreHost
@@ -78,6 +155,11 @@ private:
     void queue_server_delete(const std::string& address) override;
     bool positions_follow_server() const override;
     void redraw_active_view() override;
+
+    // layer::EditModesHost
+    layer::PageLayer* active_layer() override;
+    void commit_packages() override;
+    void mode_changed(layer::EditMode mode) override;
 
     // OpenPathHost, MemoImportHost and TabHost share this one.
     void open_in_new_tab(const std::string& address) override { OpenInNewTab(address); }
@@ -93,9 +175,27 @@ private:
     // TabHost
     BrowserTab* new_tab_for_window(BrowserTab& opener) override;
     bool block_popups() const override { return settings_.block_popups; }
-    bool answer_authentication(WebKitAuthenticationRequest* request) override;
+    bool block_script_errors() const override { return settings_.block_script_errors; }
+    bool answer_authentication(BrowserTab& tab, WebKitAuthenticationRequest* request) override;
     void document_completed(BrowserTab& tab, const std::string& address) override;
+    void navigation_committed(BrowserTab& tab, const std::string& address) override;
     void tab_changed(BrowserTab& tab) override;
+    void busy_changed(BrowserTab& tab) override;
+    void status_text(BrowserTab& tab, const std::string& text) override;
+    void show_script_error(BrowserTab& tab, const PageView::ScriptError& error) override;
+    bool ask_yes_no(const std::string& question) override;
+    BrowserTab* find_tab(TabId id) override { return window_ ? window_->find_tab(id) : nullptr; }
+    memo::LocalMemoStore& memo_store() override { return *store_; }
+    layer::DrawTool* current_tool() const override { return modes_ ? modes_->current_tool() : nullptr; }
+    std::string user_name() const override { return settings_.user_name; }
+    std::uint32_t default_text_size() const override;
+    layer::TileRenderer& tile_renderer() override { return *renderer_; }
+
+    // NavigationHost (open_in_new_tab and focus_active_layer are shared with the hosts above)
+    bool has_active_tab() const override { return ActiveTab() != nullptr; }
+    void navigate_active_tab(const std::string& address) override;
+    void open_path(const std::string& text) override { OpenPath(text); }
+    std::optional<ActivePage> active_page() const override;
 
     AppFolders folders_;
     CommandLine options_;
@@ -104,9 +204,21 @@ private:
     std::unique_ptr<PasswordProtector> protector_;
     std::unique_ptr<WebEngine> engine_;
     std::unique_ptr<memo::LocalMemoStore> store_;
+    std::unique_ptr<layer::TileRenderer> renderer_;
+    std::unique_ptr<layer::EditModes> modes_;
+    Glib::RefPtr<Gio::SimpleAction> mode_action_;
     std::unique_ptr<MainLoopPoster> poster_;
     std::unique_ptr<share::ShareWorker> worker_;
+    std::unique_ptr<FaviconSource> icons_;
+    std::unique_ptr<DelegatedQuestions> questions_;
+    std::unique_ptr<PlacesController> places_;
+    std::unique_ptr<KeyAssignmentInput> key_input_;
+    std::unique_ptr<MenuBarModel> menus_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<AppCommands> commands_;
+    std::unique_ptr<EditCommands> edit_commands_;
+    std::function<bool(const std::string&)> yes_no_asker_;
+    sigc::connection busy_check_;
     std::vector<guint> signal_sources_;
     bool started_ = false;
     bool first_document_done_ = false;

@@ -39,12 +39,12 @@ void PelkoApplication::queue_server_delete(const std::string& address) {
 bool PelkoApplication::positions_follow_server() const { return settings_.share_position; }
 
 void PelkoApplication::redraw_active_view() {
-    if (BrowserTab* tab = ActiveTab()) tab->queue_draw();
+    // Received packages replaced what the layer showed.
+    if (BrowserTab* tab = ActiveTab()) tab->layer().packages_replaced();
 }
 
 void PelkoApplication::focus_active_layer() {
-    // Until the layer exists the page itself takes the keys.
-    if (BrowserTab* tab = ActiveTab()) tab->view().widget().grab_focus();
+    if (BrowserTab* tab = ActiveTab()) tab->layer().Focus();
 }
 
 MemoImportHost::Answer PelkoApplication::ask(const std::string& question) {
@@ -67,58 +67,36 @@ MemoImportHost::Answer PelkoApplication::ask(const std::string& question) {
 
 void PelkoApplication::show_error(const std::string& message) { show_message(message, Gtk::MESSAGE_ERROR); }
 
-BrowserTab* PelkoApplication::new_tab_for_window(BrowserTab& opener) {
-    if (!window_ || closing_) return nullptr;
+void PelkoApplication::navigate_active_tab(const std::string& address) {
+    BrowserTab* tab = ActiveTab();
+    if (tab == nullptr) {
+        OpenPath(address);
+        return;
+    }
     EndEditing();
-    BrowserTab* tab = add_new_tab(&opener.view());
-    tab->set_opener(&opener);
-    return tab;
+    tab->navigate(address);
 }
 
-bool PelkoApplication::answer_authentication(WebKitAuthenticationRequest* request) {
-    if (webkit_authentication_request_is_for_proxy(request)) {
-        // A refused login is not offered again: the engine would ask forever.
-        if (settings_.proxy_login.empty() || settings_.proxy_password.empty() ||
-            webkit_authentication_request_is_retry(request))
-            return false;
-        WebKitCredential* credential = webkit_credential_new(tarn::to_utf8(settings_.proxy_login).c_str(),
-                                                             tarn::to_utf8(settings_.proxy_password).c_str(),
-                                                             WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-        webkit_authentication_request_authenticate(request, credential);
-        webkit_credential_free(credential);
-        return true;
-    }
-    if ((settings_.security_flags & AppSettings::kSilent) != 0) {
-        webkit_authentication_request_cancel(request);
-        return true;
-    }
-    return false;
+std::optional<ActivePage> PelkoApplication::active_page() const {
+    BrowserTab* tab = ActiveTab();
+    if (tab == nullptr) return std::nullopt;
+    // The title as the page has it: a favorite's name keeps every character.
+    const char* title = webkit_web_view_get_title(tab->view().native());
+    return ActivePage{title != nullptr ? title : "", tab->view().location()};
 }
 
-void PelkoApplication::document_completed(BrowserTab& tab, const std::string& address) {
-    tarn::dlog() << "DocumentComplete " << address << "\n";
-    window_->update_tab(tab);
-    if (!address.empty() && store_ && worker_)
-        share::query_loaded_page(*store_, *this, {address}, worker_->requests());
-}
-
-void PelkoApplication::tab_changed(BrowserTab& tab) {
-    if (window_) window_->update_tab(tab);
+void PelkoApplication::note_tab_closed(BrowserTab& tab) {
+    if (places_ && !closing_) places_->tab_closed(tab.view().title(), tab.view().location());
 }
 
 void PelkoApplication::collect_live_settings() {
-    settings_.maximized = window_->is_maximized();
-    if (!settings_.maximized) {
-        int x = 0, y = 0, width = 0, height = 0;
-        window_->get_position(x, y);
-        window_->get_size(width, height);
-        settings_.window_rect = {x, y, x + width, y + height};
-    }
+    window_->collect_settings(settings_);
     // A tab opened by the restore at start still gets its saved state, and saved tabs not
     // reopened yet stay saved.
     if (restore_tab_ != nullptr) apply_restored_state();
     settings_.open_tabs.clear();
-    for (BrowserTab* tab : window_->tabs())
+    // In the order the tabs were last brought to the front, the front one first.
+    for (BrowserTab* tab : window_->tabs_by_activation())
         settings_.open_tabs.push_back(tab->session(!settings_.clear_history_at_exit));
     for (std::size_t i = restore_next_; i < restoring_.size(); ++i)
         settings_.open_tabs.push_back(restoring_[i]);
@@ -139,7 +117,9 @@ void PelkoApplication::close_main_window() {
     if (store_) store_->save_all();
     collect_live_settings();
     SaveSettings(settings_path_, settings_, *protector_);
-    window_->close_all_tabs();
+    if (places_) places_->save_at_close();
+    busy_check_.disconnect();
+    for (BrowserTab* tab : window_->tabs()) window_->remove_tab(tab);
     window_->hide();
     exit_steps();
 }
@@ -149,19 +129,14 @@ void PelkoApplication::exit_steps() {
     if (worker_) worker_->stop();
     empty_temp_folder(folders_.temp);
     store_.reset();
-    if (settings_.clear_closed_tabs_at_exit) settings_.closed_tabs.clear();
-    auto finished = std::make_shared<bool>(false);
-    auto finish = [this, finished] {
-        if (*finished) return;
-        *finished = true;
+    const PrivacyChoices choices{settings_.clear_cookies_at_exit, settings_.clear_history_at_exit,
+                                 settings_.clear_temporary_files_at_exit, settings_.clear_closed_tabs_at_exit};
+    clear_private_data(choices, kClearingLimitMs, [this] {
         tarn::dlog() << "Exit\n";
         remove_window(*window_);
         release();
         quit();
-    };
-    Glib::signal_timeout().connect_once(finish, kClearingLimitMs);
-    engine_->clear_website_data(settings_.clear_cookies_at_exit, settings_.clear_temporary_files_at_exit,
-                                finish);
+    });
 }
 
 }  // namespace pelko

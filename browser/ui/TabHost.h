@@ -2,7 +2,19 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <string>
+
+#include "browser/app/TabList.h"
+#include "browser/ui/PageView.h"
+
+namespace memo {
+class LocalMemoStore;
+}
+namespace layer {
+class DrawTool;
+class TileRenderer;
+}  // namespace layer
 
 namespace pelko {
 
@@ -17,12 +29,35 @@ public:
     // A page asks for a window: a new tab whose view takes it, or null to refuse.
     virtual BrowserTab* new_tab_for_window(BrowserTab& opener) = 0;
     virtual bool block_popups() const = 0;
+    virtual bool block_script_errors() const = 0;
     // The engine asks for credentials; true when answered here.
-    virtual bool answer_authentication(WebKitAuthenticationRequest* request) = 0;
+    virtual bool answer_authentication(BrowserTab& tab, WebKitAuthenticationRequest* request) = 0;
     // The tab's top document finished loading (address Shift_JIS).
     virtual void document_completed(BrowserTab& tab, const std::string& address) = 0;
-    // The tab's title or address changed: captions and labels follow.
+    // A navigation of the tab committed (address Shift_JIS): the visit is recorded.
+    virtual void navigation_committed(BrowserTab& tab, const std::string& address) = 0;
+    // The tab's title, address, icon, lock or history changed: captions, the strip and the
+    // commands' states follow.
     virtual void tab_changed(BrowserTab& tab) = 0;
+    // The tab started or stopped loading.
+    virtual void busy_changed(BrowserTab& tab) = 0;
+    // The hovered link's address, or empty (UTF-8).
+    virtual void status_text(BrowserTab& tab, const std::string& text) = 0;
+    // A script error the user wants to see.
+    virtual void show_script_error(BrowserTab& tab, const PageView::ScriptError& error) = 0;
+    // Asks the user a yes/no question (UTF-8); true for yes.
+    virtual bool ask_yes_no(const std::string& question) = 0;
+    // The tab of an id, or null when it closed.
+    virtual BrowserTab* find_tab(TabId id) = 0;
+
+    // What the tab's annotation layer needs of the application: the memo store, the
+    // program-wide current tool (null while browsing), the user name (Shift_JIS), the text
+    // size setting and the one renderer of memo tiles.
+    virtual memo::LocalMemoStore& memo_store() = 0;
+    virtual layer::DrawTool* current_tool() const = 0;
+    virtual std::string user_name() const = 0;
+    virtual std::uint32_t default_text_size() const = 0;
+    virtual layer::TileRenderer& tile_renderer() = 0;
 };
 
 }  // namespace pelko

@@ -7,7 +7,7 @@
 
 namespace pelko {
 
-WebEngine::WebEngine(const std::string& data_folder) {
+WebEngine::WebEngine(const std::string& data_folder, const std::string& web_extensions) {
     const std::string base = data_folder + "/WebKit";
     data_manager_ = webkit_website_data_manager_new(
         "base-data-directory", base.c_str(), "base-cache-directory", (base + "/cache").c_str(), nullptr);
@@ -15,6 +15,11 @@ WebEngine::WebEngine(const std::string& data_folder) {
     WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data_manager_);
     webkit_cookie_manager_set_persistent_storage(cookies, (base + "/cookies.sqlite").c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    // Before the first page: every web process loads the extension when it starts.
+    webkit_web_context_set_web_extensions_directory(context_, web_extensions.c_str());
+    // Page icons come from the engine's icon database, which follows the pages' icon links
+    // and /favicon.ico on its own, off the user-interface thread.
+    webkit_web_context_set_favicon_database_directory(context_, (base + "/icons").c_str());
     settings_ = webkit_settings_new();
     g_object_ref_sink(settings_);
     webkit_settings_set_zoom_text_only(settings_, TRUE);
@@ -32,12 +37,21 @@ void WebEngine::set_user_agent(const std::string& agent_utf8) {
     webkit_settings_set_user_agent(settings_, agent_utf8.empty() ? nullptr : agent_utf8.c_str());
 }
 
+std::string WebEngine::default_user_agent() {
+    WebKitSettings* fresh = webkit_settings_new();
+    g_object_ref_sink(fresh);
+    const char* agent = webkit_settings_get_user_agent(fresh);
+    std::string text = agent != nullptr ? agent : "";
+    g_object_unref(fresh);
+    return text;
+}
+
 void WebEngine::apply_download_flags(std::uint32_t flags) {
     const PageFeatures features = PageFeatures::from_flags(flags);
     webkit_settings_set_auto_load_images(settings_, features.images);
     webkit_settings_set_enable_media(settings_, features.media);
     webkit_settings_set_enable_webaudio(settings_, features.web_audio);
-    webkit_settings_set_enable_javascript(settings_, features.scripts);
+    webkit_settings_set_enable_javascript_markup(settings_, features.scripts);
 }
 
 void WebEngine::apply_proxy(const ProxyChoice& proxy) {

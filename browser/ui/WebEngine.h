@@ -16,8 +16,9 @@ namespace pelko {
 // User-interface thread only.
 class WebEngine {
 public:
-    // `data_folder` is the browser's data folder (UTF-8).
-    explicit WebEngine(const std::string& data_folder);
+    // `data_folder` is the browser's data folder; `web_extensions` the folder of our web
+    // process extension, which keeps the memo layer inside the pages (both UTF-8).
+    WebEngine(const std::string& data_folder, const std::string& web_extensions);
     ~WebEngine();
     WebEngine(const WebEngine&) = delete;
     WebEngine& operator=(const WebEngine&) = delete;
@@ -27,8 +28,11 @@ public:
 
     // Sets the agent text of every view; empty keeps the engine's own.
     void set_user_agent(const std::string& agent_utf8);
+    // The agent text the engine sends by itself (UTF-8).
+    static std::string default_user_agent();
     // The download-control flags (AppSettings::security_flags bits) as engine settings;
-    // pages loaded afterwards follow them.
+    // pages loaded afterwards follow them. Without scripts the pages' own scripts are off;
+    // our layer's script still runs.
     void apply_download_flags(std::uint32_t flags);
     void apply_proxy(const ProxyChoice& proxy);
 

@@ -142,14 +142,18 @@ bool SocketStream::wait_readable(int seconds) {
     return socket_.wait(POLLIN, limit) != 0;
 }
 
-bool SocketStream::set_receive_timeout(double seconds) {
+bool SocketStream::set_receive_timeout(double seconds) { return set_timeout(SO_RCVTIMEO, seconds); }
+
+bool SocketStream::set_send_timeout(double seconds) { return set_timeout(SO_SNDTIMEO, seconds); }
+
+bool SocketStream::set_timeout(int option, double seconds) {
     timeval limit{};
     if (seconds > 0) {
         int ms = timeout_ms(seconds);
         limit.tv_sec = ms / 1000;
         limit.tv_usec = (ms % 1000) * 1000;
     }
-    return ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
+    return ::setsockopt(socket_.get(), SOL_SOCKET, option, &limit, sizeof limit) == 0;
 }
 
 int SocketStream::local_port() const {

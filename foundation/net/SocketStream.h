@@ -69,6 +69,10 @@ public:
     // now held, so set it after `bind_any` or `attach`. A peer that stops in the middle of
     // a message then cannot hold its reader forever.
     bool set_receive_timeout(double seconds);
+    // Longest wait of one send for room in the socket's buffer, in seconds (0: no limit,
+    // the default); a send that waits longer raises "send error". Applies to the socket now
+    // held. A peer that stops reading then cannot hold its writer forever.
+    bool set_send_timeout(double seconds);
 
     const sockaddr_in& peer_address() const { return peer_; }
     // The descriptor, -1 when none is held; for socket options and tests, never to close.
@@ -83,6 +87,8 @@ protected:
     bool write_raw(const char* bytes, std::size_t count) override;
 
 private:
+    bool set_timeout(int option, double seconds);
+
     SocketHandle socket_;
     sockaddr_in peer_{};
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <utility>
+#include <cstdint>
 #include <deque>
 
 namespace tarn {
@@ -103,6 +104,32 @@ std::string to_sjis(std::string_view utf8) {
     if (all_ascii(utf8)) return std::string(utf8);
     auto text = to_sjis_converter().run(utf8, "?");
     return text ? *text : std::string();
+}
+
+std::string to_sjis_with_references(std::string_view utf8) {
+    if (auto whole = try_to_sjis(utf8)) return *whole;
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::string_view character = utf8.substr(pos, length);
+        bool whole = character.size() == length;
+        for (std::size_t i = 1; whole && i < length; ++i)
+            whole = (static_cast<unsigned char>(character[i]) & 0xC0) == 0x80;
+        if (!whole) character = character.substr(0, 1);
+        if (auto converted = whole ? try_to_sjis(character) : std::nullopt) {
+            out += *converted;
+        } else if (whole && length > 1) {
+            char32_t code = lead & (0xFF >> (length + 1));
+            for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+            out += "&#" + std::to_string(static_cast<std::uint32_t>(code)) + ";";
+        } else {
+            out += '?';
+        }
+        pos += character.size();
+    }
+    return out;
 }
 
 const std::string& sjis_literal(const char* utf8) {

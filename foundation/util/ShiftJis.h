@@ -24,6 +24,11 @@ std::optional<std::string> try_to_sjis(std::string_view utf8);
 std::string to_utf8(std::string_view sjis);
 std::string to_sjis(std::string_view utf8);
 
+// Shift_JIS that loses nothing: every character code page 932 cannot hold becomes a numeric
+// character reference "&#N;" (decimal code point), which the display turns back into the
+// character; an invalid UTF-8 byte becomes '?'. For texts of pages kept in files (titles).
+std::string to_sjis_with_references(std::string_view utf8);
+
 // A fixed text of the program (a UTF-8 literal) in Shift_JIS, converted once per thread:
 // for Japanese log lines and messages that join Shift_JIS data. `utf8` must be a literal.
 const std::string& sjis_literal(const char* utf8);

@@ -1,6 +1,6 @@
 #include "server/app/VantordOptions.h"
 
-#include <cstdlib>
+#include "foundation/util/Integer.h"
 
 namespace server {
 
@@ -38,13 +38,12 @@ std::optional<VantordOptions> parse_vantord_options(const std::vector<std::strin
         } else if (arg == "--port") {
             auto text = value("--port");
             if (!text) return std::nullopt;
-            char* end = nullptr;
-            long port = std::strtol(text->c_str(), &end, 10);
-            if (text->empty() || *end != '\0' || port < 0 || port > 65535) {
+            auto port = tarn::whole_integer(*text);
+            if (!port || *port < 0 || *port > 65535) {
                 error = "--port takes a number from 0 to 65535, not '" + *text + "'";
                 return std::nullopt;
             }
-            options.port = static_cast<int>(port);
+            options.port = static_cast<int>(*port);
         } else if (arg == "--data-dir") {
             auto text = value("--data-dir");
             if (!text) return std::nullopt;

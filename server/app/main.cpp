@@ -1,7 +1,9 @@
 // vantord: the share server. On a graphical desktop it shows its tray icon and settings
 // dialog; with --no-tray or without a display it runs headless. "終了", SIGTERM and SIGINT
 // all end it the same way: stop listening, write the cache, save the settings.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +35,29 @@ bool lock_data_folder(const std::string& folder) {
         return false;
     }
     return true;  // held until the process ends
+}
+
+// Descriptors beyond the connections: package files, the listening socket, connections
+// accepted by waiting handlers before they are cut or refused at the cap.
+constexpr rlim_t kReservedDescriptors = server::ConnectionRoster::kMaxWaiting + 64;
+
+// The cap on connections that the descriptor limit allows, after raising the soft limit as
+// far as the hard one: a server out of descriptors could not accept the connection that
+// makes room at the cap.
+int connections_within_descriptor_limit(int wanted) {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
+    rlim_t needed = static_cast<rlim_t>(wanted) + kReservedDescriptors;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return wanted;
+    int allowed = files.rlim_cur > kReservedDescriptors ? static_cast<int>(files.rlim_cur - kReservedDescriptors) : 1;
+    std::fprintf(stderr, "vantord: %d connections at most (the limit of open files is %llu)\n", allowed,
+                 static_cast<unsigned long long>(files.rlim_cur));
+    return allowed;
 }
 
 bool display_named() {
@@ -105,7 +131,10 @@ int main(int argc, char** argv) {
                 reason);
         return 2;
     }
-    server::ListenerThread listener(core, socket);
+    server::ConnectionRoster::Limits limits;
+    limits.max_connections = connections_within_descriptor_limit(settings.max_connections);
+    limits.request_time = std::chrono::seconds(settings.request_timeout);
+    server::ListenerThread listener(core, socket, limits);
     if (!listener.start()) {
         std::fprintf(stderr, "vantord: cannot start the listener thread\n");
         return 1;
@@ -115,7 +144,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     auto shut_down = [&] {
-        listener.stop_all(1.0);
+        listener.stop_all();
         if (!core.save_all_cache())
             std::fprintf(stderr, "vantord: some memo packages could not be written; see the debug log\n");
         if (!core.save()) std::fprintf(stderr, "vantord: could not save the settings in %s\n", folder.c_str());

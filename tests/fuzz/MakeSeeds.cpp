@@ -22,6 +22,7 @@
 #include "fuzz/MemoryKeyStore.h"
 #include "memo/EffectObject.h"
 #include "memo/MemoFile.h"
+#include "memo/OpaqueObject.h"
 #include "memo/PhotoObject.h"
 #include "memo/PrimitiveObject.h"
 #include "memo/StampObject.h"
@@ -40,6 +41,19 @@ void put(const std::string& target, const std::string& name, std::string_view by
     fs::create_directories(root / target);
     std::ofstream out(root / target / ("seed-" + name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A chunk of a newer format: `tag` holding `payload`.
+tarn::Chunk future_chunk(const char (&tag)[5], std::string_view payload) {
+    tarn::Chunk chunk(tarn::make_tag(tag));
+    chunk.payload().write(payload.data(), payload.size());
+    return chunk;
+}
+
+memo::UnknownChunks kept(const tarn::Chunk& chunk) {
+    memo::UnknownChunks unknown;
+    unknown.append(chunk);
+    return unknown;
 }
 
 std::string chunk_bytes(const tarn::Chunk& chunk) {
@@ -77,7 +91,27 @@ void fill_with_every_kind(memo::MemoPackage& package) {
     package.thumbnail = memo::Picture::encode_png(gradient(2, 2), true);
     auto stroke = std::make_unique<memo::StrokeObject>();
     stroke->points = {{1, 1}, {5, 5}};
+    stroke->set_unknown_chunks(kept(future_chunk("TILT", "\x0c\0\0\0")));
     package.add_object(std::move(stroke));
+    // Parts of a newer format: an object of an unknown kind (the common header, then a
+    // sub-chunk of its own) and an unknown top-level chunk, both kept as they came.
+    {
+        memo::StampObject model;
+        model.set_id(memo::ObjectId(7, 7, 7, 7));
+        model.set_time(1700000000);
+        tarn::MemoryStream header;
+        model.write(header);
+        tarn::Chunk stamp;
+        tarn::read_chunk(header, stamp);
+        tarn::Chunk future(tarn::make_tag("HOLO"));
+        future.payload().write(stamp.payload().bytes().data(), stamp.payload().bytes().size());
+        tarn::write_chunk(future.payload(), future_chunk("MESH", "0123"));
+        tarn::MemoryStream bytes;
+        tarn::write_chunk(bytes, future);
+        auto opaque = std::make_unique<memo::OpaqueObject>(40);
+        if (opaque->read(bytes)) package.add_object(std::move(opaque));
+    }
+    package.unknown_chunks = kept(future_chunk("LANG", "\x02\0\0\0ja"));
     package.add_object(std::make_unique<memo::TextBoxObject>());
     package.add_object(std::make_unique<memo::StampObject>());
     auto photo = std::make_unique<memo::PhotoObject>();

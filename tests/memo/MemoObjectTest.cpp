@@ -3,7 +3,9 @@
 #include <set>
 
 #include "support/ChunkBytes.h"
+#include "foundation/stream/Coding.h"
 #include "memo/EffectObject.h"
+#include "memo/MemoPackage.h"
 #include "memo/PhotoObject.h"
 #include "memo/PrimitiveObject.h"
 #include "memo/StampObject.h"
@@ -37,6 +39,25 @@ std::string bytes_of(const MemoObject& object) {
     tarn::MemoryStream out;
     object.write(out);
     return std::string(out.bytes());
+}
+
+// `count` sub-chunks of a chunk's payload (by default all the rest), after the first `skip`.
+std::string subchunks(const std::string& chunk_bytes, std::size_t skip, std::size_t count = SIZE_MAX) {
+    std::size_t at = 8, begin = 8;
+    for (std::size_t index = 0; at + 8 <= chunk_bytes.size(); ++index) {
+        if (index == skip) begin = at;
+        if (index >= skip && index - skip == count) break;
+        at += 8 + tarn::get_u32(reinterpret_cast<const std::uint8_t*>(chunk_bytes.data() + at + 4));
+    }
+    return chunk_bytes.substr(begin, at - begin);
+}
+
+template <typename Kind>
+Kind read_as(const std::string& bytes) {
+    Kind object;
+    tarn::MemoryStream in(bytes);
+    EXPECT_TRUE(object.read(in));
+    return object;
 }
 
 }  // namespace
@@ -197,4 +218,75 @@ TEST(MemoObjectCopy, CopyFromTakesHeaderAndKeepsOrTakesTheRectangle) {
     EXPECT_EQ(clone->id(), kId);
     EXPECT_EQ(clone->TypeId(), kTextBox);
     EXPECT_EQ(clone->PanelId(), 2);
+}
+
+// What a newer program adds to an object must survive this one: kept in their order after
+// the kind's own sub-chunks, whichever kind, also when the tag means something under
+// another parent.
+TEST(MemoObjectUnknownParts, KeptInOrderAfterTheKindsOwnSubchunks) {
+    for (std::uint32_t type = kStroke; type <= kEffect; ++type) {
+        std::unique_ptr<MemoObject> object = MemoPackage::create_object(type);
+        object->set_id(kId);
+        object->set_time(kTime);
+        std::string known = bytes_of(*object);
+        std::string tag = known.substr(0, 4);
+        // A stroke does not read "TEXT", the others do not read "PNTS".
+        std::string foreign = chunk(type == kStroke ? "TEXT" : "PNTS", le32(1) + "xyzw");
+        std::string empty = chunk("ZZ00", "");
+        std::string late = chunk("ZZ01", std::string("\0\xFF\0", 3));
+        // Before the header, between header sub-chunks, and after the kind's own.
+        std::string mixed = chunk(tag.c_str(), foreign + subchunks(known, 0, 1) + empty + subchunks(known, 1) + late);
+
+        std::unique_ptr<MemoObject> back = MemoPackage::create_object(type);
+        tarn::MemoryStream in(mixed);
+        ASSERT_TRUE(back->read(in)) << tag;
+        EXPECT_EQ(back->unknown_chunks().bytes(), foreign + empty + late) << tag;
+        EXPECT_EQ(bytes_of(*back), chunk(tag.c_str(), subchunks(known, 0) + foreign + empty + late)) << tag;
+        EXPECT_EQ(back->id(), kId) << tag;
+
+        // Read again, the object holds the unknown sub-chunks of the last chunk only.
+        tarn::MemoryStream again(bytes_of(*back));
+        ASSERT_TRUE(back->read(again));
+        EXPECT_EQ(back->unknown_chunks().bytes(), foreign + empty + late) << tag;
+        tarn::MemoryStream plain(known);
+        ASSERT_TRUE(back->read(plain));
+        EXPECT_TRUE(back->unknown_chunks().empty()) << tag;
+    }
+}
+
+// They describe the object, not its geometry or content: copies and every edit keep them.
+TEST(MemoObjectUnknownParts, ClonesCopiesAndEditsKeepThem) {
+    ScopedClock clock([] { return Time{1234}; });
+    const std::string extra = chunk("XTRA", "pressure");
+    auto box = read_as<TextBoxObject>(chunk("TBOX", header() + chunk("RECT", rect(0, 0, 10, 10)) + extra));
+    auto stroke = read_as<StrokeObject>(chunk("STRK", header() + chunk("PNTS", le32(1) + le32(1) + le32(1)) + extra));
+    box.MoveBy(5, 5);
+    box.ResizeBy(20, 20);
+    box.text = "edited";
+    stroke.MoveBy(3, 3);
+    stroke.points.push_back({9, 9});
+    for (const MemoObject* edited : {static_cast<const MemoObject*>(&box), static_cast<const MemoObject*>(&stroke)}) {
+        EXPECT_EQ(edited->unknown_chunks().bytes(), extra);
+        std::string written = bytes_of(*edited);
+        EXPECT_EQ(written.substr(written.size() - extra.size()), extra) << "still written last";
+        EXPECT_EQ(edited->Clone()->unknown_chunks().bytes(), extra);
+    }
+    EXPECT_EQ(box.rect(), (Rect{5, 5, 35, 35}));
+
+    // CopyFrom takes every attribute of the source, its unknown sub-chunks included, with or
+    // without the rectangle.
+    const std::string newer = chunk("XTRA", "newer");
+    auto source = read_as<TextBoxObject>(chunk("TBOX", header() + chunk("RECT", rect(1, 1, 2, 2)) + newer));
+    for (bool include_rect : {false, true}) {
+        TextBoxObject target = box;
+        ASSERT_TRUE(target.CopyFrom(source, include_rect));
+        EXPECT_EQ(target.unknown_chunks().bytes(), newer);
+        EXPECT_EQ(target.rect(), include_rect ? (Rect{1, 1, 2, 2}) : (Rect{5, 5, 35, 35}));
+    }
+    TextBoxObject target = box;
+    ASSERT_TRUE(target.CopyFrom(TextBoxObject(), true));
+    EXPECT_TRUE(target.unknown_chunks().empty()) << "a source without any leaves none";
+    PrimitiveObject other_kind;
+    ASSERT_FALSE(box.CopyFrom(other_kind, true));
+    EXPECT_EQ(box.unknown_chunks().bytes(), extra);
 }

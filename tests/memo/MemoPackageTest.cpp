@@ -8,6 +8,7 @@
 #include "foundation/stream/IOException.h"
 #include "memo/EffectObject.h"
 #include "memo/MemoFile.h"
+#include "memo/OpaqueObject.h"
 #include "memo/PhotoObject.h"
 #include "memo/PrimitiveObject.h"
 #include "memo/StampObject.h"
@@ -32,7 +33,22 @@ tarn::RasterImage gradient(int w, int h) {
     return image;
 }
 
-// One object of every kind, in a known order.
+// Chunks given as bytes, kept as a reader keeps the ones it does not know.
+UnknownChunks unknown(const std::string& bytes) {
+    UnknownChunks kept;
+    tarn::MemoryStream in(bytes);
+    tarn::Chunk one;
+    while (tarn::read_chunk(in, one)) kept.append(one);
+    return kept;
+}
+
+const std::string kStrokeExtra = chunk("XTRA", "pressure") + chunk("XTR2", "");
+const std::string kFutureObject = chunk("FUTR", chunk("GUID", chunk("MBID", le32(5) + le32(6) + le32(7) + le32(8))) +
+                                                    chunk("TIME", le64(1700000050)) + chunk("WAVE", "sound"));
+const std::string kPackageExtra = chunk("NEWS", "future");
+
+// One object of every kind, an object of a kind from the future, and sub-chunks of a newer
+// format, in a known order.
 void fill(MemoPackage& package) {
     package.address = "http://example.test/\x83\x81\x83\x82";
     package.time = 1700000100;
@@ -42,7 +58,13 @@ void fill(MemoPackage& package) {
     package.thumbnail = Picture::encode_png(gradient(32, 32), true);
     auto stroke = std::make_unique<StrokeObject>();
     stroke->points = {{1, 2}, {3, 4}, {5, 6}};
+    stroke->set_unknown_chunks(unknown(kStrokeExtra));
     package.add_object(std::move(stroke));
+    auto future = std::make_unique<OpaqueObject>(77);
+    tarn::MemoryStream future_bytes(kFutureObject);
+    future->read(future_bytes);
+    package.add_object(std::move(future));
+    package.unknown_chunks = unknown(kPackageExtra);
     auto text = std::make_unique<TextBoxObject>();
     text->text = "line\nhttp://x";
     package.add_object(std::move(text));
@@ -119,29 +141,47 @@ TEST(MemoPackageFormat, RoundTripKeepsEverythingInOrder) {
         EXPECT_EQ(back.object_at(i)->id(), original.object_at(i)->id()) << i;
         EXPECT_EQ(back.object_at(i)->package(), &back);
     }
-    auto* photo = dynamic_cast<PhotoObject*>(back.object_at(3));
+    auto* photo = dynamic_cast<PhotoObject*>(back.object_at(4));
     ASSERT_NE(photo, nullptr);
-    EXPECT_EQ(photo->picture.bytes(), dynamic_cast<PhotoObject*>(original.object_at(3))->picture.bytes());
+    EXPECT_EQ(photo->picture.bytes(), dynamic_cast<PhotoObject*>(original.object_at(4))->picture.bytes());
     ASSERT_NE(photo->pixels(), nullptr);
-    EXPECT_TRUE(same_pixels(*photo->pixels(), *dynamic_cast<PhotoObject*>(original.object_at(3))->pixels()));
+    EXPECT_TRUE(same_pixels(*photo->pixels(), *dynamic_cast<PhotoObject*>(original.object_at(4))->pixels()));
+    EXPECT_EQ(back.object_at(0)->unknown_chunks().bytes(), kStrokeExtra);
+    auto* future = dynamic_cast<OpaqueObject*>(back.object_at(1));
+    ASSERT_NE(future, nullptr);
+    EXPECT_EQ(future->bytes(), kFutureObject);
+    EXPECT_EQ(future->id(), ObjectId(5, 6, 7, 8));
+    EXPECT_EQ(back.unknown_chunks.bytes(), kPackageExtra);
     EXPECT_EQ(bytes_of(back), bytes_of(original)) << "a second write gives the same bytes";
 }
 
-TEST(MemoPackageFormat, UnknownTagsAndKindsAreSkipped) {
+// What a newer program added survives: unknown top-level chunks go after "OBJS", an object of
+// an unknown kind stays in its place as it was, and the entries after it stay readable.
+TEST(MemoPackageFormat, UnknownTagsAndKindsAreKeptInPlace) {
     LogCapture log;
     StrokeObject stroke;
     stroke.set_id(ObjectId(9, 9, 9, 9));
     tarn::MemoryStream one;
     stroke.write(one);
     std::string stroke_bytes(one.bytes());
-    std::string objs = le32(4) + le32(77) + chunk("ALIE", "anything") + le32(1) + stroke_bytes +
+    const std::string alien = chunk("ALIE", "anything");
+    std::string objs = le32(4) + le32(77) + alien + le32(1) + stroke_bytes +
                        le32(2) + stroke_bytes /* a stroke where a text box is announced */ + le32(1) + stroke_bytes;
-    tarn::MemoryStream in(chunk("PACK", chunk("NEWS", "future") + chunk("SURL", str("u")) + chunk("OBJS", objs)));
+    std::string known = chunk("SURL", str("u")) + chunk("SIZE", le32(640) + le32(640)) + chunk("FONT", le32(1)) +
+                        chunk("TIME", le64(5)) + chunk("GFST", le64(6));
+    tarn::MemoryStream in(chunk("PACK", chunk("NEWS", "future") + known + chunk("OBJS", objs) + chunk("LATE", "")));
     MemoPackage package;
     ASSERT_TRUE(package.read(in));
     EXPECT_EQ(package.address, "u");
-    EXPECT_EQ(package.object_count(), 2u) << "the entries after an unknown kind stay readable";
+    ASSERT_EQ(package.object_count(), 3u) << "the entries after an unknown kind stay readable";
+    EXPECT_FALSE(package.object_at(0)->known_kind());
     EXPECT_EQ(log.lines, (std::vector<std::string>{"UnknownObject\n", "Fail load object\n"}));
+    EXPECT_EQ(bytes_of(package),
+              chunk("PACK", known + chunk("OBJS", le32(3) + le32(77) + alien + le32(1) + stroke_bytes + le32(1) + stroke_bytes) +
+                                chunk("NEWS", "future") + chunk("LATE", "")));
+
+    package.clear();
+    EXPECT_TRUE(package.unknown_chunks.empty()) << "an emptied package keeps nothing of its past";
 }
 
 TEST(MemoPackageFormat, NotAPackageOrBrokenDataGivesAClearResult) {

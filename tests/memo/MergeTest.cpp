@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "support/ChunkBytes.h"
 #include "memo/MemoPackage.h"
+#include "memo/OpaqueObject.h"
 #include "memo/StampObject.h"
 
 using namespace memo;
+using namespace fixture;
 
 namespace {
 
@@ -21,6 +24,35 @@ MemoObject* add_stamp(MemoPackage& package, std::uint32_t id, Time time, const s
 
 const StampObject* stamp(const MemoPackage& package, std::uint32_t id) {
     return dynamic_cast<const StampObject*>(package.find_by_id(ObjectId(id, 0, 0, 0)));
+}
+
+// An object of a kind from the future, with the common header when `id` is nonzero.
+std::string future_bytes(std::uint32_t id, Time time, const std::string& data) {
+    std::string header = id == 0 ? "" : chunk("GUID", chunk("MBID", le32(id) + le32(0) + le32(0) + le32(0))) + chunk("TIME", le64(time));
+    return chunk("FUTR", header + chunk("DATA", data));
+}
+
+const MemoObject* add_future(MemoPackage& package, std::uint32_t id, Time time, const std::string& data) {
+    auto object = std::make_unique<OpaqueObject>(99);
+    tarn::MemoryStream in(future_bytes(id, time, data));
+    object->read(in);
+    return package.add_object(std::move(object));
+}
+
+// The opaque objects of a package, as their bytes, in order.
+std::vector<std::string> futures(const MemoPackage& package) {
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < package.object_count(); ++i)
+        if (const auto* opaque = dynamic_cast<const OpaqueObject*>(package.object_at(i))) found.emplace_back(opaque->bytes());
+    return found;
+}
+
+UnknownChunks unknown(const std::string& tag) {
+    tarn::Chunk one(tarn::make_tag("NEWS"));
+    one.payload().write(tag.data(), tag.size());
+    UnknownChunks kept;
+    kept.append(one);
+    return kept;
 }
 
 }  // namespace
@@ -45,24 +77,93 @@ TEST(MergeServerCopy, FollowsTheRulesOfTheLastReceiveTime) {
         {"local object as old as the last receive is kept", 1000, -1, "local"},
         {"deleted on the server", 900, -1, nullptr},
     };
+    // Objects of a kind this program does not know follow the same rules by their header.
+    for (bool future : {false, true}) {
+        for (const Case& c : cases) {
+            MemoPackage local, server;
+            local.last_receive = kLastReceive;
+            local.time = 42;
+            if (future) {
+                if (c.local >= 0) add_future(local, 7, c.local, "local");
+                if (c.server >= 0) add_future(server, 7, c.server, "server");
+            } else {
+                if (c.local >= 0) add_stamp(local, 7, c.local, "local", {1, 1, 5, 5});
+                if (c.server >= 0) add_stamp(server, 7, c.server, "server", {2, 2, 9, 9});
+            }
+            local.merge_server_copy(server);
+            const MemoObject* merged = local.find_by_id(ObjectId(7, 0, 0, 0));
+            if (c.expected == nullptr) {
+                EXPECT_EQ(merged, nullptr) << c.what;
+                continue;
+            }
+            ASSERT_NE(merged, nullptr) << c.what;
+            EXPECT_EQ(merged->package(), &local) << c.what;
+            EXPECT_EQ(local.last_receive, kLastReceive) << "the merge leaves the package times alone";
+            EXPECT_EQ(local.time, 42);
+            bool from_server = std::string(c.expected) == "server";
+            if (future) {
+                EXPECT_EQ(futures(local), std::vector<std::string>{future_bytes(7, from_server ? c.server : c.local, c.expected)})
+                    << c.what;
+                continue;
+            }
+            EXPECT_EQ(stamp(local, 7)->name, c.expected) << c.what;
+            EXPECT_EQ(stamp(local, 7)->rect(), from_server ? (Rect{2, 2, 9, 9}) : (Rect{1, 1, 5, 5})) << c.what;
+        }
+    }
+}
+
+// Without a header an opaque object cannot be dated: a merge keeps each side's, once.
+TEST(MergeServerCopy, OpaqueObjectsWithoutAHeaderAreKeptAsTheyAre) {
+    MemoPackage local, server;
+    local.last_receive = 1700000000;  // long after the unset time an undated object has
+    add_future(local, 0, 0, "both");
+    add_future(local, 0, 0, "local only");
+    add_stamp(local, 1, 1600000000, "deleted on the server");
+    add_future(server, 0, 0, "both");
+    add_future(server, 0, 0, "server only");
+    local.merge_server_copy(server);
+    EXPECT_EQ(futures(local), (std::vector<std::string>{future_bytes(0, 0, "both"), future_bytes(0, 0, "local only"),
+                                                        future_bytes(0, 0, "server only")}));
+    EXPECT_EQ(stamp(local, 1), nullptr) << "dated objects still follow the rules";
+}
+
+TEST(TakeReceived, OpaqueObjectsFollowTheReceivedCopy) {
+    MemoPackage local, received;
+    add_future(local, 0, 0, "both");
+    add_future(local, 0, 0, "gone");
+    add_future(local, 5, 10, "old");
+    add_future(received, 0, 0, "both");
+    add_future(received, 0, 0, "new");
+    add_future(received, 5, 20, "changed");
+    local.take_received(received, false);
+    EXPECT_EQ(futures(local), (std::vector<std::string>{future_bytes(0, 0, "both"), future_bytes(5, 20, "changed"),
+                                                        future_bytes(0, 0, "new")}));
+}
+
+// The package's own unknown chunks: a commit keeps ours (or takes the server's when we have
+// none, so that sending ours loses nothing); a receive mirrors.
+TEST(MergeAndReceive, PackageUnknownChunks) {
+    struct Case {
+        const char* ours;
+        const char* theirs;
+        const char* merged;
+        const char* received;
+    } cases[] = {
+        {"L", "S", "L", "S"},
+        {nullptr, "S", "S", "S"},
+        {"L", nullptr, "L", nullptr},
+    };
     for (const Case& c : cases) {
         MemoPackage local, server;
-        local.last_receive = kLastReceive;
-        local.time = 42;
-        if (c.local >= 0) add_stamp(local, 7, c.local, "local", {1, 1, 5, 5});
-        if (c.server >= 0) add_stamp(server, 7, c.server, "server", {2, 2, 9, 9});
+        if (c.ours) local.unknown_chunks = unknown(c.ours);
+        if (c.theirs) server.unknown_chunks = unknown(c.theirs);
+        MemoPackage receiving;
+        receiving.assign(local);
         local.merge_server_copy(server);
-        const StampObject* merged = stamp(local, 7);
-        if (c.expected == nullptr) {
-            EXPECT_EQ(merged, nullptr) << c.what;
-            continue;
-        }
-        ASSERT_NE(merged, nullptr) << c.what;
-        EXPECT_EQ(merged->name, c.expected) << c.what;
-        EXPECT_EQ(merged->rect(), std::string(c.expected) == "server" ? (Rect{2, 2, 9, 9}) : (Rect{1, 1, 5, 5})) << c.what;
-        EXPECT_EQ(merged->package(), &local) << c.what;
-        EXPECT_EQ(local.last_receive, kLastReceive) << "the merge leaves the package times alone";
-        EXPECT_EQ(local.time, 42);
+        receiving.take_received(server, true);
+        std::string what = std::string(c.ours ? c.ours : "-") + " / " + (c.theirs ? c.theirs : "-");
+        EXPECT_EQ(local.unknown_chunks.bytes(), c.merged ? unknown(c.merged).bytes() : "") << what;
+        EXPECT_EQ(receiving.unknown_chunks.bytes(), c.received ? unknown(c.received).bytes() : "") << what;
     }
 }
 

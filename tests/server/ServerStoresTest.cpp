@@ -70,6 +70,46 @@ TEST(ServerSettingsFile, WritesTheFixedFormAndReadsItBack) {
     EXPECT_FALSE(load_server_settings(dir.file("missing.xml"), odd));
 }
 
+TEST(ServerSettingsFile, ConnectionLimitsAreWrittenOnlyWhenChangedAndBadOnesFallBack) {
+    TempDir dir;
+    ServerSettings settings;
+    settings.max_connections = 8;
+    settings.request_timeout = 5;
+    ASSERT_TRUE(save_server_settings(dir.file("vantord.xml"), settings));
+    std::string file = read_file_bytes(dir.file("vantord.xml"));
+    EXPECT_NE(file.find("\t<keep_msg value=\"10\"/>\r\n\t<max_connections value=\"8\"/>\r\n"
+                        "\t<request_timeout value=\"5\"/>\r\n</vantord>\r\n"),
+              std::string::npos)
+        << file;
+    ServerSettings back;
+    ASSERT_TRUE(load_server_settings(dir.file("vantord.xml"), back));
+    EXPECT_EQ(back.max_connections, 8);
+    EXPECT_EQ(back.request_timeout, 5);
+
+    struct Case {
+        const char* value;
+        int connections;
+        int seconds;
+    };
+    const int c0 = ServerSettings::kDefaultMaxConnections, s0 = ServerSettings::kDefaultRequestTimeout;
+    const Case cases[] = {
+        {"12", 12, 12},        {"20s", 20, 20},  {"0", c0, s0},       {"-3", c0, s0}, {"abc", c0, s0},
+        {"", c0, s0},          {"1", 1, 1},      {"65536", 65536, 65536}, {"86400", c0, 86400},
+        {"9999999999", c0, s0},
+    };
+    for (const Case& c : cases) {
+        testing_support::write_file_bytes(dir.file("limits.xml"), std::string("<vantord><max_connections value=\"") +
+                                                                      c.value + "\"/><request_timeout value=\"" +
+                                                                      c.value + "\"/></vantord>");
+        ServerSettings loaded;
+        loaded.max_connections = 3;  // not kept: a bad value gives the default
+        loaded.request_timeout = 3;
+        ASSERT_TRUE(load_server_settings(dir.file("limits.xml"), loaded));
+        EXPECT_EQ(loaded.max_connections, c.connections) << "'" << c.value << "'";
+        EXPECT_EQ(loaded.request_timeout, c.seconds) << "'" << c.value << "'";
+    }
+}
+
 TEST(UserListTest, ForgetsAfterThirtyDaysAndKeepsDatesInItsFile) {
     Clock clock;
     UserList users;

@@ -3,7 +3,9 @@
 // Runs the real vantord binary for a test: on a free loopback port, with a data folder the
 // test owns; ended with SIGTERM (the orderly shut-down) when the object goes away.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +65,9 @@ public:
         first_line_ = line;
     }
 
-    ~VantordProcess() { stop(); }
+    // A server that does not end in orderly fashion is killed: a hung one must fail its
+    // test, not hang it.
+    ~VantordProcess() { terminate_within(10.0); }
     VantordProcess(const VantordProcess&) = delete;
     VantordProcess& operator=(const VantordProcess&) = delete;
 
@@ -82,16 +86,28 @@ public:
     // Waits up to `seconds` for the process to end by itself; its exit status, or nullopt
     // while it still runs.
     std::optional<int> wait_exit(double seconds) {
-        for (int waited = 0; pid_ > 0 && waited < static_cast<int>(seconds * 100); ++waited) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return exit_status_;
-            }
-            usleep(10 * 1000);
-        }
         if (pid_ <= 0) return exit_status_;
+        // A process descriptor becomes readable when the process ends: an exact wait.
+        int process = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+        if (process >= 0) {
+            pollfd entry{process, POLLIN, 0};
+            poll(&entry, 1, static_cast<int>(seconds * 1000));
+            close(process);
+        }
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+        pid_ = -1;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exit_status_;
+    }
+
+    // Sends SIGTERM and waits up to `seconds` for the orderly end; its exit status, or
+    // nullopt when the process hung (it is then killed, so that no test waits forever).
+    std::optional<int> terminate_within(double seconds) {
+        if (pid_ <= 0) return exit_status_;
+        kill(pid_, SIGTERM);
+        if (auto status = wait_exit(seconds)) return status;
+        stop(SIGKILL);
         return std::nullopt;
     }
 

@@ -1,12 +1,9 @@
 // The real vantord on a loopback port, spoken to by the share client and by raw sockets.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <filesystem>
 
+#include "RawConnection.h"
 #include "VantordProcess.h"
 #include "support/ChunkBytes.h"
 #include "memo/MemoPackage.h"
@@ -14,6 +11,7 @@
 #include "share/client/ShareClient.h"
 #include "support/TempDir.h"
 
+using testing_support::RawConnection;
 using testing_support::TempDir;
 using testing_support::VantordProcess;
 using fixture::chunk;
@@ -21,46 +19,6 @@ using fixture::le32;
 using fixture::str;
 
 namespace {
-
-// A plain TCP connection for exact bytes and broken requests.
-class RawConnection {
-public:
-    explicit RawConnection(int port) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        timeval wait{5, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    }
-    ~RawConnection() { close(fd_); }
-    bool connected() const { return connected_; }
-    void send_bytes(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    // Reads one whole reply chunk; empty when the server closed the connection.
-    std::string reply() {
-        std::string header = receive(8);
-        if (header.size() < 8) return {};
-        std::uint32_t length = 0;
-        for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(static_cast<unsigned char>(header[4 + i])) << (8 * i);
-        return header + receive(length);
-    }
-
-private:
-    std::string receive(std::size_t count) {
-        std::string bytes;
-        char buffer[4096];
-        while (bytes.size() < count) {
-            ssize_t n = recv(fd_, buffer, std::min(sizeof buffer, count - bytes.size()), 0);
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return bytes;
-    }
-    int fd_;
-    bool connected_ = false;
-};
 
 std::unique_ptr<memo::MemoPackage> page(const std::string& address, int stamps) {
     auto package = std::make_unique<memo::MemoPackage>();

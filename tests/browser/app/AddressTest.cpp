@@ -41,6 +41,23 @@ TEST(TargetPath, RelativeNamesOfFilesBecomeAbsolute) {
     EXPECT_EQ(resolve_target("", dir.path()), "");
 }
 
+TEST(TargetPath, FileUrisOfShortcutsAndMemoFilesBecomePaths) {
+    const struct {
+        const char* target;
+        const char* resolved;
+    } cases[] = {
+        {"file:///home/u/Link%20to%20%E3%83%A1%E3%83%A2.url", "/home/u/Link to \xE3\x83\xA1\xE3\x83\xA2.url"},
+        {"file://localhost/tmp/page.pmo", "/tmp/page.pmo"},
+        {"file:///home/u/page.html", "file:///home/u/page.html"},  // a page is shown
+        {"file://other-host/share/a.url", "file://other-host/share/a.url"},
+        {"file:///tmp/a.url?x", "file:///tmp/a.url?x"},
+        {"file:///tmp/bad%2.url", "file:///tmp/bad%2.url"},
+        {"file:///tmp/nul%00.url", "file:///tmp/nul%00.url"},
+        {"http://host/a.url", "http://host/a.url"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolve_target(c.target, "/work"), c.resolved) << c.target;
+}
+
 TEST(ProxyChoice, FollowsTheModeAndGuardsTheIndex) {
     AppSettings settings;
     settings.proxy_list = {"proxy.test:8080", "other.test:3128", ""};

@@ -91,25 +91,4 @@ TEST(OpenPath, ShortcutWithEmptyUrlOpensNothing) {
     EXPECT_EQ(host.focus_calls, 0);
 }
 
-TEST(OpenPath, ShortcutReading) {
-    TempDir dir;
-    const std::string long_url = "http://example.test/" + std::string(400, 'a');
-    const struct {
-        const char* name;
-        std::string content;
-        std::string url;
-    } cases[] = {
-        {"missing-key.url", "[InternetShortcut]\nIconIndex=0\n", "about:blank"},
-        {"other-section.url", "[Other]\nURL=http://no.test/\n", "about:blank"},
-        {"long.url", "[InternetShortcut]\nURL=" + long_url + "\n", long_url.substr(0, kMaxShortcutUrl)},
-        {"first-wins.url", "[InternetShortcut]\nURL=http://a.test/\nURL=http://b.test/\n", "http://a.test/"},
-        {"binary.url", std::string("\0\xff[InternetShortcut\n=\n", 21), "about:blank"},
-    };
-    for (const auto& c : cases) {
-        write_file_bytes(dir.file(c.name), c.content);
-        EXPECT_EQ(read_shortcut_url(dir.file(c.name)), c.url) << c.name;
-    }
-    EXPECT_EQ(read_shortcut_url(dir.file("absent.url")), "about:blank");
-}
-
 }  // namespace

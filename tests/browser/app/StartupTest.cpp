@@ -89,6 +89,13 @@ TEST(AppFolders, ProgramFolderFromOverrideInstallOrSource) {
     EXPECT_EQ(AppFolders::locate(overridden, dir.path() + "/bin", "/src/resources").program, "/opt/pelko");
 }
 
+TEST(AppFolders, WebExtensionsLieBesideTheProgramsFolder) {
+    // build/bin/pelko finds build/lib/...; <prefix>/bin/pelko finds <prefix>/lib/...
+    auto env = environment_of({{"HOME", "/h"}});
+    EXPECT_EQ(AppFolders::locate(env, "/usr/local/bin", "/src/resources").web_extensions,
+              "/usr/local/lib/pelko/web-extensions");
+}
+
 TEST(AppFolders, CreatesDataAndTempOrSaysWhyNot) {
     TempDir dir;
     AppFolders folders =

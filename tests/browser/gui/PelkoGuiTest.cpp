@@ -2,6 +2,7 @@
 // xvfb-run and dbus-run-session). Pages are files the tests write; nothing leaves the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -143,8 +144,9 @@ TEST_F(PelkoGui, SecondStartHandsItsAddressToTheFirstAndExitSavesBothTabs) {
 
     end(*pelko);
     EXPECT_EQ(pelko->count_lines("DocumentComplete"), 2) << pelko->log();
+    // Saved in the order the tabs were last in front, the front one first.
     EXPECT_EQ(addresses_of(saved_settings().open_tabs),
-              (std::vector<std::string>{first.address, second.address}));
+              (std::vector<std::string>{second.address, first.address}));
 }
 
 TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsInOrder) {
@@ -168,12 +170,13 @@ TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsInOrder) {
     end(*pelko);
 
     const std::vector<pelko::TabSession> saved = saved_settings().open_tabs;
-    ASSERT_EQ(addresses_of(saved), (std::vector<std::string>{first.address, second.address}));
-    EXPECT_TRUE(saved[0].navigation_lock);
-    EXPECT_EQ(saved[0].reload_seconds, 30);
-    EXPECT_EQ(saved[0].travel_log, settings.open_tabs[0].travel_log);
-    EXPECT_FALSE(saved[1].navigation_lock);
-    EXPECT_TRUE(saved[1].travel_log.empty());
+    // The tab opened last is in front: the tabs are saved front first.
+    ASSERT_EQ(addresses_of(saved), (std::vector<std::string>{second.address, first.address}));
+    EXPECT_TRUE(saved[1].navigation_lock);
+    EXPECT_EQ(saved[1].reload_seconds, 30);
+    EXPECT_EQ(saved[1].travel_log, settings.open_tabs[0].travel_log);
+    EXPECT_FALSE(saved[0].navigation_lock);
+    EXPECT_TRUE(saved[0].travel_log.empty());
 }
 
 TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
@@ -193,11 +196,20 @@ TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
     end(*pelko);
     EXPECT_LT(pelko->count_lines("DocumentComplete"), 20) << "the restore ended before the close";
 
+    // The tabs reopened so far come first (front first), then those not reopened yet; each
+    // keeps its lock and reload interval.
     const std::vector<pelko::TabSession> saved = saved_settings().open_tabs;
-    EXPECT_EQ(addresses_of(saved), addresses_of(settings.open_tabs));
-    for (std::size_t i = 0; i < saved.size() && i < settings.open_tabs.size(); ++i) {
-        EXPECT_EQ(saved[i].navigation_lock, settings.open_tabs[i].navigation_lock) << i;
-        EXPECT_EQ(saved[i].reload_seconds, settings.open_tabs[i].reload_seconds) << i;
+    std::vector<std::string> saved_addresses = addresses_of(saved);
+    std::vector<std::string> expected = addresses_of(settings.open_tabs);
+    std::sort(saved_addresses.begin(), saved_addresses.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(saved_addresses, expected);
+    for (const pelko::TabSession& tab : saved) {
+        auto original = std::find_if(settings.open_tabs.begin(), settings.open_tabs.end(),
+                                     [&](const pelko::TabSession& s) { return s.address == tab.address; });
+        ASSERT_NE(original, settings.open_tabs.end());
+        EXPECT_EQ(tab.navigation_lock, original->navigation_lock) << tab.address;
+        EXPECT_EQ(tab.reload_seconds, original->reload_seconds) << tab.address;
     }
 }
 
@@ -257,7 +269,7 @@ TEST_F(PelkoGui, MemoFileOpensItsPageAndASignalDuringTheQuestionStillExitsInOrde
 
     end(*pelko);
     EXPECT_EQ(addresses_of(saved_settings().open_tabs),
-              (std::vector<std::string>{start_page.address, memo_page.address}));
+              (std::vector<std::string>{memo_page.address, start_page.address}));
     // The imported memo was written to the memo folder at closing.
     int memo_files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(data_dir() + "/memo"))

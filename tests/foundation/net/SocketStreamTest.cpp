@@ -145,6 +145,23 @@ TEST(SocketStream, ReceiveTimeoutEndsAReadThePeerStopsFeeding) {
     EXPECT_EQ(thrown_text([&] { tarn::read_chunk(client, got); }), "receive error");
 }
 
+TEST(SocketStream, SendTimeoutEndsAWriteThePeerDoesNotRead) {
+    LoopbackPeer peer;
+    SocketStream client;
+    SocketHandle other = peer.connect(client);
+    ASSERT_TRUE(client.set_send_timeout(0.2));
+    // The peer keeps the connection open and reads nothing: the buffers fill, then the
+    // send waits for room that never comes.
+    std::string block(1 << 20, 'x');
+    std::string text = thrown_text([&] {
+        for (int i = 0; i < 256; ++i) {
+            client.write(block.data(), block.size());
+            client.flush();
+        }
+    });
+    EXPECT_EQ(text, "send error");
+}
+
 TEST(SocketStream, LengthAboveTheLimitIsRejectedBeforeReceiving) {
     LoopbackPeer peer;
     SocketStream client;

@@ -38,3 +38,19 @@ TEST(ShiftJis, LeadBytes) {
     EXPECT_FALSE(is_sjis_lead_byte(0xA0));  // half-width katakana stand alone
     EXPECT_FALSE(is_sjis_lead_byte(0x5C));
 }
+
+TEST(ShiftJis, ReferencesKeepWhatShiftJisCannotHold) {
+    const struct {
+        const char* utf8;
+        const char* sjis;
+    } cases[] = {
+        {"abc", "abc"},
+        {"\xE6\x97\xA5", "\x93\xFA"},                               // 日 is Shift_JIS
+        {"\xED\x95\x9C", "&#54620;"},                               // 한
+        {"a\xF0\x9F\x98\x80" "b", "a&#128512;b"},                   // 😀 between ASCII
+        {"\xE6\x97\xA5 \xF0\x9F\x98\x80", "\x93\xFA &#128512;"},
+        {"\xE3" "A", "?A"},                                         // a cut sequence
+        {"\xF0\x9F", "??"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tarn::to_sjis_with_references(c.utf8), c.sjis) << c.utf8;
+}

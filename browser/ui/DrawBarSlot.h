@@ -1,0 +1,22 @@
+#pragma once
+
+#include <gtkmm.h>
+
+namespace pelko {
+
+// The draw bar docked at the right: a vertical tool bar with the edit modes (the "mode"
+// action) and the clear command, and under it the place where the current mode's option
+// panel goes (`set_panel`, filled by the drawing tools). User-interface thread only.
+class DrawBarSlot : public Gtk::Box {
+public:
+    DrawBarSlot();
+
+    // Shows a panel under the buttons (managed by the slot), replacing the one shown.
+    void set_panel(Gtk::Widget* panel);
+
+private:
+    Gtk::Toolbar buttons_;
+    Gtk::Box panel_area_;
+};
+
+}  // namespace pelko

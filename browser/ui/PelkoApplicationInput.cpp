@@ -1,0 +1,95 @@
+// The application's gestures, keys, settings dialog and privacy clearing.
+#include <glib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "browser/prefs/DesktopEntry.h"
+#include "browser/prefs/XdgAssociationStore.h"
+#include "browser/ui/PageGestureInput.h"
+#include "browser/ui/PelkoApplication.h"
+#include "browser/ui/PrivacyClearDialog.h"
+#include "browser/ui/TabFunctionRunner.h"
+#include "browser/ui/prefs/SettingsDialog.h"
+#include "foundation/fs/FileSystem.h"
+#include "foundation/stream/DebugLog.h"
+#include "foundation/util/ShiftJis.h"
+
+namespace pelko {
+
+namespace {
+
+constexpr const char kHomePage[] = "about:blank";
+// The privacy dialog waits this long for the engine before it reports done anyway.
+constexpr unsigned kDialogClearingLimitMs = 30000;
+
+}  // namespace
+
+void PelkoApplication::add_actions() {
+    add_action("settings", sigc::mem_fun(*this, &PelkoApplication::ShowSettingsDialog));
+    add_action("clear-private-data", sigc::mem_fun(*this, &PelkoApplication::ShowPrivacyClearDialog));
+}
+
+void PelkoApplication::attach_tab_input(BrowserTab& tab) {
+    PageGestureInput::attach(GTK_WIDGET(tab.gobj()), tab.view().native(), settings_,
+                             [this, &tab](TabFunction function) { RunTabFunction(tab, function); });
+}
+
+void PelkoApplication::RunTabFunction(BrowserTab& tab, TabFunction function) {
+    if (!window_ || closing_) return;
+    const std::vector<BrowserTab*> open = window_->tabs();
+    if (std::find(open.begin(), open.end(), &tab) == open.end()) return;  // closed meanwhile
+    TabFunctionRunner::Strip strip;
+    strip.tabs = [this] { return window_->tabs(); };
+    strip.close = [this](BrowserTab& closing) { close_tab(closing); };
+    strip.end_editing = [this] { EndEditing(); };
+    strip.home_page = kHomePage;
+    strip.activate_action = [this](std::string_view name) {
+        const Glib::ustring action(name.data(), name.size());
+        if (!has_action(action)) return false;
+        activate_action(action);
+        return true;
+    };
+    TabFunctionRunner(tab, std::move(strip)).RunFunction(function);
+}
+
+void PelkoApplication::close_tab(BrowserTab& tab) {
+    // The main window's own close command records the closed page as well.
+    window_->remove_tab(&tab);
+}
+
+void PelkoApplication::ShowSettingsDialog() {
+    if (!window_ || closing_ || modal_dialog_ != nullptr) return;
+    XdgAssociationStore associations(g_get_user_config_dir(), tarn::FileSystem::real());
+    // The desktop can start only a Pelko it has an entry for.
+    auto make_entry = [] {
+        std::error_code ec;
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        if (ec || !DesktopEntry::ensure(g_get_user_data_dir(), program, tarn::FileSystem::real()))
+            tarn::dlog() << "No desktop entry for the associations\n";
+    };
+    const bool accepted = SettingsDialog::edit(
+        window_.get(), settings_, WebEngine::default_user_agent(), associations,
+        [this](Gtk::Dialog& dialog) { return run_dialog(dialog); }, make_entry);
+    if (!accepted) return;
+    engine_->set_user_agent(tarn::to_utf8(settings_.user_agent));
+    engine_->apply_download_flags(settings_.security_flags);
+}
+
+void PelkoApplication::ShowPrivacyClearDialog() {
+    if (!window_ || closing_ || modal_dialog_ != nullptr) return;
+    PrivacyClearDialog dialog(window_.get());
+    if (run_dialog(dialog) != Gtk::RESPONSE_OK) return;
+    dialog.clear_and_wait([this](const PrivacyChoices& choices, std::function<void()> done) {
+        clear_private_data(choices, kDialogClearingLimitMs, std::move(done));
+    });
+}
+
+void PelkoApplication::clear_private_data(const PrivacyChoices& choices, unsigned limit_ms,
+                                          std::function<void()> done) {
+    PrivacyClearer clearer(*engine_,
+                           {[this] { clear_address_history(); }, [this] { settings_.closed_tabs.clear(); }});
+    clearer.clear(choices, limit_ms, std::move(done));
+}
+
+}  // namespace pelko

@@ -1,0 +1,206 @@
+// The application's operations on tabs: opening, closing and reopening them, running the tab
+// functions, and its answers to what tabs ask (TabHost).
+#include <filesystem>
+
+#include "browser/app/ClosedPages.h"
+#include "browser/app/InternetShortcut.h"
+#include "browser/app/TabFunctions.h"
+#include "browser/ui/BrowserEditCommands.h"
+#include "browser/ui/LoginDialog.h"
+#include "browser/ui/PelkoApplication.h"
+#include "foundation/stream/DebugLog.h"
+#include "foundation/stream/FileStream.h"
+#include "foundation/util/ShiftJis.h"
+#include "share/worker/ShareActions.h"
+
+namespace pelko {
+
+void PelkoApplication::CloseTab(BrowserTab& tab) {
+    if (!window_) return;
+    std::string title = tab.view().title();
+    add_closed_page(settings_.closed_tabs, {std::move(title), tab.view().location()});
+    menus_->set_closed_pages(settings_.closed_tabs);
+    window_->remove_tab(&tab);
+    // With no tab left the address box empties: the address bar follows the active tab.
+    commands_changed();
+}
+
+void PelkoApplication::CloseTabs(CloseRange range) {
+    if (!window_) return;
+    BrowserTab* active = ActiveTab();
+    if (active == nullptr) return;
+    const TabList& list = window_->tab_list();
+    std::vector<TabId> closing;
+    switch (range) {
+        case CloseRange::All:
+            closing = list.strip_order();
+            break;
+        case CloseRange::Right:
+            closing = list.right_of(active->id());
+            break;
+        case CloseRange::Left:
+            closing = list.left_of(active->id());
+            break;
+        case CloseRange::Others:
+            closing = list.others_than(active->id());
+            break;
+    }
+    for (TabId id : closing)
+        if (BrowserTab* tab = window_->find_tab(id)) CloseTab(*tab);
+    if (range != CloseRange::All) window_->activate_tab(window_->find_tab(active->id()));
+}
+
+void PelkoApplication::ReopenClosedPage(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= settings_.closed_tabs.size()) return;
+    // Opening keeps the entry in the list.
+    OpenInNewTab(settings_.closed_tabs[static_cast<std::size_t>(position)].url);
+}
+
+void PelkoApplication::RunFunction(BrowserTab& tab, std::int32_t id) {
+    const std::optional<std::string_view> action = tab_function_action(id);
+    if (!action || !window_) return;
+    window_->activate_tab(&tab);
+    if (has_action(std::string(*action))) activate_action(std::string(*action));
+}
+
+void PelkoApplication::set_edit_commands(std::unique_ptr<EditCommands> commands) {
+    if (!commands && window_) commands = std::make_unique<BrowserEditCommands>(*window_);
+    edit_commands_ = std::move(commands);
+    commands_changed();
+}
+
+void PelkoApplication::commands_changed() {
+    if (commands_ && !closing_) commands_->update();
+}
+
+bool PelkoApplication::check_busy() {
+    if (!window_) return false;
+    bool busy = false;
+    for (BrowserTab* tab : window_->tabs()) busy = busy || tab->view().busy();
+    if (!busy) window_->set_busy(false);
+    return true;
+}
+
+std::string PelkoApplication::write_drag_shortcut(int index) {
+    if (!window_) return {};
+    const std::optional<TabId> id = window_->tab_list().at(index);
+    BrowserTab* tab = id ? window_->find_tab(*id) : nullptr;
+    if (tab == nullptr || tab->view().location().empty()) return {};
+    const std::string name = shortcut_file_name(tab->view().title_utf8(), tab->view().location_utf8());
+    const std::string path = folders_.temp + "/" + name;
+    try {
+        tarn::FileStream out(path, tarn::Write | tarn::Binary);
+        const std::string text = internet_shortcut_text(tab->view().location());
+        out.write(text.data(), text.size());
+    } catch (const std::exception& error) {
+        tarn::dlog() << "Tab shortcut: " << error.what() << "\n";
+        return {};
+    }
+    return path;
+}
+
+void PelkoApplication::show_source(const std::string& uri, const std::string& source) {
+    BrowserTab* tab = NewBlankTab();
+    if (tab == nullptr) return;
+    webkit_web_view_load_plain_text(tab->view().native(), source.c_str());
+    tarn::dlog() << "Source of " << tarn::to_sjis(uri) << "\n";
+}
+
+BrowserTab* PelkoApplication::new_tab_for_window(BrowserTab& opener) {
+    if (!window_ || closing_) return nullptr;
+    EndEditing();
+    return add_new_tab(&opener.view(), opener.id());
+}
+
+bool PelkoApplication::answer_authentication(BrowserTab&, WebKitAuthenticationRequest* request) {
+    if (webkit_authentication_request_is_for_proxy(request)) {
+        // A refused login is not offered again: the engine would ask forever.
+        if (settings_.proxy_login.empty() || settings_.proxy_password.empty() ||
+            webkit_authentication_request_is_retry(request))
+            return false;
+        WebKitCredential* credential = webkit_credential_new(tarn::to_utf8(settings_.proxy_login).c_str(),
+                                                             tarn::to_utf8(settings_.proxy_password).c_str(),
+                                                             WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+        webkit_authentication_request_authenticate(request, credential);
+        webkit_credential_free(credential);
+        return true;
+    }
+    if ((settings_.security_flags & AppSettings::kSilent) != 0) {
+        webkit_authentication_request_cancel(request);
+        return true;
+    }
+    const char* host = webkit_authentication_request_get_host(request);
+    const char* realm = webkit_authentication_request_get_realm(request);
+    // The request stays ours until answered, also while the dialog runs the main loop.
+    g_object_ref(request);
+    LoginDialog dialog(window_.get(), host != nullptr ? host : "", realm != nullptr ? realm : "",
+                       webkit_authentication_request_is_retry(request));
+    if (run_dialog(dialog) == Gtk::RESPONSE_OK) {
+        WebKitCredential* credential = webkit_credential_new(dialog.user().c_str(), dialog.password().c_str(),
+                                                             WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+        webkit_authentication_request_authenticate(request, credential);
+        webkit_credential_free(credential);
+    } else {
+        webkit_authentication_request_cancel(request);
+    }
+    g_object_unref(request);
+    return true;
+}
+
+void PelkoApplication::document_completed(BrowserTab& tab, const std::string& address) {
+    tarn::dlog() << "DocumentComplete " << address << "\n";
+    window_->update_tab(tab);
+    busy_changed(tab);
+    if (places_) {
+        places_->page_completed(address);
+        if (&tab == ActiveTab()) places_->show_address(address);
+    }
+    if (address.empty() || !store_ || !worker_) return;
+    std::vector<std::string> addresses = tab.document_addresses();
+    if (addresses.empty()) addresses.push_back(address);
+    share::query_loaded_page(*store_, *this, addresses, worker_->requests());
+}
+
+void PelkoApplication::navigation_committed(BrowserTab& tab, const std::string&) {
+    // The visit goes into the address history once the history exists; the address box
+    // follows the active tab.
+    if (window_) window_->update_tab(tab);
+}
+
+void PelkoApplication::tab_changed(BrowserTab& tab) {
+    if (!window_) return;
+    window_->update_tab(tab);
+    if (&tab == ActiveTab()) commands_changed();
+}
+
+void PelkoApplication::busy_changed(BrowserTab& tab) {
+    if (!window_ || &tab != ActiveTab()) return;
+    window_->set_busy(tab.view().busy());
+}
+
+void PelkoApplication::status_text(BrowserTab& tab, const std::string& text) {
+    if (window_ && &tab == ActiveTab()) window_->status_bar().set_message(text);
+}
+
+void PelkoApplication::show_script_error(BrowserTab& tab, const PageView::ScriptError& error) {
+    if (!window_ || closing_) return;
+    // Not modal: a page with many errors must not hold the browser.
+    auto* dialog = new Gtk::MessageDialog(*window_, "このページでスクリプトエラーが発生しました。", false,
+                                          Gtk::MESSAGE_WARNING, Gtk::BUTTONS_OK, false);
+    dialog->set_title("スクリプトエラー");
+    dialog->set_secondary_text("ライン: " + std::to_string(error.line) + "\n文字: " + std::to_string(error.column) +
+                               "\nエラー: " + error.message + "\nURL: " +
+                               (error.source.empty() ? tab.view().location_utf8() : error.source));
+    dialog->signal_response().connect([dialog](int) { delete dialog; });
+    dialog->show();
+}
+
+bool PelkoApplication::ask_yes_no(const std::string& question) {
+    if (yes_no_asker_) return yes_no_asker_(question);
+    Gtk::MessageDialog dialog(question, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO, true);
+    if (window_) dialog.set_transient_for(*window_);
+    dialog.set_title("Pelko");
+    return run_dialog(dialog) == Gtk::RESPONSE_YES;
+}
+
+}  // namespace pelko

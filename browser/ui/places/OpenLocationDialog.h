@@ -1,0 +1,31 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <string>
+
+#include "browser/history/AddressHistory.h"
+#include "browser/ui/places/AddressSuggestions.h"
+
+namespace pelko {
+
+// The "開く..." dialog ("ファイルを開く"): an address box whose list holds the 16 most recent
+// addresses, newest first, with the address box's suggestions; OK opens the text in a new
+// tab (the caller does). The history must outlive the dialog. User-interface thread only.
+class OpenLocationDialog : public Gtk::Dialog {
+public:
+    static constexpr const char kTitle[] = "ファイルを開く";
+
+    explicit OpenLocationDialog(const AddressHistory& history);
+
+    // The text typed or chosen (UTF-8).
+    std::string text() const { return combo_.get_entry_text().raw(); }
+    Gtk::Entry& entry() { return *combo_.get_entry(); }
+    AddressSuggestions& suggestions() { return suggestions_; }
+
+private:
+    Gtk::ComboBoxText combo_{true};
+    AddressSuggestions suggestions_;
+};
+
+}  // namespace pelko

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "layer/edit/DrawTool.h"
+#include "layer/edit/MouseEvent.h"
+#include "layer/edit/ObjectRef.h"
+#include "layer/edit/PageLayout.h"
+#include "memo/Geometry.h"
+
+namespace memo {
+class LocalMemoStore;
+class TextBoxObject;
+}  // namespace memo
+
+namespace layer {
+
+// What a tab's layer needs of the tab and the application around it. The tab implements
+// it; tests implement it with plain fields. UI thread only.
+class LayerHost {
+public:
+    virtual ~LayerHost() = default;
+
+    // The browser's memo store; the layer uses only package_for and cached.
+    virtual memo::LocalMemoStore& memo_store() = 0;
+    // The program-wide current tool; null while browsing.
+    virtual DrawTool* current_tool() const = 0;
+    // The configured user name (Shift_JIS), for the lock rule.
+    virtual std::string user_name() const = 0;
+    // A millisecond tick (wraps around).
+    virtual std::uint32_t tick_ms() const = 0;
+
+    // The address of the link line of the text box under the page point, if any.
+    virtual std::optional<std::string> link_at(const memo::TextBoxObject& box, memo::Point page_point) = 0;
+    // Opens a followed link in the tab (Shift_JIS address).
+    virtual void open_link(const std::string& address) = 0;
+    virtual void focus_layer() = 0;
+    // The overlay that shows the tool's feedback repaints (a client rectangle, or all).
+    virtual void repaint_feedback(const std::optional<memo::Rect>& client) = 0;
+
+    // The tab's text size (0..4) and the configured one for pages without memos.
+    virtual std::uint32_t text_size() const = 0;
+    virtual std::uint32_t default_text_size() const = 0;
+    // Lays the page out for its memos (width lock and text size).
+    virtual void apply_page_layout(const PageLayout& layout) = 0;
+
+    // Mouse gestures and rocker clicks of browse mode. Until the gesture recogniser exists
+    // nothing is recognised and the events go on to the page.
+    virtual void gesture_begin(memo::Point) {}
+    virtual void gesture_add(memo::Point) {}
+    // True when a gesture was recognised and its command ran.
+    virtual bool gesture_end(memo::Point) { return false; }
+    // A click of `button` while the other button is held.
+    virtual void rocker_click(MouseButton) {}
+
+    // The selected object's option panel shows and edits it (panel id of its kind).
+    virtual void bind_panel(int, const ObjectRef&) {}
+    virtual void unbind_panel() {}
+};
+
+}  // namespace layer

@@ -1,0 +1,348 @@
+#include "layer/edit/PageLayer.h"
+
+#include <algorithm>
+
+#include "layer/edit/LockRule.h"
+#include "layer/edit/PageLayout.h"
+#include "layer/render/PaintBounds.h"
+#include "layer/render/Thumbnail.h"
+#include "memo/Clock.h"
+#include "memo/LocalMemoStore.h"
+#include "memo/TextBoxObject.h"
+
+namespace layer {
+
+namespace {
+
+const FrameDocument* find_at(const FrameDocument& document, memo::Point point) {
+    for (const FrameDocument& frame : document.frames)
+        if (const FrameDocument* found = find_at(frame, point)) return found;
+    return document.frame_box.contains(point) ? &document : nullptr;
+}
+
+const FrameDocument* find_by_store_address(const FrameDocument& document, const std::string& address) {
+    if (memo::LocalMemoStore::store_address(document.url) == address) return &document;
+    for (const FrameDocument& frame : document.frames)
+        if (const FrameDocument* found = find_by_store_address(frame, address)) return found;
+    return nullptr;
+}
+
+template <typename Visit>
+void for_each_document(const FrameDocument& document, Visit&& visit) {
+    visit(document);
+    for (const FrameDocument& frame : document.frames) for_each_document(frame, visit);
+}
+
+memo::Rect intersect(const memo::Rect& a, const memo::Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool is_empty(const memo::Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+memo::Rect normalised(const memo::Rect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+}
+
+}  // namespace
+
+PageLayer::PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer)
+    : view_(view), host_(host), tiles_(view, renderer) {
+    tiles_.set_repaint_handler([this] { refresh_tiles(); });
+}
+
+PageLayer::~PageLayer() { *alive_ = false; }
+
+void PageLayer::refresh_tiles() {
+    const std::size_t before = tiles_.tiles_sent();
+    tiles_.refresh(view_.top_document(), host_.memo_store());
+    if (tiles_.tiles_sent() != before) capture_thumbnail_if_due();
+}
+
+void PageLayer::capture_thumbnail_if_due() {
+    const FrameDocument* top = view_.top_document();
+    if (top == nullptr) return;
+    memo::MemoPackage* package = package_of(*top);
+    const bool due = thumbnails_.paint(memo::now(), package != nullptr, package == nullptr || package->thumbnail.empty());
+    if (!due || capture_pending_) return;
+    // The page as shown, once the tiles just sent are on screen; the package is looked up
+    // again when the picture arrives.
+    capture_pending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    view_.when_painted([this, alive, url = top->url] {
+        if (alive.expired()) return;
+        view_.snapshot_page(true, [this, alive, url](tarn::RasterImage pixels) {
+            if (alive.expired()) return;
+            capture_pending_ = false;
+            if (pixels.empty()) return;
+            if (memo::MemoPackage* found = host_.memo_store().package_for(url, false))
+                found->thumbnail = memo::Picture::encode_png(make_thumbnail(pixels), false);
+        });
+    });
+}
+
+memo::MemoPackage* PageLayer::package_of(const FrameDocument& document) const {
+    return host_.memo_store().package_for(document.url, false);
+}
+
+void PageLayer::document_completed(bool busy) {
+    enabled_ = !busy;
+    if (!enabled_) return;
+    thumbnails_.page_loaded();
+    apply_page_layout();
+    Redraw();
+}
+
+std::vector<std::string> PageLayer::document_urls() const {
+    std::vector<std::string> urls;
+    if (const FrameDocument* top = view_.top_document())
+        for_each_document(*top, [&](const FrameDocument& document) { urls.push_back(document.url); });
+    return urls;
+}
+
+void PageLayer::apply_page_layout() {
+    laid_out_for_ = document_urls();
+    std::vector<const memo::MemoPackage*> packages;
+    for (const std::string& url : laid_out_for_) packages.push_back(host_.memo_store().package_for(url, false));
+    host_.apply_page_layout(layout_for_loaded_page(packages, host_.text_size(), host_.default_text_size()));
+}
+
+const FrameDocument* PageLayer::FindDocumentAt(memo::Point client) const {
+    const FrameDocument* top = view_.top_document();
+    return top != nullptr ? find_at(*top, client) : nullptr;
+}
+
+const FrameDocument* PageLayer::FindDocumentByUrl(std::string_view url) const {
+    const FrameDocument* top = view_.top_document();
+    if (top == nullptr) return nullptr;
+    return find_by_store_address(*top, memo::LocalMemoStore::store_address(url));
+}
+
+std::vector<memo::MemoPackage*> PageLayer::CollectPackages() const {
+    std::vector<memo::MemoPackage*> packages;
+    if (const FrameDocument* top = view_.top_document())
+        for_each_document(*top, [&](const FrameDocument& document) {
+            memo::MemoPackage* package = package_of(document);
+            if (package != nullptr && std::find(packages.begin(), packages.end(), package) == packages.end())
+                packages.push_back(package);
+        });
+    return packages;
+}
+
+bool PageLayer::PageHasMemos() const {
+    const std::vector<memo::MemoPackage*> packages = CollectPackages();
+    return std::any_of(packages.begin(), packages.end(),
+                       [](const memo::MemoPackage* package) { return package->object_count() > 0; });
+}
+
+std::optional<ObjectRef> PageLayer::HitObject(memo::Point client) const {
+    const FrameDocument* document = FindDocumentAt(client);
+    if (document == nullptr || !document->frame_rect.contains(client)) return std::nullopt;
+    memo::MemoPackage* package = package_of(*document);
+    if (package == nullptr) return std::nullopt;
+    const memo::Point page = document->to_page(client);
+    for (std::size_t i = package->object_count(); i-- > 0;) {
+        const memo::MemoObject& object = *package->object_at(i);
+        if (object.HitTest(page)) return ObjectRef{package->address, object.id()};
+    }
+    return std::nullopt;
+}
+
+memo::MemoObject* PageLayer::find_object(const ObjectRef& ref) const {
+    memo::MemoPackage* package = host_.memo_store().package_for(ref.address, false);
+    return package != nullptr ? package->find_by_id(ref.id) : nullptr;
+}
+
+void PageLayer::Select(const ObjectRef& ref) {
+    ClearSelection();
+    const memo::MemoObject* object = find_object(ref);
+    if (object == nullptr) return;
+    selected_ = ref;
+    area_url_ = ref.address;
+    if (object->PanelId() != -1 && may_edit(*object, host_.user_name())) host_.bind_panel(object->PanelId(), ref);
+    update_marks();
+}
+
+void PageLayer::ClearSelection() {
+    if (selected_) host_.unbind_panel();
+    selected_.reset();
+    area_url_.clear();
+    area_ = {};
+    update_marks();
+}
+
+void PageLayer::set_selected_area(const std::string& url, const memo::Rect& area) {
+    area_url_ = memo::LocalMemoStore::store_address(url);
+    area_ = area;
+    update_marks();
+}
+
+void PageLayer::update_marks() {
+    const FrameDocument* top = view_.top_document();
+    if (top == nullptr) return;
+    const memo::MemoObject* selected = selected_ ? find_object(*selected_) : nullptr;
+    std::unordered_map<DocumentId, std::vector<Mark>> marks;
+    for_each_document(*top, [&](const FrameDocument& document) {
+        const std::string address = memo::LocalMemoStore::store_address(document.url);
+        std::vector<Mark> list;
+        if (selected != nullptr && selected_->address == address)
+            list.push_back({selected->GetBounds(), selected->IsResizable()});
+        const memo::Rect area = normalised(area_);
+        if (!area_url_.empty() && area_url_ == address && !is_empty(area)) list.push_back({area, false});
+        auto previous = marks_.find(document.id);
+        const bool shown = previous != marks_.end();
+        if (shown ? previous->second != list : !list.empty()) view_.set_marks(document.id, list);
+        if (!list.empty()) marks[document.id] = std::move(list);
+    });
+    marks_ = std::move(marks);
+}
+
+void PageLayer::Redraw(const std::optional<memo::Rect>& client) {
+    host_.repaint_feedback(client);
+    const FrameDocument* top = view_.top_document();
+    if (client && top != nullptr) {
+        for_each_document(*top, [&](const FrameDocument& document) {
+            const memo::Rect shown = intersect(*client, document.frame_rect);
+            if (is_empty(shown)) return;
+            const memo::Point origin = document.PageOrigin();
+            const Box page{shown.left - origin.x, shown.top - origin.y, shown.right - origin.x,
+                           shown.bottom - origin.y};
+            tiles_.invalidate(document, page, host_.memo_store());
+        });
+    }
+    update_marks();
+    refresh_tiles();
+}
+
+void PageLayer::object_changed(const ObjectRef& ref) {
+    const FrameDocument* document = FindDocumentByUrl(ref.address);
+    memo::MemoPackage* package = host_.memo_store().package_for(ref.address, false);
+    const memo::MemoObject* object = package != nullptr ? package->find_by_id(ref.id) : nullptr;
+    if (document != nullptr && object != nullptr) tiles_.object_changed(*document, *package, *object);
+    update_marks();
+    refresh_tiles();
+}
+
+void PageLayer::object_removed(const ObjectRef& ref, const memo::Rect& page_bounds) {
+    if (selected_ && *selected_ == ref) ClearSelection();
+    if (const FrameDocument* document = FindDocumentByUrl(ref.address))
+        tiles_.object_removed(*document, host_.memo_store().package_for(ref.address, false), ref.id,
+                              Box::from(page_bounds).inflate(kMaxLineWidth * 4 + 8));
+    refresh_tiles();
+}
+
+void PageLayer::packages_replaced() {
+    tiles_.reset_all();
+    Redraw();
+}
+
+void PageLayer::geometry_changed() {
+    // A document that appears after the load (a late frame) may bring memos that decide the
+    // page's layout.
+    if (enabled_ && document_urls() != laid_out_for_) apply_page_layout();
+    update_marks();
+    refresh_tiles();
+    if (host_.current_tool() != nullptr) host_.repaint_feedback(std::nullopt);
+}
+
+bool PageLayer::follow_link(memo::Point client) {
+    const FrameDocument* document = FindDocumentAt(client);
+    if (document == nullptr || !document->frame_rect.contains(client)) return false;
+    memo::MemoPackage* package = package_of(*document);
+    if (package == nullptr) return false;
+    const memo::Point page = document->to_page(client);
+    for (std::size_t i = 0; i < package->object_count(); ++i) {
+        const memo::MemoObject& object = *package->object_at(i);
+        if (object.TypeId() != memo::kTextBox || !object.HitTest(page)) continue;
+        if (std::optional<std::string> link = host_.link_at(static_cast<const memo::TextBoxObject&>(object), page)) {
+            host_.open_link(*link);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PageLayer::rocker_press(MouseButton button, bool other_held) {
+    rocker_ = other_held;
+    if (!other_held) return false;
+    rocker_tick_ = host_.tick_ms();
+    host_.rocker_click(button);
+    return true;
+}
+
+bool PageLayer::on_mouse(const MouseEvent& event) {
+    DrawTool* tool = host_.current_tool();
+    const std::int32_t x = event.point.x;
+    const std::int32_t y = event.point.y;
+    const std::uint32_t flags = event.flags;
+    // With a tool and the layer disabled (the page still loads) neither sees the event.
+    const bool to_tool = tool != nullptr && enabled_;
+
+    // Browsing: gestures and rocker clicks are read by the tab's one gesture reader on the
+    // page view, which also decides what the page gets; here only a click on a text box's
+    // link line is taken.
+    if (tool == nullptr) {
+        if (event.button == MouseButton::Left && event.action == MouseAction::Release) {
+            last_left_release_ = host_.tick_ms();
+            return !follow_link(event.point);
+        }
+        return true;
+    }
+    if (event.action == MouseAction::Move) return to_tool && tool->OnMouseMove(flags, x, y);
+    const bool press = event.action == MouseAction::Press;
+    switch (event.button) {
+        case MouseButton::Left:
+            if (press) {
+                left_down_ = true;
+                if (rocker_press(MouseButton::Left, (flags & kRightHeld) != 0)) return false;
+                if (tool == nullptr) return true;
+                host_.focus_layer();
+                return to_tool && tool->OnLButtonDown(flags, x, y);
+            }
+            left_down_ = false;
+            last_left_release_ = host_.tick_ms();
+            if (rocker_) return false;
+            if (tool == nullptr) return !follow_link(event.point);
+            return to_tool && tool->OnLButtonUp(flags, x, y);
+        case MouseButton::Right:
+            if (press) {
+                if (rocker_press(MouseButton::Right, (flags & kLeftHeld) != 0)) return false;
+                if (tool == nullptr) {
+                    gesture_ = true;
+                    host_.gesture_begin(event.point);
+                    return true;
+                }
+                return to_tool && tool->OnRButtonDown(flags, x, y);
+            }
+            if (rocker_) return false;
+            if (tool == nullptr) {
+                if (!gesture_) return true;
+                gesture_ = false;
+                return !host_.gesture_end(event.point);
+            }
+            return to_tool && tool->OnRButtonUp(flags, x, y);
+        case MouseButton::Middle:
+            if (tool == nullptr) return true;
+            if (!to_tool) return false;
+            return press ? tool->OnMButtonDown(flags, x, y) : tool->OnMButtonUp(flags, x, y);
+        case MouseButton::None:
+            break;
+    }
+    return true;
+}
+
+void PageLayer::draw_feedback(cairo_t* cr, const memo::Rect& clip) {
+    DrawTool* tool = host_.current_tool();
+    const FrameDocument* top = view_.top_document();
+    if (tool == nullptr || !enabled_ || top == nullptr) return;
+    for_each_document(*top, [&](const FrameDocument& document) {
+        const memo::Rect area = intersect(intersect(document.frame_rect, document.frame_box), clip);
+        if (is_empty(area)) return;
+        cairo_save(cr);
+        cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+        cairo_clip(cr);
+        tool->DrawFeedback(cr, area, document.PageOrigin());
+        cairo_restore(cr);
+    });
+}
+
+}  // namespace layer

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "layer/edit/DocumentTiles.h"
+#include "layer/edit/DocumentView.h"
+#include "layer/edit/FrameDocument.h"
+#include "layer/edit/LayerHost.h"
+#include "layer/edit/MouseEvent.h"
+#include "layer/edit/ObjectRef.h"
+#include "layer/render/ThumbnailClock.h"
+#include "memo/MemoObject.h"
+#include "memo/MemoPackage.h"
+
+namespace layer {
+
+class TileRenderer;
+
+// The annotation layer of one tab: it shows the memo packages of the page's documents (the
+// top document and every frame's, inline frames too) as tiles inside those documents, keeps
+// the selection, and routes the mouse between the current tool and the page.
+//
+// Packages are looked up from the memo store by document address whenever they are needed;
+// the selection is held as package address and object id. The layer is enabled from a
+// document completion that is not busy until one that is.
+//
+// Owns its tiles; `view`, `host` and `renderer` must outlive it. UI thread only.
+class PageLayer {
+public:
+    PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer);
+    ~PageLayer();
+    PageLayer(const PageLayer&) = delete;
+    PageLayer& operator=(const PageLayer&) = delete;
+
+    // The page finished loading a document; `busy` when the view still loads. Enables or
+    // disables the layer; enabled, lays the page out for its memos and redraws.
+    void document_completed(bool busy);
+    bool enabled() const { return enabled_; }
+    // Lays the page out for the memos of its documents (width lock and text size).
+    void apply_page_layout();
+
+    // The document under a client point: frames first, in frame order, then the document
+    // itself when the point lies in its frame box. Callers require the point inside the
+    // document's frame rectangle as well (a scroll bar belongs to the page).
+    const FrameDocument* FindDocumentAt(memo::Point client) const;
+    // The document whose memos are kept under that address (the store's address rule).
+    const FrameDocument* FindDocumentByUrl(std::string_view url) const;
+    // The packages of the top document and all frames that exist in the store.
+    std::vector<memo::MemoPackage*> CollectPackages() const;
+    // True when the package of the top document or of any frame holds an object.
+    bool PageHasMemos() const;
+    // The topmost object under a client point (the last one drawn wins), or none.
+    std::optional<ObjectRef> HitObject(memo::Point client) const;
+    // The object named, looked up now; null when it is gone.
+    memo::MemoObject* find_object(const ObjectRef& ref) const;
+
+    // Clears the selection, then selects the object and its package's address as the
+    // selected area's; binds it to its option panel when it has one and the user may edit it.
+    void Select(const ObjectRef& object);
+    // Unbinds the panel and clears the selected object and area.
+    void ClearSelection();
+    const std::optional<ObjectRef>& selected() const { return selected_; }
+    // The selected area (page coordinates, not necessarily normalised) and its document's
+    // address; an empty address when nothing is selected.
+    void set_selected_area(const std::string& url, const memo::Rect& area);
+    const memo::Rect& selected_area() const { return area_; }
+    const std::string& selected_area_url() const { return area_url_; }
+
+    // Shows the memos as they are now: the tool's feedback over the client rectangle (or
+    // everywhere), the outlines, and the tiles; objects under the rectangle are repainted.
+    void Redraw(const std::optional<memo::Rect>& client = std::nullopt);
+    // An object was added, moved, resized or edited / removed: its tiles are repainted.
+    void object_changed(const ObjectRef& object);
+    void object_removed(const ObjectRef& object, const memo::Rect& page_bounds);
+    // Packages were replaced (received from the share server): everything is repainted.
+    void packages_replaced();
+    // The page reported new geometry (load, scroll, resize, frames).
+    void geometry_changed();
+    void Focus() { host_.focus_layer(); }
+
+    // Routes one mouse event; true when it goes on to the page, false when it was consumed.
+    bool on_mouse(const MouseEvent& event);
+    // Tick of the last left-button release (popup blocking reads it); 0 before any.
+    std::uint32_t last_left_release_tick() const { return last_left_release_; }
+    // Whether the left button went down on the layer and is not up yet (a drag that started
+    // inside the page).
+    bool left_button_down() const { return left_down_; }
+    std::uint32_t last_rocker_tick() const { return rocker_tick_; }
+
+    // Paints the current tool's feedback over every document, clipped to its frame
+    // rectangle and to `clip` (client coordinates).
+    void draw_feedback(cairo_t* cr, const memo::Rect& clip);
+
+    const DocumentTiles& tiles() const { return tiles_; }
+    DocumentView& view() { return view_; }
+
+private:
+    memo::MemoPackage* package_of(const FrameDocument& document) const;
+    bool follow_link(memo::Point client);
+    // A press of one button while the other is held is a rocker click (true): consumed.
+    bool rocker_press(MouseButton button, bool other_held);
+    // Refreshes the tiles; when tiles went to the page, it counts as a paint of the page,
+    // which may capture the package thumbnail.
+    void refresh_tiles();
+    void capture_thumbnail_if_due();
+    std::vector<std::string> document_urls() const;
+    void update_marks();
+
+    DocumentView& view_;
+    LayerHost& host_;
+    DocumentTiles tiles_;
+    bool enabled_ = false;
+    std::optional<ObjectRef> selected_;
+    memo::Rect area_;
+    std::string area_url_;
+    bool left_down_ = false;
+    bool gesture_ = false;
+    bool rocker_ = false;
+    std::uint32_t rocker_tick_ = 0;
+    std::uint32_t last_left_release_ = 0;
+    // The documents the page layout was decided for.
+    std::vector<std::string> laid_out_for_;
+    std::unordered_map<DocumentId, std::vector<Mark>> marks_;
+    ThumbnailClock thumbnails_;
+    bool capture_pending_ = false;
+    // Cleared when the layer goes, so that a late snapshot finds nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace layer

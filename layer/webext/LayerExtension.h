@@ -1,0 +1,58 @@
+#pragma once
+
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "layer/webext/DocumentLayer.h"
+#include "layer/webext/GObjectRef.h"
+
+namespace layer::webext {
+
+// Our web process extension: one per web process. It runs the layer script in every
+// document of every page (top documents and frames, inline frames too) in a script world
+// of its own, passes the documents' geometry reports to the browser and carries out the
+// browser's tile messages (LayerMessages.h). Documents are dropped when their frame or page
+// goes. Web process main thread only.
+class LayerExtension {
+public:
+    explicit LayerExtension(WebKitWebExtension* extension);
+    LayerExtension(const LayerExtension&) = delete;
+    LayerExtension& operator=(const LayerExtension&) = delete;
+
+private:
+    static void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer self);
+    static void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
+                                         gpointer self);
+    static gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer self);
+    static void on_frame_gone(gpointer self, GObject* frame);
+    static void on_page_gone(gpointer self, GObject* page);
+    static void on_report(const char* address, JSCValue* numbers, gpointer self);
+    static void on_painted(guint token, gpointer self);
+
+    void attach(WebKitWebPage* page, WebKitFrame* frame);
+    void forget_document(std::uint64_t id, bool tell_view);
+    void report(std::uint64_t id, const char* address, JSCValue* numbers);
+    bool handle(WebKitWebPage* page, WebKitUserMessage* message);
+    // The document named in a message, when it belongs to that page.
+    DocumentLayer* document_of(WebKitWebPage* page, std::uint64_t id) const;
+    std::vector<DocumentLayer*> documents_of(WebKitWebPage* page) const;
+    // Replies to `message` once the page's top document painted (at once without one).
+    void reply_after_paint(WebKitWebPage* page, WebKitUserMessage* message);
+
+    WebKitWebExtension* extension_;
+    GObjectRef<WebKitScriptWorld> world_;
+    std::uint64_t id_base_;
+    std::uint32_t next_serial_ = 1;
+    std::uint32_t next_token_ = 1;
+    std::unordered_map<std::uint64_t, std::unique_ptr<DocumentLayer>> documents_;
+    std::unordered_map<WebKitFrame*, std::uint64_t> frame_documents_;
+    std::unordered_map<WebKitWebPage*, bool> pages_;
+    std::unordered_map<guint, GObjectRef<WebKitUserMessage>> waiting_paint_;
+};
+
+}  // namespace layer::webext

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layer/edit/DocumentView.h"
+#include "layer/edit/DrawTool.h"
+#include "layer/edit/LayerHost.h"
+#include "layer/edit/PageLayer.h"
+#include "layer/render/TileRenderer.h"
+#include "memo/LocalMemoStore.h"
+#include "memo/PrimitiveObject.h"
+#include "memo/TextBoxObject.h"
+#include "support/NullStoreHost.h"
+#include "support/TempDir.h"
+
+namespace layer_testing {
+
+using layer::DocumentId;
+using layer::FrameDocument;
+
+// A page whose documents the test places by hand; records what the layer sends to it.
+class FakeDocumentView : public layer::DocumentView {
+public:
+    struct Tile {
+        DocumentId document;
+        memo::Point origin;
+        std::int32_t width;
+        std::int32_t height;
+    };
+
+    std::optional<FrameDocument> top;
+    std::vector<Tile> tiles_put;
+    std::vector<Tile> tiles_dropped;
+    std::vector<std::pair<DocumentId, std::vector<layer::Mark>>> marks;
+    int snapshots = 0;
+    // What a snapshot with the layer shows (the thumbnail is made from it).
+    tarn::RasterImage shown;
+
+    const FrameDocument* top_document() const override { return top ? &*top : nullptr; }
+    void set_geometry_handler(std::function<void()>) override {}
+    void put_tile(DocumentId document, memo::Point origin, const tarn::RasterImage& pixels) override {
+        tiles_put.push_back({document, origin, pixels.width(), pixels.height()});
+    }
+    void drop_tile(DocumentId document, memo::Point origin) override { tiles_dropped.push_back({document, origin, 0, 0}); }
+    void clear_tiles(DocumentId) override {}
+    void set_marks(DocumentId document, const std::vector<layer::Mark>& list) override {
+        marks.emplace_back(document, list);
+    }
+    void hide_tiles(bool, std::function<void()> done) override {
+        if (done) done();
+    }
+    void when_painted(std::function<void()> done) override {
+        if (done) done();
+    }
+    void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override {
+        ++snapshots;
+        if (done) done(with_layer ? shown : tarn::RasterImage());
+    }
+};
+
+// The tab and application around the layer, as plain fields.
+class FakeLayerHost : public layer::LayerHost {
+public:
+    explicit FakeLayerHost(memo::LocalMemoStore& store) : store_(store) {}
+
+    layer::DrawTool* tool = nullptr;
+    std::string user = "me";
+    std::uint32_t tick = 1000;
+    std::uint32_t current_text_size = 2;
+    std::uint32_t configured_text_size = 2;
+    std::vector<std::string> opened;
+    std::vector<layer::PageLayout> layouts;
+    std::vector<std::pair<int, layer::ObjectRef>> bound;
+    int unbound = 0;
+    int focused = 0;
+    std::vector<layer::MouseButton> rockers;
+    std::vector<memo::Point> gesture;
+    bool gesture_matches = false;
+    // Link lines: every text box line is one 100 x 20 link from (left + 8, top + 8).
+    std::function<std::optional<std::string>(const memo::TextBoxObject&, memo::Point)> links =
+        [](const memo::TextBoxObject& box, memo::Point p) -> std::optional<std::string> {
+        const memo::Rect line{box.rect().left + 8, box.rect().top + 8, box.rect().left + 108, box.rect().top + 28};
+        if (line.contains(p) && box.text.rfind("http:", 0) == 0) return box.text;
+        return std::nullopt;
+    };
+
+    memo::LocalMemoStore& memo_store() override { return store_; }
+    layer::DrawTool* current_tool() const override { return tool; }
+    std::string user_name() const override { return user; }
+    std::uint32_t tick_ms() const override { return tick; }
+    std::optional<std::string> link_at(const memo::TextBoxObject& box, memo::Point p) override { return links(box, p); }
+    void open_link(const std::string& address) override { opened.push_back(address); }
+    void focus_layer() override { ++focused; }
+    void repaint_feedback(const std::optional<memo::Rect>&) override {}
+    std::uint32_t text_size() const override { return current_text_size; }
+    std::uint32_t default_text_size() const override { return configured_text_size; }
+    void apply_page_layout(const layer::PageLayout& layout) override { layouts.push_back(layout); }
+    void gesture_begin(memo::Point p) override { gesture = {p}; }
+    void gesture_add(memo::Point p) override { gesture.push_back(p); }
+    bool gesture_end(memo::Point p) override {
+        gesture.push_back(p);
+        return gesture_matches;
+    }
+    void rocker_click(layer::MouseButton button) override { rockers.push_back(button); }
+    void bind_panel(int panel, const layer::ObjectRef& object) override { bound.emplace_back(panel, object); }
+    void unbind_panel() override { ++unbound; }
+
+private:
+    memo::LocalMemoStore& store_;
+};
+
+// A tool that records what it was asked and answers `pass` from every mouse operation.
+class RecordingTool : public layer::DrawTool {
+public:
+    std::vector<std::string> calls;
+    bool pass = false;
+    layer::PageLayer* attached = nullptr;
+
+    void DrawFeedback(cairo_t*, const memo::Rect&, memo::Point) override { calls.push_back("DrawFeedback"); }
+    void Activate() override { calls.push_back("Activate"); }
+    void Deactivate() override { calls.push_back("Deactivate"); }
+    void Attach(layer::PageLayer* layer) override {
+        attached = layer;
+        calls.push_back("Attach");
+    }
+    void Delete() override { calls.push_back("Delete"); }
+    bool OnMouseMove(std::uint32_t f, std::int32_t x, std::int32_t y) override { return record("Move", f, x, y); }
+    bool OnLButtonDown(std::uint32_t f, std::int32_t x, std::int32_t y) override { return record("LDown", f, x, y); }
+    bool OnLButtonUp(std::uint32_t f, std::int32_t x, std::int32_t y) override { return record("LUp", f, x, y); }
+    bool OnRButtonDown(std::uint32_t f, std::int32_t x, std::int32_t y) override { return record("RDown", f, x, y); }
+    bool OnRButtonUp(std::uint32_t f, std::int32_t x, std::int32_t y) override { return record("RUp", f, x, y); }
+    bool OnMButtonDown(std::uint32_t f, std::int32_t x, std::int32_t y) override { return record("MDown", f, x, y); }
+    bool OnMButtonUp(std::uint32_t f, std::int32_t x, std::int32_t y) override { return record("MUp", f, x, y); }
+
+private:
+    bool record(const char* name, std::uint32_t flags, std::int32_t x, std::int32_t y) {
+        calls.push_back(std::string(name) + " " + std::to_string(flags) + " " + std::to_string(x) + "," +
+                        std::to_string(y));
+        return pass;
+    }
+};
+
+// A document placed at `frame_rect` (its frame box the same plus 15 pixels of scroll bar
+// right and below), scrolled by `scroll`.
+inline FrameDocument document(DocumentId id, const std::string& url, memo::Rect frame_rect, memo::Point scroll = {}) {
+    FrameDocument d;
+    d.id = id;
+    d.url = url;
+    d.frame_rect = frame_rect;
+    d.frame_box = {frame_rect.left, frame_rect.top, frame_rect.right + 15, frame_rect.bottom + 15};
+    d.scroll_offset = scroll;
+    d.page_width = 2000;
+    d.page_height = 20000;
+    return d;
+}
+
+inline std::unique_ptr<memo::PrimitiveObject> box(const memo::Rect& rect) {
+    auto object = std::make_unique<memo::PrimitiveObject>();
+    object->set_rect(rect);
+    return object;
+}
+
+// A layer over a fake page, with a real memo store in a temporary folder.
+struct LayerFixture {
+    testing_support::TempDir dir;
+    testing_support::NullStoreHost store_host;
+    memo::LocalMemoStore store{dir.path(), store_host};
+    FakeLayerHost host{store};
+    FakeDocumentView view;
+    layer::TileRenderer renderer{nullptr};
+    layer::PageLayer layer{view, host, renderer};
+
+    memo::MemoPackage& package(const std::string& url) { return *store.package_for(url, true); }
+    // Adds an object to the page's package and answers how to name it.
+    layer::ObjectRef add(const std::string& url, std::unique_ptr<memo::MemoObject> object) {
+        memo::MemoPackage& p = package(url);
+        memo::MemoObject* added = p.add_object(std::move(object));
+        return {p.address, added->id()};
+    }
+};
+
+}  // namespace layer_testing
