@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/favorites/InternetShortcut.h"
+#include "browser/favorites/PathOrder.h"
+#include "browser/history/HistoryFile.h"
 #include "browser/settings/PasswordProtector.h"
 #include "browser/settings/SettingsFile.h"
 #include "foundation/image/BmpCodec.h"
@@ -207,9 +210,29 @@ void settings_seeds() {
 }
 
 void shortcut_seeds() {
+    put("shortcut", "written", pelko::shortcut_bytes("http://example.test/\x83\x79\x81\x5b\x83\x57"));
     put("shortcut", "plain", "[InternetShortcut]\r\nURL=http://example.test/\r\n");
     put("shortcut", "sections",
         "; comment\n[DEFAULT]\nBASEURL=http://a/\n[ internetshortcut ]\nIconIndex=0\n url = http://b/ \n");
+}
+
+void places_seeds() {
+    const std::vector<pelko::VisitRecord> visits = {
+        {"http://a.test/", 1'699'990'000}, {"http://b.test/\x83\x79", 1'699'999'000}, {"about:blank", 1'700'000'000}};
+    const std::string history = pelko::encode_history(visits);
+    put("history", "three-visits", history);
+    // A chunk of another kind between records, and a file cut short inside its last record.
+    put("history", "other-chunk", history.substr(0, history.size() / 3) + chunk_bytes(future_chunk("NOTE", "kept?")) +
+                                      history.substr(history.size() / 3));
+    put("history", "cut-short", history.substr(0, history.size() - 5));
+
+    pelko::PathOrder order;
+    for (const char* path : {"/home/u/.local/share/Pelko/Favorites/Links", "/home/u/.local/share/Pelko/Favorites/a.url",
+                             "/home/u/.local/share/Pelko/Favorites/Links/b.url",
+                             "/home/u/.local/share/Pelko/Favorites/新しいフォルダ"})
+        order.append(path);
+    put("order", "favorites", order.encode());
+    put("order", "hand-edited", "/f/a.url\r\n\n/f/a.url\n/f/b\n/f/b/c.url");
 }
 
 }  // namespace
@@ -225,5 +248,6 @@ int main(int argc, char** argv) {
     picture_seeds();
     settings_seeds();
     shortcut_seeds();
+    places_seeds();
     return 0;
 }
