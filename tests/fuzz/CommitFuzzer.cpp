@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fetched.revision = 0;
         store().apply_received({&fetched});
         store().apply_commit(fetched, {});
-        if (const memo::MemoPackage* local = store().package_for(fetched.address, false)) draw_pictures(*local);
+        if (const memo::MemoPackage* local = store().package_for(fetched.address, false))
+            draw_pictures(*local);
     } catch (const tarn::IOException&) {
     }
     return 0;

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const pelko::DecodedHistory decoded =
         pelko::decode_history({reinterpret_cast<const char*>(data), size}, pelko::utc_date);
-    const pelko::DecodedHistory again = pelko::decode_history(pelko::encode_history(decoded.records), pelko::utc_date);
+    const pelko::DecodedHistory again =
+        pelko::decode_history(pelko::encode_history(decoded.records), pelko::utc_date);
     if (again.damaged || again.dropped != 0 || again.records != decoded.records) std::abort();
     return 0;
 }

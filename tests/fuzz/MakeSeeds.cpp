@@ -17,9 +17,9 @@
 #include "foundation/image/BmpCodec.h"
 #include "foundation/image/JpegCodec.h"
 #include "foundation/image/PngCodec.h"
+#include "foundation/image/PngTestFiles.h"  // tests/: libpng writes the odd layouts
 #include "foundation/image/PpmCodec.h"
 #include "foundation/image/TgaCodec.h"
-#include "foundation/image/PngTestFiles.h"  // tests/: libpng writes the odd layouts
 #include "foundation/stream/FileStream.h"
 #include "foundation/stream/MemoryStream.h"
 #include "fuzz/MemoryKeyStore.h"
@@ -153,8 +153,9 @@ void protocol_seeds() {
     memo::MemoPackage package;
     fill_with_every_kind(package);
     // A commit, then a fetch of what it stored, in one connection.
-    put("request", "commit-fetch", chunk_bytes(share::package_commit_request(package)) +
-                                       chunk_bytes(share::package_fetch_request(package.address)));
+    put("request", "commit-fetch",
+        chunk_bytes(share::package_commit_request(package)) +
+            chunk_bytes(share::package_fetch_request(package.address)));
 
     put("reply", "query", chunk_bytes(share::query_reply(true)));
     put("reply", "search", chunk_bytes(share::search_reply({{"http://a/", 7}, {"http://b/", 8}})));
@@ -183,11 +184,13 @@ void picture_seeds() {
     put("jpeg", "colour", encoded<tarn::JpegCodec>(pixels, 90, 3));
     put("jpeg", "grey", encoded<tarn::JpegCodec>(pixels, 50, 1));
     put("jpeg", "cmyk", encoded<tarn::JpegCodec>(pixels, 50, 4));
-    for (int bits : {8, 16, 24, 32}) put("bmp", std::to_string(bits) + "-bit", encoded<tarn::BmpCodec>(pixels, bits));
+    for (int bits : {8, 16, 24, 32})
+        put("bmp", std::to_string(bits) + "-bit", encoded<tarn::BmpCodec>(pixels, bits));
     put("ppm", "binary", encoded<tarn::PpmCodec>(pixels));
     put("ppm", "text", "P3\n# a comment\n2 1\n255\n255 0 0  0 0 255\n");
     put("ppm", "grey", std::string("P5 2 2 255\n\x01\x02\x03\x04", 15));
-    for (int bits : {16, 24, 32}) put("tga", std::to_string(bits) + "-bit", encoded<tarn::TgaCodec>(pixels, bits));
+    for (int bits : {16, 24, 32})
+        put("tga", std::to_string(bits) + "-bit", encoded<tarn::TgaCodec>(pixels, bits));
 }
 
 void settings_seeds() {
@@ -217,19 +220,22 @@ void shortcut_seeds() {
 }
 
 void places_seeds() {
-    const std::vector<pelko::VisitRecord> visits = {
-        {"http://a.test/", 1'699'990'000}, {"http://b.test/\x83\x79", 1'699'999'000}, {"about:blank", 1'700'000'000}};
+    const std::vector<pelko::VisitRecord> visits = {{"http://a.test/", 1'699'990'000},
+                                                    {"http://b.test/\x83\x79", 1'699'999'000},
+                                                    {"about:blank", 1'700'000'000}};
     const std::string history = pelko::encode_history(visits);
     put("history", "three-visits", history);
     // A chunk of another kind between records, and a file cut short inside its last record.
-    put("history", "other-chunk", history.substr(0, history.size() / 3) + chunk_bytes(future_chunk("NOTE", "kept?")) +
-                                      history.substr(history.size() / 3));
+    put("history", "other-chunk",
+        history.substr(0, history.size() / 3) + chunk_bytes(future_chunk("NOTE", "kept?")) +
+            history.substr(history.size() / 3));
     put("history", "cut-short", history.substr(0, history.size() - 5));
 
     pelko::PathOrder order;
-    for (const char* path : {"/home/u/.local/share/Pelko/Favorites/Links", "/home/u/.local/share/Pelko/Favorites/a.url",
-                             "/home/u/.local/share/Pelko/Favorites/Links/b.url",
-                             "/home/u/.local/share/Pelko/Favorites/新しいフォルダ"})
+    for (const char* path :
+         {"/home/u/.local/share/Pelko/Favorites/Links", "/home/u/.local/share/Pelko/Favorites/a.url",
+          "/home/u/.local/share/Pelko/Favorites/Links/b.url",
+          "/home/u/.local/share/Pelko/Favorites/新しいフォルダ"})
         order.append(path);
     put("order", "favorites", order.encode());
     put("order", "hand-edited", "/f/a.url\r\n\n/f/a.url\n/f/b\n/f/b/c.url");
