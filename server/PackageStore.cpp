@@ -1,5 +1,8 @@
 #include "server/PackageStore.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/FileName.h"
 #include "foundation/util/Hash.h"
@@ -19,8 +22,11 @@ std::string lower_ascii(std::string text) {
 bool matches(const share::SearchQuery& query, const std::string& wanted, const std::string& address,
              memo::Time time) {
     if (query.mode == share::kSearchText) return lower_ascii(address).find(wanted) != std::string::npos;
-    memo::Time distance = time > query.time ? time - query.time : query.time - time;
-    return distance < static_cast<memo::Time>(query.days) * kDay;
+    // The query's time comes from a peer: the distance of two times can exceed the signed
+    // range, not the unsigned one.
+    const auto later = static_cast<std::uint64_t>(std::max(time, query.time));
+    const auto earlier = static_cast<std::uint64_t>(std::min(time, query.time));
+    return later - earlier < static_cast<std::uint64_t>(query.days) * kDay;
 }
 }  // namespace
 

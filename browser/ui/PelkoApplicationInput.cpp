@@ -19,7 +19,6 @@ namespace pelko {
 
 namespace {
 
-constexpr const char kHomePage[] = "about:blank";
 // The privacy dialog waits this long for the engine before it reports done anyway.
 constexpr unsigned kDialogClearingLimitMs = 30000;
 

@@ -68,9 +68,6 @@ private:
     std::vector<Entry> entries_;
     int selected_ = -1;
     TabStripInput input_;
-    GdkEventButton* press_event_ = nullptr;
-    int press_button_x_ = 0;
-    int press_button_y_ = 0;
     int requested_height_ = 0;
     Glib::RefPtr<Gdk::Pixbuf> close_image_;
     Glib::RefPtr<Gdk::Pixbuf> lock_image_;

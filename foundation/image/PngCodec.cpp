@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -42,6 +43,11 @@ void read_bytes(png_structp png, png_bytep data, std::size_t length) {
     bool ok = false;
     try {
         ok = context->in->read(data, length) == length;
+        // libpng reserves (and clears) a text chunk's claimed length before reading it: a
+        // chunk must fit in what follows its header, or a few bytes claiming gigabytes
+        // would be allocated.
+        if (ok && length == 8 && (png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0)
+            context->in->check_length(std::uint64_t{png_get_uint_32(data)} + 4, "PNG chunk past the end");
     } catch (...) {
         ok = false;
     }

@@ -4,7 +4,6 @@
 // the package's budget. Run with -rss_limit_mb: no step may allocate what the bytes claim.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,22 +16,20 @@
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
+#include "support/TempDir.h"
 
 namespace {
 
-std::string temporary_folder(const char* name) {
-    std::string folder = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    return folder;
-}
+// One server and one browser store for the whole run; their folders go at exit, after them.
+struct Server {
+    testing_support::TempDir folder;
+    server::ServerCore core{folder.path()};
+    Server() { std::filesystem::create_directories(core.settings().cache_path); }
+};
 
 server::ServerCore& core() {
-    static server::ServerCore* instance = [] {
-        auto* created = new server::ServerCore(temporary_folder("vantord-commit-fuzz"));
-        std::filesystem::create_directories(created->settings().cache_path);
-        return created;
-    }();
-    return *instance;
+    static Server server;
+    return server.core;
 }
 
 class Host : public memo::StoreHost {
@@ -45,10 +42,15 @@ public:
     void redraw_active_view() override {}
 };
 
+struct Browser {
+    testing_support::TempDir folder;
+    Host host;
+    memo::LocalMemoStore store{folder.path(), host};
+};
+
 memo::LocalMemoStore& store() {
-    static Host host;
-    static memo::LocalMemoStore* instance = new memo::LocalMemoStore(temporary_folder("pelko-commit-fuzz"), host);
-    return *instance;
+    static Browser browser;
+    return browser.store;
 }
 
 void draw_pictures(const memo::MemoPackage& package) {
@@ -81,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fetched.revision = 0;
         store().apply_received({&fetched});
         store().apply_commit(fetched, {});
-        if (const memo::MemoPackage* local = store().package_for(fetched.address, false)) draw_pictures(*local);
+        if (const memo::MemoPackage* local = store().package_for(fetched.address, false))
+            draw_pictures(*local);
     } catch (const tarn::IOException&) {
     }
     return 0;

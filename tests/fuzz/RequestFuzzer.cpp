@@ -2,26 +2,26 @@
 // (or end the connection with IOException), never a crash, a hang or a huge allocation.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/MemoryStream.h"
 #include "server/ServerCore.h"
+#include "support/TempDir.h"
 
 namespace {
 
+// One server for the whole run; its data folder goes at exit, after it.
+struct Server {
+    testing_support::TempDir folder;
+    server::ServerCore core{folder.path()};
+    Server() { std::filesystem::create_directories(core.settings().cache_path); }
+};
+
 server::ServerCore& core() {
-    static server::ServerCore* instance = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "vantord-fuzz-XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr) std::abort();
-        auto* created = new server::ServerCore(folder);
-        std::filesystem::create_directories(created->settings().cache_path);
-        return created;
-    }();
-    return *instance;
+    static Server server;
+    return server.core;
 }
 
 }  // namespace

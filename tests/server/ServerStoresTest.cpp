@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <future>
+#include <limits>
 
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/util/ShiftJis.h"
@@ -194,6 +195,8 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
               (std::vector<std::string>{"abc:/d?e=1", "http://Site.ABC/page", "http://old/"}));
     EXPECT_EQ(addresses({share::kSearchText, 0, 0, "abc/"}), (std::vector<std::string>{"http://Site.ABC/page"}));
     EXPECT_TRUE(addresses({9, kNow, 1, ""}).empty());
+    for (memo::Time far : {std::numeric_limits<memo::Time>::min(), std::numeric_limits<memo::Time>::max()})
+        EXPECT_TRUE(addresses({share::kSearchDays, far, 0xffffffffu, ""}).empty()) << far;
 
     store.treat_as_delete_package("http://old/");
     EXPECT_EQ(store.summary("http://old/")->object_count, 0u);

@@ -35,8 +35,9 @@ FavoritesPanel::FavoritesPanel(Favorites& favorites)
     tree_.enable_model_drag_source(sources, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY | Gdk::ACTION_LINK);
     tree_.drag_dest_set(link_drop_targets(), Gtk::DEST_DEFAULT_ALL,
                         Gdk::ACTION_COPY | Gdk::ACTION_MOVE | Gdk::ACTION_LINK);
-    tree_.signal_drag_data_get().connect(sigc::mem_fun(*this, &FavoritesPanel::on_drag_data_get));
-    tree_.signal_drag_data_received().connect(sigc::mem_fun(*this, &FavoritesPanel::on_drag_data_received));
+    tree_.signal_drag_data_get().connect(sigc::mem_fun(*this, &FavoritesPanel::on_tree_drag_data_get));
+    tree_.signal_drag_data_received().connect(
+        sigc::mem_fun(*this, &FavoritesPanel::on_tree_drag_data_received));
 
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     scroller_.add(tree_);
@@ -237,8 +238,8 @@ bool FavoritesPanel::on_button_press(GdkEventButton* event) {
     return false;
 }
 
-void FavoritesPanel::on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data,
-                                      guint info, guint) {
+void FavoritesPanel::on_tree_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data,
+                                           guint info, guint) {
     Gtk::TreeModel::iterator row = tree_.get_selection()->get_selected();
     if (!row) return;
     std::optional<FolderEntry> entry = entry_at(store_->get_path(row));
@@ -260,8 +261,8 @@ std::string FavoritesPanel::drop_folder(const std::optional<Gtk::TreeModel::Path
     return entry->is_folder && into ? entry->path : parent_of(entry->path);
 }
 
-void FavoritesPanel::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int x, int y,
-                                           const Gtk::SelectionData& data, guint info, guint) {
+void FavoritesPanel::on_tree_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int x, int y,
+                                                const Gtk::SelectionData& data, guint info, guint) {
     Gtk::TreeModel::Path path;
     Gtk::TreeViewDropPosition position = Gtk::TREE_VIEW_DROP_AFTER;
     std::optional<Gtk::TreeModel::Path> row;

@@ -73,10 +73,10 @@ private:
     bool on_test_expand(const Gtk::TreeModel::iterator& row, const Gtk::TreeModel::Path& path);
     bool on_button_press(GdkEventButton* event);
     void on_name_edited(const Glib::ustring& row, const Glib::ustring& text);
-    void on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>& context, Gtk::SelectionData& data, guint info,
-                          guint time);
-    void on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
-                               const Gtk::SelectionData& data, guint info, guint time);
+    void on_tree_drag_data_get(const Glib::RefPtr<Gdk::DragContext>& context, Gtk::SelectionData& data,
+                               guint info, guint time);
+    void on_tree_drag_data_received(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                                    const Gtk::SelectionData& data, guint info, guint time);
     std::optional<FolderEntry> entry_at(const Gtk::TreeModel::Path& row) const;
     bool expanded(const Gtk::TreeModel::Path& row) const;
     // The folder a drop onto `row` at `position` lands in.

@@ -51,7 +51,7 @@ LinkBar::LinkBar(Favorites& favorites) : favorites_(favorites) {
 
     drag_dest_set(link_drop_targets(), Gtk::DEST_DEFAULT_ALL,
                   Gdk::ACTION_COPY | Gdk::ACTION_MOVE | Gdk::ACTION_LINK);
-    signal_drag_data_received().connect(sigc::mem_fun(*this, &LinkBar::on_drag_data_received));
+    signal_drag_data_received().connect(sigc::mem_fun(*this, &LinkBar::on_links_dropped));
     signal_hierarchy_changed().connect([this](Gtk::Widget*) { watch_window(); });
     changed_ = favorites_.signal_changed().connect(sigc::mem_fun(*this, &LinkBar::Refill));
     Refill();
@@ -155,8 +155,8 @@ void LinkBar::drop(const std::vector<DroppedLink>& links) {
     if (!links.empty()) favorites_.drop(this, favorites_.links_folder(), links, order_);
 }
 
-void LinkBar::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int, int,
-                                    const Gtk::SelectionData& data, guint info, guint) {
+void LinkBar::on_links_dropped(const Glib::RefPtr<Gdk::DragContext>&, int, int,
+                               const Gtk::SelectionData& data, guint info, guint) {
     if (info == kDragFavoritePath) {
         if (data.get_length() > 0)
             favorites_.move(this, data.get_data_as_string(), favorites_.links_folder());

@@ -46,8 +46,8 @@ public:
 
 private:
     bool on_button_press(GdkEventButton* event, std::size_t index);
-    void on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
-                               const Gtk::SelectionData& data, guint info, guint time);
+    void on_links_dropped(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                          const Gtk::SelectionData& data, guint info, guint time);
     void watch_window();
     std::string link_order_file() const;
 

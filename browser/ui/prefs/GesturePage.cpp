@@ -40,7 +40,7 @@ GesturePage::GesturePage(SettingsDraft& draft) : SettingsPage(draft) {
     left_.signal_clicked().connect([this] { append_arrow(kArrowLeft); });
     down_.signal_clicked().connect([this] { append_arrow(kArrowDown); });
     clear_.signal_clicked().connect([this] { gesture_.set_text(""); });
-    add_.signal_clicked().connect(sigc::mem_fun(*this, &GesturePage::add));
+    add_.signal_clicked().connect(sigc::mem_fun(*this, &GesturePage::add_entry));
     remove_.signal_clicked().connect(sigc::mem_fun(*this, &GesturePage::remove));
 }
 
@@ -48,7 +48,7 @@ void GesturePage::append_arrow(std::string_view arrow) {
     gesture_.set_text(gesture_.get_text() + shown(std::string(arrow)));
 }
 
-void GesturePage::add() {
+void GesturePage::add_entry() {
     const std::string gesture = stored(gesture_.get_text());
     const std::optional<TabFunction> function = chosen_function(function_);
     if (!draft_.add_gesture(gesture, function)) {

@@ -13,7 +13,7 @@ public:
     void store() override;
 
 private:
-    void add();
+    void add_entry();
     void remove();
     void append_arrow(std::string_view arrow);
 

@@ -15,11 +15,11 @@ KeyPage::KeyPage(SettingsDraft& draft) : SettingsPage(draft) {
     pack_start(list_, Gtk::PACK_EXPAND_WIDGET);
     pack_start(row({&key_}), Gtk::PACK_SHRINK);
     pack_start(row({&add_, &remove_, &function_}), Gtk::PACK_SHRINK);
-    add_.signal_clicked().connect(sigc::mem_fun(*this, &KeyPage::add));
+    add_.signal_clicked().connect(sigc::mem_fun(*this, &KeyPage::add_entry));
     remove_.signal_clicked().connect(sigc::mem_fun(*this, &KeyPage::remove));
 }
 
-void KeyPage::add() {
+void KeyPage::add_entry() {
     const std::string key = stored(key_.get_text());
     const std::optional<TabFunction> function = chosen_function(function_);
     if (!draft_.add_key(key, function)) {

@@ -17,7 +17,7 @@ public:
     Gtk::Button& add_button() { return add_; }
 
 private:
-    void add();
+    void add_entry();
     void remove();
 
     TextList list_{{{"キー操作", 150}, {"動作", 300}}};

@@ -11,8 +11,8 @@ ProxyPage::ProxyPage(SettingsDraft& draft) : SettingsPage(draft) {
     login_.set_text(shown(draft.proxy_login));
     password_.set_text(shown(draft.proxy_password));
     password_.set_visibility(false);
-    add_.signal_clicked().connect(sigc::mem_fun(*this, &ProxyPage::add));
-    server_.signal_activate().connect(sigc::mem_fun(*this, &ProxyPage::add));
+    add_.signal_clicked().connect(sigc::mem_fun(*this, &ProxyPage::add_entry));
+    server_.signal_activate().connect(sigc::mem_fun(*this, &ProxyPage::add_entry));
     remove_.signal_clicked().connect(sigc::mem_fun(*this, &ProxyPage::remove));
 
     pack_start(row({&server_, &add_}, 0), Gtk::PACK_SHRINK);
@@ -32,7 +32,7 @@ ProxyPage::ProxyPage(SettingsDraft& draft) : SettingsPage(draft) {
     pack_start(grid, Gtk::PACK_SHRINK);
 }
 
-void ProxyPage::add() {
+void ProxyPage::add_entry() {
     const std::string server = stored(server_.get_text());
     if (server.empty()) return;
     draft_.add_proxy(server);

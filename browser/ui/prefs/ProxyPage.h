@@ -12,7 +12,7 @@ public:
     void store() override;
 
 private:
-    void add();
+    void add_entry();
     void remove();
 
     Gtk::Entry server_;

@@ -93,7 +93,8 @@ TEST_F(AppCommandsGui, OfflineRefusesNetworkLoadsKeepsFilesAndOnlineLoadsAgain) 
     EXPECT_EQ(refused->view().location_utf8(), address);
     BrowserTab* local = open("local.html");
     ASSERT_NE(local, nullptr);
-    EXPECT_EQ(local->view().title_utf8(), "Local");
+    // The title may come after the load has finished.
+    EXPECT_TRUE(wait_until([&] { return titled(local, "Local"); }, kLoadLimit)) << local->view().title_utf8();
     EXPECT_EQ(server.requests(), 0);
 
     run("work-offline");

@@ -1,6 +1,8 @@
 // The settings dialog's values: what opening shows, what the buttons do, what OK stores.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "browser/app/StartupDefaults.h"
 #include "browser/prefs/SearchEngines.h"
 #include "browser/prefs/SettingsDraft.h"
@@ -86,14 +88,14 @@ TEST(SettingsDraft, ATypedTemplateEqualToABuiltInOneShowsAsThatEngine) {
     settings.search_template = std::string(search_engine(0).search_template);  // as start-up leaves it
     SettingsDraft first(settings, kEngineAgent);
     EXPECT_EQ(first.search_engine, 0u);
-    EXPECT_EQ(search_engine(0).label, "Google");
+    EXPECT_EQ(std::string_view(search_engine(0).label), "Google");
     first.choose_search_engine(std::nullopt);                               // "その他"
     first.search_template = std::string(search_engine(2).search_template);  // typed by hand
     first.apply(settings);
 
     SettingsDraft second(settings, kEngineAgent);
     EXPECT_EQ(second.search_engine, 2u);
-    EXPECT_EQ(search_engine(2).label, "Yahoo!");
+    EXPECT_EQ(std::string_view(search_engine(2).label), "Yahoo!");
 
     second.choose_search_engine(std::nullopt);
     second.search_template = std::string(search_engine(2).search_template) + "&x=1";

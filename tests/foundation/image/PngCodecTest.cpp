@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -207,6 +208,34 @@ TEST(PngCodecTest, RejectsTruncatedCorruptAndOversizedFiles) {
         FAIL() << "no exception";
     } catch (const IOException& e) {
         EXPECT_STREQ(e.what(), "Invalid Image File");
+    }
+}
+
+// Remembers the largest read the decoder asked for.
+class LargestReadStream : public MemoryStream {
+public:
+    explicit LargestReadStream(std::string_view bytes) : MemoryStream(bytes) {}
+    std::size_t read(void* buffer, std::size_t count) override {
+        largest = std::max(largest, count);
+        return MemoryStream::read(buffer, count);
+    }
+    std::size_t largest = 0;
+};
+
+TEST(PngCodecTest, AChunkLongerThanTheRestOfTheFileIsNotReserved) {
+    PngRecipe recipe;
+    recipe.rows = {1, 2, 3};
+    recipe.text_key = "Comment";
+    recipe.text = "short";
+    std::string claim = make_png(recipe);
+    const std::size_t length_field = claim.find("tEXt") - 4;
+    for (const char* length : {"\x61\x00\xfc\x0c", "\x00\x00\x01\x00"}) {  // 1.6 GB, 256 bytes
+        claim.replace(length_field, 4, length, 4);
+        LargestReadStream in(claim);
+        RasterImage decoded;
+        PngCodec codec(decoded, true);
+        EXPECT_FALSE(codec.decode(in));
+        EXPECT_LT(in.largest, claim.size()) << "the claimed length was read, so it was reserved first";
     }
 }
 

@@ -10,6 +10,7 @@
 #include "browser/history/CalendarDate.h"
 #include "browser/history/HistoryKeeper.h"
 #include "browser/ui/places/ClosedPagesMenu.h"
+#include "browser/ui/places/LinkDrag.h"
 #include "browser/ui/places/OpenLocationDialog.h"
 #include "foundation/util/ShiftJis.h"
 #include "support/TempDir.h"
@@ -274,6 +275,20 @@ TEST_F(PlacesGui, TheLinkBarShowsTheLinksFolderInItsOrderAcrossARestart) {
     for (const pelko::FolderEntry& entry : browser->places().link_bar().entries())
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Linked page", "B", "A"}));
+}
+
+TEST_F(PlacesGui, ALinkDroppedOntoTheLinkBarIsAddedOnce) {
+    // The drop arrives as the toolkit delivers it: the widget's drag-data-received signal.
+    Glib::RefPtr<Gtk::Clipboard> clipboard = Gtk::Clipboard::get();
+    clipboard->set_text("http://b.test/\nB");
+    Gtk::SelectionData link = clipboard->wait_for_contents("UTF8_STRING");
+    ASSERT_GT(link.get_length(), 0);
+    pelko::LinkBar& bar = browser->places().link_bar();
+    g_signal_emit_by_name(bar.gobj(), "drag-data-received", nullptr, 0, 0, link.gobj(),
+                          guint(pelko::kDragLinkTitle), guint(GDK_CURRENT_TIME));
+    std::vector<std::string> names;
+    for (const pelko::FolderEntry& entry : bar.entries()) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"B"}));
 }
 
 TEST_F(PlacesGui, TheOpenDialogOffersTheHistoryAndOpensInANewTab) {
