@@ -40,6 +40,13 @@ DrawBarSlot::DrawBarSlot() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), panel_area_(Gt
         gtk_actionable_set_detailed_action_name(GTK_ACTIONABLE(button->gobj()), mode.target);
         buttons_.append(*button);
     }
+    // Last, apart from the modes: moves the bar into a window of its own and back.
+    buttons_.append(*Gtk::make_managed<Gtk::SeparatorToolItem>());
+    auto* floating = Gtk::make_managed<Gtk::ToggleToolButton>();
+    floating->set_icon_name("view-restore");
+    floating->set_tooltip_text("描画バーを切り離す/元に戻す");
+    gtk_actionable_set_action_name(GTK_ACTIONABLE(floating->gobj()), "app.float-draw-bar");
+    buttons_.append(*floating);
     pack_start(buttons_, Gtk::PACK_SHRINK);
     pack_start(panel_area_, Gtk::PACK_EXPAND_WIDGET);
     show_all_children();

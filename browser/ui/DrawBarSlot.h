@@ -5,7 +5,7 @@
 namespace pelko {
 
 // The draw bar docked at the right: a vertical tool bar with the edit modes (the "mode"
-// action) and the clear command, and under it the place where the current mode's option
+// action), the clear command and the floating toggle ("float-draw-bar"), and under it the place where the current mode's option
 // panel goes (`set_panel`, filled by the drawing tools). User-interface thread only.
 class DrawBarSlot : public Gtk::Box {
 public:
