@@ -146,6 +146,12 @@ AppCommands::AppCommands(PelkoApplication& app) : app_(app) {
     const char* bars[] = {"show-tool-bar", "show-address-bar", "show-link-bar", "show-draw-bar", "show-status-bar"};
     for (int bar = 0; bar < 5; ++bar)
         actions_[bars[bar]] = app_.add_action_bool(bars[bar], [this, bar] { toggle_bar(bar); }, true);
+    actions_["float-draw-bar"] = app_.add_action_bool("float-draw-bar", [this] {
+        if (!app_.window_) return;
+        app_.window_->set_draw_bar_floating(!app_.window_->draw_bar_floating());
+        update();
+    }, false);
+    if (app_.window_) draw_bar_docked_ = app_.window_->signal_draw_bar_docked().connect([this] { update(); });
     const char* panels[] = {"favorites-panel", "history-panel", "memo-panel"};
     for (int panel = 0; panel < 3; ++panel)
         actions_[panels[panel]] = app_.add_action_bool(panels[panel], [this, panel] { toggle_panel(panel); }, false);
@@ -168,7 +174,10 @@ AppCommands::AppCommands(PelkoApplication& app) : app_(app) {
     update();
 }
 
-AppCommands::~AppCommands() { offline_changed_.disconnect(); }
+AppCommands::~AppCommands() {
+    offline_changed_.disconnect();
+    draw_bar_docked_.disconnect();
+}
 
 void AppCommands::add(const char* name, Handler handler) {
     auto action = Gio::SimpleAction::create(name);
@@ -244,6 +253,7 @@ void AppCommands::update() {
                               "show-status-bar"};
         for (int bar = 0; bar < 5; ++bar)
             set_state(bars[bar], Glib::Variant<bool>::create(window->bar_visible(static_cast<MainWindow::Bar>(bar))));
+        set_state("float-draw-bar", Glib::Variant<bool>::create(window->draw_bar_floating()));
         const std::optional<ExplorerBar::Panel> panel = window->explorer_panel();
         set_state("favorites-panel", Glib::Variant<bool>::create(panel == ExplorerBar::Panel::Favorites));
         set_state("history-panel", Glib::Variant<bool>::create(panel == ExplorerBar::Panel::History));

@@ -70,6 +70,7 @@ private:
     Glib::RefPtr<Gtk::PageSetup> page_setup_;
     Glib::RefPtr<Gtk::PrintSettings> print_settings_;
     sigc::connection offline_changed_;
+    sigc::connection draw_bar_docked_;
 };
 
 }  // namespace pelko

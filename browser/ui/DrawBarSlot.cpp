@@ -26,6 +26,20 @@ constexpr ModeButton kButtons[] = {
 constexpr int kPanelWidth = 120;
 constexpr int kButtonIconSize = 24;
 
+void add_button(Gtk::FlowBox& buttons, const ModeButton& command, bool toggle) {
+    Gtk::Button* button = toggle ? Gtk::make_managed<Gtk::ToggleButton>() : Gtk::make_managed<Gtk::Button>();
+    // Some themes give only large pictures for these names: the size is fixed here.
+    auto* image = Gtk::make_managed<Gtk::Image>();
+    image->set_from_icon_name(command.icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+    image->set_pixel_size(kButtonIconSize);
+    button->set_image(*image);
+    button->set_relief(Gtk::RELIEF_NONE);
+    button->set_focus_on_click(false);
+    button->set_tooltip_text(command.tooltip);
+    gtk_actionable_set_detailed_action_name(GTK_ACTIONABLE(button->gobj()), command.target);
+    buttons.add(*button);
+}
+
 }  // namespace
 
 DrawBarSlot::DrawBarSlot() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), panel_area_(Gtk::ORIENTATION_VERTICAL) {
@@ -33,21 +47,10 @@ DrawBarSlot::DrawBarSlot() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), panel_area_(Gt
     buttons_.set_min_children_per_line(3);
     buttons_.set_max_children_per_line(3);
     buttons_.set_homogeneous(true);
-    for (const ModeButton& mode : kButtons) {
-        Gtk::Button* button = std::string_view(mode.target).starts_with("app.mode")
-                                  ? Gtk::make_managed<Gtk::ToggleButton>()
-                                  : Gtk::make_managed<Gtk::Button>();
-        // Some themes give only large pictures for these names: the size is fixed here.
-        auto* image = Gtk::make_managed<Gtk::Image>();
-        image->set_from_icon_name(mode.icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-        image->set_pixel_size(kButtonIconSize);
-        button->set_image(*image);
-        button->set_relief(Gtk::RELIEF_NONE);
-        button->set_focus_on_click(false);
-        button->set_tooltip_text(mode.tooltip);
-        gtk_actionable_set_detailed_action_name(GTK_ACTIONABLE(button->gobj()), mode.target);
-        buttons_.add(*button);
-    }
+    for (const ModeButton& mode : kButtons)
+        add_button(buttons_, mode, std::string_view(mode.target).starts_with("app.mode"));
+    // Last, apart from the modes: moves the bar into a window of its own and back.
+    add_button(buttons_, {"app.float-draw-bar", "view-restore", "描画バーを切り離す/元に戻す"}, true);
     pack_start(buttons_, Gtk::PACK_SHRINK);
     pack_start(panel_area_, Gtk::PACK_EXPAND_WIDGET);
     show_all_children();

@@ -60,6 +60,13 @@ MainWindow::MainWindow(std::function<void()> close_requested, const Glib::RefPtr
     layout_.show_all();
     explorer_.hide();
     busy_.set_tooltip_text("読み込み中");
+    // A floating draw bar goes and comes with this window.
+    signal_hide().connect([this] {
+        if (draw_bar_window_) draw_bar_window_->hide();
+    });
+    signal_show().connect([this] {
+        if (draw_bar_window_ && draw_bar_.get_visible()) draw_bar_window_->show();
+    });
 
     strip_.signal_select().connect([this](int index) {
         if (std::optional<TabId> id = list_.at(index)) activate_tab(find_tab(*id));
@@ -81,6 +88,8 @@ MainWindow::MainWindow(std::function<void()> close_requested, const Glib::RefPtr
 }
 
 MainWindow::~MainWindow() {
+    dock_later_.disconnect();
+    set_draw_bar_floating(false);
     for (BrowserTab* tab : tabs()) remove_tab(tab);
 }
 
@@ -223,6 +232,7 @@ void MainWindow::set_bar_visible(Bar bar, bool visible) {
             break;
         case Bar::Draw:
             draw_bar_.set_visible(visible);
+            if (draw_bar_window_) draw_bar_window_->set_visible(visible && get_visible());
             break;
         case Bar::Status:
             status_.set_visible(visible);
@@ -309,6 +319,40 @@ void MainWindow::collect_settings(AppSettings& settings) const {
         settings.explorer_rect = {x, y, x + width, y + explorer_.get_allocated_height()};
     }
     settings.band_layout = bands_.layout();
+}
+
+void MainWindow::set_draw_bar_floating(bool floating) {
+    if (floating == draw_bar_floating()) return;
+    if (!floating) {
+        draw_bar_window_->remove();
+        draw_bar_window_.reset();
+        middle_.pack_start(draw_bar_, Gtk::PACK_SHRINK);
+        return;
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    get_position(x, y);
+    get_size(width, height);
+    draw_bar_window_ = std::make_unique<Gtk::Window>();
+    Gtk::Window& window = *draw_bar_window_;
+    window.set_title("描画バー");
+    window.set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
+    window.set_transient_for(*this);
+    window.set_skip_taskbar_hint(true);
+    window.set_default_size(-1, height * 2 / 3);
+    window.move(x + width, y);
+    window.signal_delete_event().connect([this](GdkEventAny*) {
+        // Docked from an idle turn: the window is not destroyed inside its own handler.
+        dock_later_.disconnect();
+        dock_later_ = Glib::signal_idle().connect([this] {
+            set_draw_bar_floating(false);
+            draw_bar_docked_.emit();
+            return false;
+        });
+        return true;
+    });
+    middle_.remove(draw_bar_);
+    window.add(draw_bar_);
+    window.set_visible(draw_bar_.get_visible() && get_visible());
 }
 
 bool MainWindow::on_delete_event(GdkEventAny*) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ namespace pelko {
 
 // The main window. From the top: the bands (menu bar, navigation bar, address bar and link
 // bar slots, the busy indicator), then the explorer bar on the left (a Gtk::Paned), the tab
-// strip over the tabs (pages of a Gtk::Stack), the draw bar on the right, and the status bar.
+// strip over the tabs (pages of a Gtk::Stack), the draw bar on the right (or floating), and the
+// status bar.
 // It keeps the tabs' two orders (TabList): new tabs go after their opener, and the order of
 // activation feeds the "タブ" menu and the saved tabs. Closing the window runs the
 // application's closing sequence (the handler given) instead of destroying it at once.
@@ -73,6 +75,12 @@ public:
 
     void set_bar_visible(Bar bar, bool visible);
     bool bar_visible(Bar bar) const;
+    // Moves the draw bar into a utility window of its own beside this one, or docks it at
+    // the right again. Closing that window docks the bar (`signal_draw_bar_docked`). The bar
+    // shows or hides with its window, and that window with this one.
+    void set_draw_bar_floating(bool floating);
+    bool draw_bar_floating() const { return draw_bar_window_ != nullptr; }
+    sigc::signal<void()>& signal_draw_bar_docked() { return draw_bar_docked_; }
     // Shows a panel of the explorer bar, or hides the bar (nullopt).
     void show_explorer(std::optional<ExplorerBar::Panel> panel);
     std::optional<ExplorerBar::Panel> explorer_panel() const;
@@ -123,6 +131,9 @@ private:
     TabStripWidget strip_;
     Gtk::Stack stack_;
     DrawBarSlot draw_bar_;
+    // Holds the draw bar while it floats. It never destroys the bar: the bar leaves it first.
+    std::unique_ptr<Gtk::Window> draw_bar_window_;
+    sigc::connection dock_later_;
     StatusBar status_;
     Gtk::Menu tab_menu_;
 
@@ -134,6 +145,7 @@ private:
     sigc::signal<void(const std::string&)> file_dropped_;
     sigc::signal<void()> tab_switched_;
     sigc::signal<void(BrowserTab&)> close_tab_;
+    sigc::signal<void()> draw_bar_docked_;
 };
 
 }  // namespace pelko

@@ -3,11 +3,14 @@
 #include "layer/edit/EffectTool.h"
 #include "layer/edit/EraseTool.h"
 #include "layer/edit/FreehandTool.h"
+#include "layer/edit/ObjectProperties.h"
+#include "layer/edit/PageLayer.h"
 #include "layer/edit/PrimitiveTool.h"
 #include "layer/edit/SelectTool.h"
 #include "layer/edit/StampTool.h"
 #include "layer/edit/TextTool.h"
 #include "layer/render/StampFolder.h"
+#include "layer/ui/ObjectPropertiesDialog.h"
 #include "layer/ui/TabLayer.h"
 
 namespace layer {
@@ -84,6 +87,33 @@ bool LayerTools::ask_yes_no(const std::string& text) {
     dialog.add_button("はい", Gtk::RESPONSE_YES);
     dialog.add_button("いいえ", Gtk::RESPONSE_NO);
     return host_.run_dialog(dialog) == Gtk::RESPONSE_YES;
+}
+
+void LayerTools::object_menu(const ObjectRef& object) {
+    // A menu still on the screen is left alone (it holds the pointer, so this does not
+    // happen from a click); otherwise the last one goes with its reference.
+    if (object_menu_ && object_menu_->get_visible()) return;
+    object_menu_ = std::make_unique<Gtk::Menu>();
+    auto* item = Gtk::make_managed<Gtk::MenuItem>("プロパティ(_P)", true);
+    // The menu has closed when its item is activated, so the dialog may run from here.
+    item->signal_activate().connect([this, object] { show_properties(object); });
+    object_menu_->append(*item);
+    object_menu_->show_all();
+    if (TabLayer* tab = host_.active_tab_layer()) object_menu_->set_screen(tab->get_screen());
+    // At the pointer of the release that asked for it (the current event).
+    object_menu_->popup_at_pointer(nullptr);
+}
+
+void LayerTools::show_properties(const ObjectRef& object) {
+    PageLayer* page = active_layer();
+    const memo::MemoObject* found = page != nullptr ? page->find_object(object) : nullptr;
+    if (found == nullptr) return;
+    ObjectPropertiesDialog dialog(host_.dialog_parent(), *found, page->user_name());
+    if (host_.run_dialog(dialog) != Gtk::RESPONSE_OK) return;
+    // The dialog ran a main loop: the tab, its package or the object may be gone or replaced.
+    page = active_layer();
+    if (page == nullptr) return;
+    if (object_properties::set_lock(*page, object, dialog.locked())) refresh();
 }
 
 void LayerTools::page_command(EditCommand command) {

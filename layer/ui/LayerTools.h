@@ -66,6 +66,11 @@ private:
     void finish_text_edit() override;
     void show_message(const std::string& text) override;
     bool ask_yes_no(const std::string& text) override;
+    void object_menu(const ObjectRef& object) override;
+
+    // Opens the properties of the object and applies the lock on OK, when the object is
+    // still there.
+    void show_properties(const ObjectRef& object);
 
     // EditCommandsHost
     PageLayer* active_layer() override;
@@ -81,6 +86,9 @@ private:
     std::unique_ptr<OptionPanels> panels_;
     // The editor that is open, wherever its tab went since.
     TextEditor* editing_ = nullptr;
+    // The select mode's object menu last shown. It names its object by reference only, so
+    // it may outlive the object; it is replaced by the next one.
+    std::unique_ptr<Gtk::Menu> object_menu_;
 };
 
 }  // namespace layer

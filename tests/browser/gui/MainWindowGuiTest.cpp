@@ -1,5 +1,5 @@
 // The main window's tabs and menus: navigation lock, reloads, text size, width lock, titles,
-// closed pages, travel menus, new windows.
+// closed pages, travel menus, new windows, the floating draw bar.
 #include <string>
 
 #include "MainWindowFixture.h"
@@ -260,6 +260,43 @@ TEST_F(MainWindowGui, AVisitedPageIsInTheHistoryPanelAndAClosedOneReopensFromThe
     app_->ClearClosedPages();
     EXPECT_EQ(app_->menus()->closed_section()->get_n_items(), 0);
     EXPECT_FALSE(app_->get_action_enabled("reopen-last-closed"));
+}
+
+// The draw bar floats in a window of its own and docks again, by its toggle or by closing
+// that window; hiding the bar hides its window.
+TEST_F(MainWindowGui, TheDrawBarFloatsInAWindowOfItsOwnAndDocksAgain) {
+    start();
+    pelko::MainWindow& window = *app_->main_window();
+    Gtk::Widget& bar = window.draw_bar();
+    const auto floating = [&] {
+        bool state = false;
+        app_->get_action_state("float-draw-bar", state);
+        return state;
+    };
+    const auto docked = [&] { return bar.get_toplevel() == &window; };
+    ASSERT_TRUE(docked());
+    ASSERT_FALSE(floating());
+
+    run("float-draw-bar");
+    Gtk::Widget* own = bar.get_toplevel();
+    ASSERT_FALSE(docked());
+    EXPECT_TRUE(floating());
+    EXPECT_TRUE(wait_until([&] { return own->get_mapped() && bar.get_mapped(); }, 10s));
+    run("show-draw-bar");
+    EXPECT_FALSE(own->get_visible()) << "hiding the bar leaves its window";
+    run("show-draw-bar");
+    EXPECT_TRUE(wait_until([&] { return own->get_mapped() && bar.get_mapped(); }, 10s));
+
+    // Closing its window brings the bar back into the main window.
+    static_cast<Gtk::Window*>(own)->close();
+    EXPECT_TRUE(wait_until(docked, 10s));
+    EXPECT_FALSE(floating());
+    EXPECT_TRUE(wait_until([&] { return bar.get_mapped(); }, 10s));
+
+    run("float-draw-bar");
+    run("float-draw-bar");
+    EXPECT_TRUE(docked());
+    EXPECT_FALSE(floating());
 }
 
 }  // namespace

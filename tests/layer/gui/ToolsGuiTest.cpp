@@ -1,9 +1,10 @@
 // The drawing tools in the real program: strokes drawn with the mouse are stored in page
 // coordinates, a text box takes Japanese text through its editor, undo takes a change back,
-// and cut and paste give an object back as a new one.
+// cut and paste give an object back as a new one, and the object menu's properties lock it.
 #include <gtest/gtest.h>
 
 #include "LayerGuiFixture.h"
+#include "browser/app/StartupDefaults.h"
 #include "foundation/image/PngCodec.h"
 #include "foundation/stream/MemoryStream.h"
 #include "foundation/util/ShiftJis.h"
@@ -27,6 +28,17 @@ const char kMarkerPage[] = "<div style=\"position:absolute;left:100px;top:300px;
 constexpr std::int32_t kMarkerX = 100;
 constexpr std::int32_t kMarkerY = 300;
 
+// A green stroke of width 8 along page y 320 from x 300 to 400, by `owner` (Shift_JIS).
+std::unique_ptr<memo::StrokeObject> green_stroke(const std::string& owner) {
+    auto stroke = std::make_unique<memo::StrokeObject>();
+    stroke->points = {{300, 320}, {400, 320}};
+    stroke->width = 8;
+    stroke->style = memo::StrokeObject::kSolid;
+    stroke->color = 0x00C800;
+    stroke->set_owner(owner);
+    return stroke;
+}
+
 std::int64_t drawn_inside(const tarn::RasterImage& image, const ScreenBox& box) {
     return static_cast<std::int64_t>(box.width()) * box.height() - gui_testing::count_inside(image, kWhite, box);
 }
@@ -37,6 +49,15 @@ protected:
     std::pair<std::int32_t, std::int32_t> at(const ScreenBox& marker, std::int32_t page_x, std::int32_t page_y,
                                              std::int32_t scrolled = 0) {
         return {marker.left + page_x - kMarkerX, marker.top + page_y - kMarkerY + scrolled};
+    }
+    // Waits until a shown window has that title (or, with `shown` false, none has).
+    bool wait_for_window(const std::string& title, bool shown) {
+        const auto end = std::chrono::steady_clock::now() + kChangeLimit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (run("xdotool search --onlyvisible --name '^" + title + "$'").empty() != shown) return true;
+            std::this_thread::sleep_for(kPoll);
+        }
+        return false;
     }
     // Waits until something is drawn in the screen box (or, with `drawn` false, nothing is).
     bool wait_for_drawing(const ScreenBox& box, bool drawn) {
@@ -135,13 +156,7 @@ TEST_F(ToolsGui, ATextBoxTypedWithJapaneseTextIsStoredAndShown) {
 
 TEST_F(ToolsGui, CutThenPasteGivesTheStrokeBackWithANewIdAndTheDeleteKeyDeletesIt) {
     write_page("cut.html", kMarkerPage);
-    auto stroke = std::make_unique<memo::StrokeObject>();
-    stroke->points = {{300, 320}, {400, 320}};
-    stroke->width = 8;
-    stroke->style = memo::StrokeObject::kSolid;
-    stroke->color = 0x00C800;
-    stroke->set_owner("someone");
-    const memo::ObjectId original = store_object(address_of("cut.html"), std::move(stroke));
+    const memo::ObjectId original = store_object(address_of("cut.html"), green_stroke("someone"));
     start("cut.html");
     std::optional<ScreenBox> marker;
     std::optional<ScreenBox> memo;
@@ -218,6 +233,48 @@ TEST_F(ToolsGui, AColourPickedInTheFreehandPanelIsTheColourOfTheNextStroke) {
     ASSERT_EQ(objects.size(), 1u);
     ASSERT_EQ(objects[0]->TypeId(), memo::kStroke);
     EXPECT_EQ(static_cast<const memo::StrokeObject&>(*objects[0]).color, 0x3FFF00u);
+}
+
+// The select mode's right-click menu opens the object's properties; the author locks it there.
+TEST_F(ToolsGui, TheAuthorLocksAStrokeInItsPropertiesAndTheLockIsStoredAsAChange) {
+    write_page("lock.html", kMarkerPage);
+    auto stroke = green_stroke(tarn::to_sjis(pelko::platform_logon_name()));
+    stroke->set_time(1000000000);  // long ago: the lock dates it anew
+    const memo::ObjectId id = store_object(address_of("lock.html"), std::move(stroke));
+    const memo::Time before = memo::now();
+    start("lock.html");
+    std::optional<ScreenBox> marker;
+    std::optional<ScreenBox> memo;
+    ASSERT_TRUE(wait_for_marker_and_memo(marker, memo, kStartLimit)) << pelko_->log();
+    switch_mode("select");
+
+    // The menu opens at the pointer, over the white page below the stroke.
+    const auto [x, y] = at(*marker, 350, 320);
+    const std::string right_click = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3";
+    ASSERT_EQ(std::system(right_click.c_str()), 0);
+    const ScreenBox below{x + 4, y + 6, x + 120, y + 40};
+    ASSERT_TRUE(wait_for_screen([&](const tarn::RasterImage& image) { return drawn_inside(image, below) > 20; },
+                                kChangeLimit))
+        << "no menu";
+    EXPECT_EQ(std::system("xdotool key p"), 0);
+    ASSERT_TRUE(wait_for_window("プロパティ", true)) << "no properties dialog";
+    // The lock has the keys: Space checks it, Enter is OK.
+    EXPECT_EQ(std::system("xdotool key space Return"), 0);
+    ASSERT_TRUE(wait_for_window("プロパティ", false)) << "the dialog did not close";
+
+    switch_mode("browse");
+    stop();
+    testing_support::NullStoreHost host;
+    memo::LocalMemoStore store(data_dir() + "/memo", host);
+    const memo::MemoPackage* package = store.package_for(address_of("lock.html"), false);
+    ASSERT_NE(package, nullptr);
+    const memo::MemoObject* object = package->find_by_id(id);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->locked());
+    // A lock change is a change: the object and its package are dated now, so the next share
+    // round trip sends it.
+    EXPECT_GE(object->time(), before);
+    EXPECT_GE(package->time, before);
 }
 
 // A picture file dragged from another program onto the page (browse mode).
