@@ -27,15 +27,6 @@ std::string cleaned(std::string_view text, bool sjis) {
 
 }  // namespace
 
-std::string internet_shortcut_text(std::string_view address) {
-    std::string text = "[DEFAULT]\r\nBASEURL=";
-    text += address;
-    text += "\r\n[InternetShortcut]\r\nURL=";
-    text += address;
-    text += "\r\n";
-    return text;
-}
-
 std::string shortcut_file_name(std::string_view title, std::string_view fallback, bool sjis) {
     std::string name = cleaned(title, sjis);
     if (name.empty()) name = cleaned(fallback, sjis);

@@ -5,11 +5,7 @@
 
 namespace pelko {
 
-// Internet shortcut files (.url) as the browser writes them: the lines "[DEFAULT]",
-// "BASEURL=" + address, "[InternetShortcut]", "URL=" + address, each ended by CR LF. The
-// address is written as given (Shift_JIS in the model, ASCII for engine addresses).
-std::string internet_shortcut_text(std::string_view address);
-
+// The file name of a dragged tab's shortcut (its bytes are the favorites' `shortcut_bytes`).
 // A file name for a shortcut named after a page title: the characters \ / : ? * < > | taken
 // out, control characters too, and ".url" appended. A title that leaves nothing becomes
 // `fallback` (treated the same way). Works on UTF-8 or Shift_JIS alike: the removed

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "browser/app/InternetShortcut.h"
+#include "browser/favorites/InternetShortcut.h"
 #include "browser/app/TabFunctions.h"
 #include "browser/ui/BrowserEditCommands.h"
 #include "browser/ui/LoginDialog.h"
@@ -95,7 +96,7 @@ std::string PelkoApplication::write_drag_shortcut(int index) {
     const std::string path = folders_.temp + "/" + name;
     try {
         tarn::FileStream out(path, tarn::Write | tarn::Binary);
-        const std::string text = internet_shortcut_text(tab->view().location());
+        const std::string text = shortcut_bytes(tab->view().location());
         out.write(text.data(), text.size());
     } catch (const std::exception& error) {
         tarn::dlog() << "Tab shortcut: " << error.what() << "\n";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/app/InternetShortcut.h"
+#include "browser/favorites/InternetShortcut.h"
 #include "browser/app/MenuText.h"
 #include "browser/app/TabFunctions.h"
 #include "browser/app/TabRules.h"
@@ -93,7 +94,7 @@ TEST(WindowText, MenuLabels) {
 }
 
 TEST(WindowText, ShortcutsForDraggedTabs) {
-    EXPECT_EQ(internet_shortcut_text("http://h/"),
+    EXPECT_EQ(shortcut_bytes("http://h/"),
               "[DEFAULT]\r\nBASEURL=http://h/\r\n[InternetShortcut]\r\nURL=http://h/\r\n");
     EXPECT_EQ(shortcut_file_name("A/B:C", "x"), "ABC.url");
     EXPECT_EQ(shortcut_file_name("a\\b?c*d<e>f|g\"", "x"), "abcdefg\".url");
