@@ -1,6 +1,7 @@
 #include "browser/ui/BrowserEditCommands.h"
 
 #include "browser/ui/BrowserTab.h"
+#include "layer/ui/PageEditingCommand.h"
 
 namespace pelko {
 
@@ -24,25 +25,8 @@ void BrowserEditCommands::run(EditCommand command, BrowserTab* tab) {
                 return;
         }
     }
-    if (tab == nullptr) return;
-    const char* name = nullptr;
-    switch (command) {
-        case EditCommand::Undo:
-            name = WEBKIT_EDITING_COMMAND_UNDO;
-            break;
-        case EditCommand::Cut:
-            name = WEBKIT_EDITING_COMMAND_CUT;
-            break;
-        case EditCommand::Copy:
-            name = WEBKIT_EDITING_COMMAND_COPY;
-            break;
-        case EditCommand::Paste:
-            name = WEBKIT_EDITING_COMMAND_PASTE;
-            break;
-        default:
-            return;
-    }
-    webkit_web_view_execute_editing_command(tab->view().native(), name);
+    if (const char* name = layer::page_editing_command(command); tab != nullptr && name != nullptr)
+        webkit_web_view_execute_editing_command(tab->view().native(), name);
 }
 
 }  // namespace pelko

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "layer/edit/EditCommands.h"
+
 namespace pelko {
 
 class BrowserTab;
 
-// The edit commands of the menu (編集 and 操作), run on the active tab (null without one).
-enum class EditCommand { Undo, Cut, Copy, Paste, Delete, Clear };
+// The edit commands of the menu (編集 and 操作), run on the active tab (null without one):
+// the memos' own commands, in the same order.
+using EditCommand = layer::EditCommand;
 
 // Who answers the edit commands. The browser's own answer (BrowserEditCommands) hands undo,
 // cut, copy and paste to the focused text box or the page and has no delete or clear; the

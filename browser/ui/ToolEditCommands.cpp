@@ -4,28 +4,6 @@
 
 namespace pelko {
 
-namespace {
-
-layer::EditCommand layer_command(EditCommand command) {
-    switch (command) {
-        case EditCommand::Undo:
-            return layer::EditCommand::Undo;
-        case EditCommand::Cut:
-            return layer::EditCommand::Cut;
-        case EditCommand::Copy:
-            return layer::EditCommand::Copy;
-        case EditCommand::Paste:
-            return layer::EditCommand::Paste;
-        case EditCommand::Delete:
-            return layer::EditCommand::Delete;
-        case EditCommand::Clear:
-            break;
-    }
-    return layer::EditCommand::Clear;
-}
-
-}  // namespace
-
 bool ToolEditCommands::text_field_focused() const {
     return dynamic_cast<const Gtk::Editable*>(window_.get_focus()) != nullptr;
 }
@@ -33,7 +11,7 @@ bool ToolEditCommands::text_field_focused() const {
 bool ToolEditCommands::enabled(EditCommand command, BrowserTab* tab) {
     // Clearing the page's memos is never a text field's command.
     if (command != EditCommand::Clear && text_field_focused()) return browser_.enabled(command, tab);
-    return tools_.enabled(layer_command(command));
+    return tools_.enabled(command);
 }
 
 void ToolEditCommands::run(EditCommand command, BrowserTab* tab) {
@@ -41,7 +19,7 @@ void ToolEditCommands::run(EditCommand command, BrowserTab* tab) {
         browser_.run(command, tab);
         return;
     }
-    tools_.run(layer_command(command));
+    tools_.run(command);
 }
 
 }  // namespace pelko

@@ -11,6 +11,7 @@
 #include "layer/edit/TextTool.h"
 #include "layer/render/StampFolder.h"
 #include "layer/ui/ObjectPropertiesDialog.h"
+#include "layer/ui/PageEditingCommand.h"
 #include "layer/ui/TabLayer.h"
 
 namespace layer {
@@ -118,25 +119,8 @@ void LayerTools::show_properties(const ObjectRef& object) {
 
 void LayerTools::page_command(EditCommand command) {
     TabLayer* tab = host_.active_tab_layer();
-    if (tab == nullptr) return;
-    const char* name = nullptr;
-    switch (command) {
-        case EditCommand::Undo:
-            name = WEBKIT_EDITING_COMMAND_UNDO;
-            break;
-        case EditCommand::Cut:
-            name = WEBKIT_EDITING_COMMAND_CUT;
-            break;
-        case EditCommand::Copy:
-            name = WEBKIT_EDITING_COMMAND_COPY;
-            break;
-        case EditCommand::Paste:
-            name = WEBKIT_EDITING_COMMAND_PASTE;
-            break;
-        default:
-            return;
-    }
-    webkit_web_view_execute_editing_command(tab->web_view(), name);
+    const char* name = page_editing_command(command);
+    if (tab != nullptr && name != nullptr) webkit_web_view_execute_editing_command(tab->web_view(), name);
 }
 
 }  // namespace layer
