@@ -2,11 +2,15 @@
 """Start-up time and memory of Pelko against GNOME Web (same engine), measured in one run.
 
 For each browser, on a private X display and session bus of its own (xvfb-run,
-dbus-run-session) with a fresh profile:
+dbus-run-session) with a fresh profile, the pages served by a small HTTP server on the loopback
+address:
   * start-up: from starting the program to the first screen that shows the local test page
     (a page filled with one colour, watched by sampling the screen);
   * memory: the proportional set size (PSS) of the browser's whole process tree (the user
-    interface, network and web processes) once 10 local tabs have loaded and settled.
+    interface, network and web processes) once 10 tabs have loaded, each has been shown and
+    painted at least once (a page reports its first painted frame while visible to the server;
+    tabs not yet shown are brought to the front with Ctrl+Page_Up and Ctrl+Page_Down),
+    and the browser has settled.
 Prints each figure and the ratios Pelko / GNOME Web. Run `setup.sh` first; without GNOME Web
 the figures of Pelko alone are printed.
 
@@ -20,22 +24,104 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import http.server
 
 COLOUR = (0x12, 0xA4, 0x5B)
 TABS = 10
 
 
+# Each page tells the server once that it has painted a frame while visible: a tab opened in
+# the background never does until it is shown.
+BEACON = """<script>
+(function () {
+  var told = false;
+  function tell() {
+    if (told || document.visibilityState !== "visible") return;
+    requestAnimationFrame(function () { requestAnimationFrame(function () {
+      if (told) return;
+      told = true;
+      new Image().src = "/painted/%d";
+    }); });
+  }
+  document.addEventListener("visibilitychange", tell);
+  tell();
+})();
+</script>"""
+
+
 def write_pages(folder):
-    pages = []
+    names = []
     for i in range(TABS):
-        path = os.path.join(folder, "page%d.html" % i)
-        with open(path, "w", encoding="utf-8") as out:
+        name = "page%d.html" % i
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
             out.write('<!DOCTYPE html><html><head><meta charset="utf-8"><title>Page %d</title></head>'
                       '<body style="margin:0;background:rgb(%d,%d,%d)"><p>ページ %d</p>'
-                      '<p>%s</p></body></html>' % (i, *COLOUR, i, "text " * 400))
-        pages.append(path)
-    return pages
+                      '<p>%s</p>%s</body></html>' % (i, *COLOUR, i, "text " * 400, BEACON % i))
+        names.append(name)
+    return names
+
+
+class PageServer:
+    """Serves the pages on the loopback address and records which of them reported a painted
+    frame."""
+
+    def __init__(self, folder):
+        painted = self.painted = set()
+        lock = self.lock = threading.Lock()
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *a, **k):
+                super().__init__(*a, directory=folder, **k)
+
+            def do_GET(self):
+                if self.path.startswith("/painted/"):
+                    with lock:
+                        painted.add(self.path[len("/painted/"):])
+                    self.send_response(204)
+                    self.end_headers()
+                    return
+                super().do_GET()
+
+            def log_message(self, *a):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, name):
+        return "http://127.0.0.1:%d/%s" % (self.server.server_address[1], name)
+
+    def forget(self):  # a new start of the browser shows its tabs anew
+        with self.lock:
+            self.painted.clear()
+
+    def painted_count(self):
+        with self.lock:
+            return len(self.painted)
+
+    def close(self):
+        self.server.shutdown()
+
+
+def show_every_tab(server, deadline):
+    """Until every page has painted while visible, steps from tab to tab the way a user would:
+    Ctrl+Page_Up through as many tabs as there are, then Ctrl+Page_Down as far (a browser need
+    not go round at the ends), and so on. Returns how many pages painted."""
+    subprocess.run(["xdotool", "mousemove", "400", "400"], capture_output=True)
+    while server.painted_count() == 0 and time.monotonic() < deadline:
+        time.sleep(0.2)  # the front tab first: the window is up
+    presses = 0
+    while server.painted_count() < TABS and time.monotonic() < deadline:
+        before = server.painted_count()
+        key = "ctrl+Prior" if (presses // TABS) % 2 == 0 else "ctrl+Next"
+        subprocess.run(["xdotool", "key", "--clearmodifiers", key], capture_output=True)
+        presses += 1
+        waited = time.monotonic()
+        while server.painted_count() == before and time.monotonic() - waited < 1:
+            time.sleep(0.1)
+    return server.painted_count()
 
 
 def tree_of(pid):
@@ -117,9 +203,9 @@ def end(process):
     process.wait()
 
 
-def measure(name, command_of, env_of, open_more, pages, args):
+def measure(name, command_of, env_of, open_more, server, pages, args):
     """One run on the display and bus this process was started with: (start-up seconds,
-    PSS KiB by kind of process), or None when the page never showed."""
+    tabs painted, PSS KiB by kind of process), or None when the page never showed."""
     profile = tempfile.mkdtemp(prefix="bench-%s-" % name)
     try:
         env = dict(os.environ, **env_of(profile))
@@ -135,11 +221,12 @@ def measure(name, command_of, env_of, open_more, pages, args):
             print("%s: the page never showed (exit status %s)" % (name, process.poll()), file=sys.stderr)
             end(process)
             return None
-        open_more(profile, env, pages[1:])
+        process = open_more(process, profile, env, pages)
+        painted = show_every_tab(server, time.monotonic() + 60)
         time.sleep(args.settle)
         kinds = pss_by_kind(tree_of(process.pid))
         end(process)
-        return shown, kinds
+        return shown, painted, kinds
     finally:
         shutil.rmtree(profile, ignore_errors=True)
 
@@ -158,7 +245,8 @@ def main():
         return
     pelko = os.path.abspath(args.pelko)
     folder = tempfile.mkdtemp(prefix="bench-pages-")
-    pages = write_pages(folder)
+    server = PageServer(folder)
+    pages = [server.url(name) for name in write_pages(folder)]
 
     def pelko_command(profile, urls):
         return [pelko] + urls
@@ -166,36 +254,43 @@ def main():
     def pelko_env(profile):
         return {"PELKO_DATA_DIR": profile}
 
-    def pelko_more(profile, env, urls):
+    def pelko_more(process, profile, env, urls):
         # Later starts hand their page to the running one, which opens it in a new tab.
-        for url in urls:
+        for url in urls[1:]:
             subprocess.run([pelko, url], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        return process
 
     epiphany = shutil.which("epiphany") or shutil.which("epiphany-browser")
 
     def epiphany_command(profile, urls):
-        return [epiphany, "--profile=" + profile] + ["file://" + u for u in urls]
+        return [epiphany, "--profile=" + profile] + urls
 
     def epiphany_env(profile):
         # Its web processes run in a bubblewrap sandbox, which cannot start inside a container
         # running as root (every web process crashes). Pelko's engine runs none either.
         return {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"}
 
-    def epiphany_more(profile, env, urls):
-        for url in urls:
-            subprocess.run([epiphany, "--profile=" + profile, "--new-tab", "file://" + url], env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+    def epiphany_more(process, profile, env, urls):
+        # A later start with the same --profile runs an instance of its own instead of handing
+        # its page to the running one, so the ten tabs come from one start with every page,
+        # on a fresh profile (the first one's session is not restored into it).
+        end(process)
+        again = os.path.join(profile, "tabs")
+        os.mkdir(again)
+        server.forget()
+        return subprocess.Popen(epiphany_command(again, urls), env=env, stdout=subprocess.DEVNULL)
 
     result = None
     if args.inner == "Pelko":
-        result = measure("pelko", pelko_command, pelko_env, pelko_more, pages, args)
+        result = measure("pelko", pelko_command, pelko_env, pelko_more, server, pages, args)
     elif epiphany:
-        result = measure("epiphany", epiphany_command, epiphany_env, epiphany_more, pages, args)
+        result = measure("epiphany", epiphany_command, epiphany_env, epiphany_more, server, pages, args)
     else:
         print("GNOME Web is not installed (bench/browser_startup/setup.sh): Pelko alone", file=sys.stderr)
     if result:
-        shown, kinds = result
-        print("RESULT %.3f %s" % (shown, " ".join("%s=%s" % (k, ",".join(map(str, v))) for k, v in kinds.items())))
+        shown, painted, kinds = result
+        print("RESULT %.3f %d %s" % (shown, painted, " ".join("%s=%s" % (k, ",".join(map(str, v))) for k, v in kinds.items())))
+    server.close()
     shutil.rmtree(folder, ignore_errors=True)
 
 
@@ -213,10 +308,10 @@ def outer(args):
                 if line.startswith("RESULT "):
                     fields = line.split()
                     kinds = {}
-                    for part in fields[2:]:
+                    for part in fields[3:]:
                         kind, values = part.split("=")
                         kinds[kind] = [int(v) for v in values.split(",") if v]
-                    results.setdefault(name, []).append((float(fields[1]), kinds))
+                    results.setdefault(name, []).append((float(fields[1]), kinds, int(fields[2])))
                     got = True
             if not got or args.verbose:
                 # A run without figures shows why: the inner run's and the browser's messages.
@@ -230,8 +325,9 @@ def outer(args):
         medians[name] = (statistics.median(startup), statistics.median(memory))
         print("%-10s start-up to first painted page: median %.2f s (%s)" %
               (name, medians[name][0], ", ".join("%.2f" % s for s in startup)))
-        print("%-10s PSS with %d tabs: median %.0f MiB (%s)" %
-              (name, TABS, medians[name][1], ", ".join("%.0f" % m for m in memory)))
+        print("%-10s PSS with %d tabs: median %.0f MiB (%s); tabs painted in each run: %s" %
+              (name, TABS, medians[name][1], ", ".join("%.0f" % m for m in memory),
+               ", ".join(str(r[2]) for r in runs)))
         # Where the memory is, in the run nearest the median.
         middle = min(runs, key=lambda r: abs(sum(sum(v) for v in r[1].values()) / 1024.0 - medians[name][1]))
         for kind, values in sorted(middle[1].items()):

@@ -40,6 +40,13 @@ std::optional<TabId> TabList::active() const {
     return recent_.front();
 }
 
+std::optional<TabId> TabList::step_from(TabId id, int step) const {
+    const int index = index_of(id);
+    if (index < 0) return std::nullopt;
+    const int count = static_cast<int>(order_.size());
+    return order_[static_cast<std::size_t>(((index + step) % count + count) % count)];
+}
+
 std::vector<TabId> TabList::right_of(TabId id) const {
     const int index = index_of(id);
     if (index < 0) return {};

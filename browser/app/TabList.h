@@ -35,6 +35,10 @@ public:
     // The most recently activated tab, if any.
     std::optional<TabId> active() const;
 
+    // The tab `step` places further along the strip from `id` (negative: to the left), going
+    // round at either end; nothing for an unknown tab.
+    std::optional<TabId> step_from(TabId id, int step) const;
+
     // Tabs the closing commands close, in strip order; nothing for an unknown tab.
     std::vector<TabId> right_of(TabId id) const;
     std::vector<TabId> left_of(TabId id) const;

@@ -61,6 +61,8 @@ const std::map<std::string, std::vector<Glib::ustring>> kAccels = {
     {"app.forward", {"<Alt>Right"}},
     {"app.home", {"<Alt>Home"}},
     {"app.refresh", {"F5", "<Shift>F5"}},
+    {"app.next-tab", {"<Control>Page_Down"}},
+    {"app.previous-tab", {"<Control>Page_Up"}},
 };
 
 bool shift_held() {
@@ -101,6 +103,17 @@ AppCommands::AppCommands(PelkoApplication& app) : app_(app) {
                 app_.window_->activate_tab(tab);
             }
         });
+    // The keyboard's way along the strip, round at either end.
+    for (int step : {1, -1}) {
+        const char* name = step > 0 ? "next-tab" : "previous-tab";
+        add(name, nullptr);
+        actions_[name]->signal_activate().connect([this, step](const Glib::VariantBase&) {
+            BrowserTab* tab = app_.ActiveTab();
+            if (tab == nullptr || !app_.window_) return;
+            const auto next = app_.window_->tab_list().step_from(tab->id(), step);
+            if (BrowserTab* found = next ? app_.window_->find_tab(*next) : nullptr) app_.window_->activate_tab(found);
+        });
+    }
 
     auto tab_action = [this](const char* name, std::function<void(BrowserTab&)> run) {
         add(name, nullptr);
@@ -223,7 +236,7 @@ void AppCommands::set_state(const char* name, const Glib::VariantBase& state) {
 void AppCommands::update() {
     BrowserTab* tab = app_.ActiveTab();
     const bool has_tab = tab != nullptr;
-    for (const char* name : {"close-tab", "close-all", "close-right", "close-left", "close-others", "up-one-level",
+    for (const char* name : {"next-tab", "previous-tab", "close-tab", "close-all", "close-right", "close-left", "close-others", "up-one-level",
                              "stop", "refresh", "view-source", "find", "save-as", "print", "print-preview",
                              "text-size", "reload-interval", "navigation-lock"})
         enable(name, has_tab);

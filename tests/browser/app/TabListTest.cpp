@@ -56,3 +56,18 @@ TEST(TabList, ClosingRanges) {
 }
 
 }  // namespace
+
+TEST(TabList, SteppingGoesRoundTheStrip) {
+    TabList list = five_tabs();
+    const struct {
+        TabId from;
+        int step;
+        std::optional<TabId> expected;
+    } cases[] = {
+        {3, 1, 4}, {3, -1, 2}, {5, 1, 1}, {1, -1, 5}, {2, 12, 4}, {2, -12, 5}, {4, 0, 4}, {99, 1, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(list.step_from(c.from, c.step), c.expected) << c.from << " " << c.step;
+    TabList one;
+    one.add(7);
+    EXPECT_EQ(one.step_from(7, -1), 7u);
+}
