@@ -5,6 +5,7 @@
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
 #include "memo/StoreAddress.h"
+#include "memo/UnsentList.h"
 
 namespace memo {
 
@@ -15,6 +16,7 @@ constexpr std::int32_t kDefaultTextSize = 2;
 LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs)
     : host_(host), cache_(fs, std::move(folder)) {
     cache_.remove_temporary_files();
+    for (std::string& address : read_unsent_list(cache_.fs(), cache_.folder())) unsent_.insert(std::move(address));
 }
 
 LocalMemoStore::~LocalMemoStore() = default;
@@ -64,6 +66,10 @@ MemoPackage* LocalMemoStore::load_file(const std::string& key) {
     if (result == PackageCache::Load::Damaged) tarn::dlog() << "Load Failed\n";
     if (result != PackageCache::Load::Loaded) return nullptr;
     MemoPackage& package = *entry->package;
+    if (auto unsent = unsent_.find(key); unsent != unsent_.end()) {
+        package.mark_modified();
+        unsent_.erase(unsent);
+    }
     if (package.object_count() == 0) {
         tarn::dlog() << package.address << tarn::sjis_literal("消去情報を発見しました\n");
         if (now() - package.time > kDeletionLifetime) {
@@ -89,6 +95,7 @@ void LocalMemoStore::expire_cache() {
         // Tools change packages in place, so every package is written as it leaves; one
         // that cannot be written stays until it can.
         if (!cache_.save(entry)) continue;
+        if (entry.package->modified) unsent_.insert(entry.key);
         tarn::dlog() << entry.package->address << tarn::sjis_literal(" キャッシュから削除しました\n");
         cache_.erase(entry);
     }
@@ -119,7 +126,23 @@ bool LocalMemoStore::save_all() {
             all = false;
         }
     }
-    return all;
+    std::vector<std::string> unsent(unsent_.begin(), unsent_.end());
+    for (const auto& entry : cache_.entries())
+        if (entry->package->modified && !entry->package->address.empty() && !host_.is_private(entry->package->address))
+            unsent.push_back(entry->key);
+    return write_unsent_list(cache_.fs(), cache_.folder(), unsent) && all;
+}
+
+std::size_t LocalMemoStore::load_unsent() {
+    const std::vector<std::string> keys(unsent_.begin(), unsent_.end());
+    std::size_t loaded = 0;
+    for (const std::string& key : keys) {
+        if (cache_.find(key) == nullptr) load_file(key);  // marks it modified
+        // Loaded, its flag carries it on; a file gone or damaged has nothing left to send.
+        unsent_.erase(key);
+        if (PackageCache::Entry* entry = cache_.find(key); entry && entry->package->modified) ++loaded;
+    }
+    return loaded;
 }
 
 void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& received) {

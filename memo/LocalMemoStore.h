@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +17,14 @@ namespace memo {
 // use in a memory cache. A whole memo that is deleted leaves a deletion record (a package
 // without objects, dated at the deletion) for one day. A package leaves the cache only
 // after its file was written; a file that cannot be read is moved into "damaged" inside
-// the memo folder, never deleted. UI thread only.
+// the memo folder, never deleted. Which pages have changes the server has not stored yet
+// (`MemoPackage::modified`) outlives the cache and the run (`UnsentList.h`). UI thread only.
 class LocalMemoStore {
 public:
     static constexpr Time kCacheLifetime = 2 * 60;
     static constexpr Time kDeletionLifetime = 24 * 60 * 60;
 
-    // Removes what interrupted writes left in the folder.
+    // Removes what interrupted writes left in the folder; reads which pages were left unsent.
     LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs = tarn::FileSystem::real());
     ~LocalMemoStore();
     LocalMemoStore(const LocalMemoStore&) = delete;
@@ -40,8 +42,12 @@ public:
     // record and, outside the private area, queues the deletion on the server.
     void drop_package(MemoPackage& package);
     // Writes every cached package with an address; failures are logged, the rest go on.
-    // False when some package could not be written (it stays cached).
+    // Then records the pages still unsent (modified and not private, cached or not). False
+    // when some package or that record could not be written (the package stays cached).
     bool save_all();
+    // Loads the packages left unsent by an earlier run (or by the cache) into the cache,
+    // modified, so that the next `CommitObjectPackage` sends them. Returns how many.
+    std::size_t load_unsent();
     // Merges packages delivered by the share client: a missing one is created, an older
     // unmodified one becomes a mirror of the received one and takes its (the server's)
     // time; a modified one merges it (`merge_server_copy`) and stays modified, so no local
@@ -66,6 +72,9 @@ private:
 
     StoreHost& host_;
     mutable PackageCache cache_;
+    // Store addresses of unsent packages that are not cached: marked modified again when
+    // their file is loaded.
+    std::set<std::string, std::less<>> unsent_;
 };
 
 }  // namespace memo

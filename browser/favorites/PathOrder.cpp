@@ -13,6 +13,10 @@ bool is_same_or_below(std::string_view path, std::string_view folder) {
     return path.size() == folder.size() || path[folder.size()] == '/';
 }
 
+bool PathOrder::writable(std::string_view path) {
+    return path.find('\n') == std::string_view::npos && !path.ends_with('\r');
+}
+
 bool PathOrder::load(tarn::FileSystem& fs, const std::string& file) {
     paths_.clear();
     std::string bytes;
@@ -30,6 +34,8 @@ void PathOrder::decode(std::string_view bytes) {
         if (end == std::string_view::npos) end = bytes.size();
         std::string_view line = bytes.substr(start, end - start);
         start = end + 1;
+        // CR LF files (written on the other platform, or by an editor) read as LF ones.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!line.empty() && seen.insert(line).second) paths_.emplace_back(line);
     }
 }
@@ -37,7 +43,8 @@ void PathOrder::decode(std::string_view bytes) {
 std::string PathOrder::encode() const {
     std::string bytes;
     for (const std::string& path : paths_) {
-        if (path.find_first_of("\r\n") != std::string::npos) continue;
+        // Such a path would not read back as itself (see `decode`).
+        if (!writable(path)) continue;
         bytes += path;
         bytes += '\n';
     }

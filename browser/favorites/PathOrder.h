@@ -10,17 +10,21 @@ namespace pelko {
 
 // The user's order of favorites (or of links): full paths (UTF-8) of shortcut files and
 // folders, in the order they are shown. Kept in a text file of one path per line, each
-// ended by LF. A path appears once. User-interface thread only.
+// ended by LF; CR LF line ends read the same. A path appears once. User-interface thread
+// only.
 class PathOrder {
 public:
-    // Replaces the order with the file's lines, read whole whatever their length; empty
-    // lines and repeated paths are skipped. False (and an empty order) when the file cannot
-    // be read.
+    // Replaces the order with the file's lines, read whole whatever their length; CRs at
+    // the end of a line are line end, not path; empty lines and repeated paths are skipped.
+    // False (and an empty order) when the file cannot be read.
     bool load(tarn::FileSystem& fs, const std::string& file);
-    // Writes every path followed by LF, so that a crash leaves the old file or the new one,
-    // whole. A path holding a line end cannot be kept in the file and is left out. A
-    // failure keeps the old file and writes "Failed to save <file>" to the debug log.
+    // Writes every writable path followed by LF, so that a crash leaves the old file or the
+    // new one, whole. A failure keeps the old file and writes "Failed to save <file>" to the
+    // debug log.
     bool save(tarn::FileSystem& fs, const std::string& file) const;
+    // Whether a path reads back as itself from the file: not when it holds an LF or ends in
+    // a CR. Every path read from a file is writable; others are left out when writing.
+    static bool writable(std::string_view path);
 
     // The file's bytes for the order, and the order of a file's bytes.
     std::string encode() const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "browser/app/MailAttachments.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/MemoPrinter.h"
 #include "foundation/stream/DebugLog.h"
@@ -205,7 +206,7 @@ void ExportCommands::mail_memo_file(BrowserTab& tab, std::function<void(bool)> d
         finish(false);
         return;
     }
-    const std::string folder = context_.data_folder + "/mail";
+    const std::string folder = mail_attachment_folder(context_.data_folder);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string path = folder + "/" + file_stem(tab.view().title_utf8()) + ".pmo";

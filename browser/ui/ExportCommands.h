@@ -44,7 +44,8 @@ struct ExportContext {
 // the old file and shows a message. The print files go to a folder made for this run under
 // the temp folder (never the shared program folder); mail attachments go to "mail" in the
 // data folder, which the exit's clean-up of the temp folder does not empty, because the mail
-// program may read them after this browser has ended. UI thread only.
+// program may read them after this browser has ended; the start-up removes them a week
+// later (`MailAttachments.h`). UI thread only.
 class ExportCommands {
 public:
     explicit ExportCommands(ExportContext context);

@@ -75,6 +75,10 @@ MemoBar::MemoBar(MemoBarHost& host)
     header_.pack_end(local_, Gtk::PACK_SHRINK);
     header_.pack_end(search_, Gtk::PACK_SHRINK);
     pack_start(header_, Gtk::PACK_SHRINK);
+    note_.set_xalign(0);
+    note_.set_line_wrap(true);
+    note_.set_no_show_all(true);
+    pack_start(note_, Gtk::PACK_SHRINK);
     tree_.set_model(store_);
     tree_.set_headers_visible(false);
     tree_.append_column("", columns_.picture);
@@ -93,7 +97,7 @@ MemoBar::MemoBar(MemoBarHost& host)
     delete_item_.signal_activate().connect([this] { delete_selected(); });
 
     search_.signal_clicked().connect([this] {
-        host_.memo_bar_search([this](std::vector<share::MemoBarPage> pages) { show_pages(pages); });
+        host_.memo_bar_search([this](share::MemoBarSearch search) { show_search(search); });
     });
     local_.signal_clicked().connect([this] { show_local(); });
     tree_.signal_button_press_event().connect(sigc::mem_fun(*this, &MemoBar::on_press), false);
@@ -105,9 +109,22 @@ void MemoBar::on_map() {
     show_local();
 }
 
-void MemoBar::show_local() { fill(host_.memo_bar_local_pages(), true); }
+void MemoBar::show_local() {
+    set_note({});
+    fill(host_.memo_bar_local_pages(), true);
+}
 
 void MemoBar::show_pages(const std::vector<share::MemoBarPage>& pages) { fill(pages, false); }
+
+void MemoBar::show_search(const share::MemoBarSearch& search) {
+    set_note(search.note);
+    if (search.pages) show_pages(*search.pages);
+}
+
+void MemoBar::set_note(const std::string& text) {
+    note_.set_text(text);
+    note_.set_visible(!text.empty());
+}
 
 void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails) {
     store_->clear();

@@ -16,9 +16,9 @@ public:
     // The pages of the local view (cache, then memo folder files).
     virtual std::vector<share::MemoBarPage> memo_bar_local_pages() = 0;
     // Opens the search dialog and runs the search away from this thread; `done` runs on the
-    // main loop with the pages found, unless the dialog was cancelled or the exchange failed
-    // (the tree then stays as it is).
-    virtual void memo_bar_search(std::function<void(std::vector<share::MemoBarPage>)> done) = 0;
+    // main loop with what to show (the pages found, or a failure that keeps the tree), unless
+    // the dialog was cancelled.
+    virtual void memo_bar_search(std::function<void(share::MemoBarSearch)> done) = 0;
     // Opens a page (Shift_JIS) in the active tab (a new one when there is none) / a new tab.
     virtual void memo_bar_open(const std::string& address, bool new_tab) = 0;
     // Deletes the cached memo of a page; false when the cache holds none.
@@ -31,6 +31,7 @@ public:
 // tree of dates and their pages (the local view, or the server's search results). A single
 // click opens the page in the active tab after half the double-click time, a double click
 // opens it in a new tab instead, and the right button offers "移動", "開く" and "削除".
+// A line under the buttons says when a search failed.
 // `host` must outlive the bar. UI thread only.
 class MemoBar : public Gtk::Box {
 public:
@@ -40,6 +41,10 @@ public:
     void show_local();
     // Rebuilds the tree from pages (the server's results show white pictures).
     void show_pages(const std::vector<share::MemoBarPage>& pages);
+    // A search's outcome: new pages rebuild the tree, a failure keeps it; either sets the note.
+    void show_search(const share::MemoBarSearch& search);
+    // The status line's text (UTF-8); empty while hidden.
+    std::string note() const { return note_.get_text().raw(); }
     // The tree's nodes (tests and screenshots): date texts and, under each, the addresses.
     std::vector<std::pair<std::string, std::vector<std::string>>> nodes() const;
     // For tests that click them.
@@ -64,6 +69,7 @@ private:
         Gtk::TreeModelColumn<bool> is_page;
     };
 
+    void set_note(const std::string& text);
     // The tree of the pages; their own thumbnails or white pictures.
     void fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails);
     bool on_press(GdkEventButton* event);
@@ -78,6 +84,7 @@ private:
     Gtk::Label title_;
     Gtk::Button search_;
     Gtk::Button local_;
+    Gtk::Label note_;
     Gtk::ScrolledWindow scroller_;
     Gtk::TreeView tree_;
     Gtk::Menu menu_;

@@ -9,6 +9,7 @@
 
 #include "browser/app/EngineVersion.h"
 #include "browser/app/InstanceName.h"
+#include "browser/app/MailAttachments.h"
 #include "browser/app/MemoFileImport.h"
 #include "browser/app/OpenPath.h"
 #include "browser/app/ProxyChoice.h"
@@ -19,6 +20,7 @@
 #include "browser/settings/SettingsFile.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
+#include "memo/Clock.h"
 #include "share/worker/ShareActions.h"
 
 namespace pelko {
@@ -67,6 +69,7 @@ bool PelkoApplication::start() {
         show_message("Pelko: " + error, Gtk::MESSAGE_ERROR);
         return false;
     }
+    remove_old_mail_attachments(mail_attachment_folder(folders_.data), memo::now());
     protector_ = std::make_unique<PasswordProtector>(PasswordProtector::default_store(folders_.data));
     LoadSettings(settings_path_, settings_, *protector_);
     const std::string memo_folder = apply_startup_defaults(settings_, folders_.data, platform_logon_name());
@@ -112,6 +115,9 @@ bool PelkoApplication::start() {
                                                [this] { on_messages_received(); });
     worker_ = std::make_unique<share::ShareWorker>(*poster_, share);
     if (!worker_->start()) tarn::dlog() << "Share worker did not start\n";
+    // Changes an earlier run could not send go now. Without a server they wait: memos drawn
+    // then are sent only once there is a server to take them, as within a run.
+    if (!share.server_address.empty() && store_->load_unsent() > 0) commit_packages();
 
     for (int signal_number : {SIGTERM, SIGINT})
         signal_sources_.push_back(g_unix_signal_add(signal_number, &PelkoApplication::on_unix_signal, this));

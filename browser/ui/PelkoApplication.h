@@ -171,7 +171,7 @@ private:
 
     // MemoBarHost
     std::vector<share::MemoBarPage> memo_bar_local_pages() override;
-    void memo_bar_search(std::function<void(std::vector<share::MemoBarPage>)> done) override;
+    void memo_bar_search(std::function<void(share::MemoBarSearch)> done) override;
     void memo_bar_open(const std::string& address, bool new_tab) override;
     bool memo_bar_delete_page(const std::string& address) override;
     void memo_bar_delete_date(const std::string& date_text) override;

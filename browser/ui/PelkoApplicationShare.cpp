@@ -113,14 +113,14 @@ std::vector<share::MemoBarPage> PelkoApplication::memo_bar_local_pages() {
     return share::memo_bar::local_pages(*store_);
 }
 
-void PelkoApplication::memo_bar_search(std::function<void(std::vector<share::MemoBarPage>)> done) {
+void PelkoApplication::memo_bar_search(std::function<void(share::MemoBarSearch)> done) {
     MemoSearchDialog dialog(window_.get(), share::SearchForm::for_today(memo::now()));
     const std::optional<share::SearchForm> form =
         dialog.run_form([this](Gtk::Dialog& shown) { return run_dialog(shown); });
     if (!form) return;
     search_memos(share_server(), form->query(memo::now()), alive_,
-                 [done = std::move(done)](std::vector<share::SearchEntry> entries) {
-                     done(share::memo_bar::search_pages(entries));
+                 [done = std::move(done)](std::optional<std::vector<share::SearchEntry>> found) {
+                     done(share::memo_bar::search_outcome(found));
                  });
 }
 

@@ -6,10 +6,11 @@
 namespace pelko {
 
 void search_memos(const ShareServer& server, const share::SearchQuery& query, std::weak_ptr<const bool> alive,
-                  std::function<void(std::vector<share::SearchEntry>)> done) {
+                  std::function<void(std::optional<std::vector<share::SearchEntry>>)> done) {
     run_in_background(
         [server, query, done = std::move(done)]() -> std::function<void()> {
-            std::vector<share::SearchEntry> entries = share::ShareClient(server.host, server.port).search(query);
+            std::optional<std::vector<share::SearchEntry>> entries =
+                share::ShareClient(server.host, server.port).search(query);
             return [entries = std::move(entries), done] { done(entries); };
         },
         std::move(alive));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,9 @@ struct ShareServer {
     int port = 0;
 };
 
-// The entries found (empty when the exchange failed).
+// The entries found, possibly none; nullopt when the exchange failed.
 void search_memos(const ShareServer& server, const share::SearchQuery& query, std::weak_ptr<const bool> alive,
-                  std::function<void(std::vector<share::SearchEntry>)> done);
+                  std::function<void(std::optional<std::vector<share::SearchEntry>>)> done);
 // The user names the server knows (empty when the exchange failed).
 void fetch_user_list(const ShareServer& server, std::weak_ptr<const bool> alive,
                      std::function<void(std::vector<std::string>)> done);

@@ -202,8 +202,8 @@ bool ShareClient::send_message(const InstantMessage& message) {
     return success;
 }
 
-std::vector<SearchEntry> ShareClient::search(const SearchQuery& query) {
-    std::vector<SearchEntry> entries;
+std::optional<std::vector<SearchEntry>> ShareClient::search(const SearchQuery& query) {
+    std::optional<std::vector<SearchEntry>> entries;
     if (!connect(kLongReplyWait)) return entries;
     try {
         send_request(stream_, search_request(query));
@@ -211,7 +211,7 @@ std::vector<SearchEntry> ShareClient::search(const SearchQuery& query) {
         if (receive_reply(stream_, kLongReplyWait, reply) && reply_is(reply, {tag::RESL}))
             entries = read_search_reply(reply);
     } catch (const tarn::IOException&) {
-        entries.clear();
+        entries.reset();
     }
     disconnect();
     return entries;

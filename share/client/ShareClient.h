@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,10 @@ public:
     // IMSG -> ACKM. The sender is the user's own name.
     bool send_message(const InstantMessage& message);
 
-    // SURL -> RESL. Empty when the exchange fails.
-    std::vector<SearchEntry> search(const SearchQuery& query);
+    // SURL -> RESL. The entries found, possibly none; nullopt when the exchange failed (no
+    // connection, no reply within the wait, another reply or a broken stream), so that a
+    // failure is not shown as "nothing found".
+    std::optional<std::vector<SearchEntry>> search(const SearchQuery& query);
 
     // Any thread: ends a running exchange (its socket is shut down) and fails later ones.
     void cancel();

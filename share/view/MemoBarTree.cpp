@@ -71,4 +71,9 @@ std::vector<MemoBarPage> search_pages(const std::vector<SearchEntry>& entries) {
     return pages;
 }
 
+MemoBarSearch search_outcome(const std::optional<std::vector<SearchEntry>>& found) {
+    if (!found) return {std::nullopt, kSearchFailed};
+    return {search_pages(*found), {}};
+}
+
 }  // namespace share::memo_bar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,15 @@ struct MemoBarDate {
     std::vector<MemoBarPage> pages;
 };
 
+// What the memo bar does with the outcome of a server search.
+struct MemoBarSearch {
+    std::optional<std::vector<MemoBarPage>> pages;  // replace the tree; nullopt: keep it
+    std::string note;                                // the bar's status line (UTF-8); empty: none
+};
+
 namespace memo_bar {
+
+inline constexpr char kSearchFailed[] = "検索に失敗しました";
 
 // The date text of a time in local time.
 std::string date_text(memo::Time time);
@@ -45,6 +54,10 @@ std::vector<MemoBarPage> local_pages(memo::LocalMemoStore& store);
 
 // The server search's pages, in the order of the reply.
 std::vector<MemoBarPage> search_pages(const std::vector<SearchEntry>& entries);
+
+// The entries found (even none) replace the tree; a failed exchange (nullopt) keeps the
+// results shown before and says that the search failed.
+MemoBarSearch search_outcome(const std::optional<std::vector<SearchEntry>>& found);
 
 }  // namespace memo_bar
 

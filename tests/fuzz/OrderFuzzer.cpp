@@ -1,7 +1,7 @@
 // libFuzzer target: the favorites and link bar order files ("favorite.dat", "link.dat") as
 // a crash or a hand edit may leave them. Never a crash; each path comes once and is not
 // empty, and the edits of the panel keep it so; what was read is written as a file that
-// reads back the same (paths holding a line end cannot be written and are left out).
+// reads back the same, CR LF files included.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -31,11 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!order.load(tarn::FileSystem::real(), file.path())) std::abort();
     check_each_once(order);
 
-    std::vector<std::string> writable = order.paths();
-    std::erase_if(writable, [](const std::string& path) { return path.find('\r') != std::string::npos; });
     pelko::PathOrder again;
     again.decode(order.encode());
-    if (again.paths() != writable) std::abort();
+    if (again.paths() != order.paths()) std::abort();
 
     // The panel's edits on the paths the file named: a move, a rename onto another entry
     // (or below it), a deletion.

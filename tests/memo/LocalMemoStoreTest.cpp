@@ -12,6 +12,7 @@
 #include "memo/MemoFile.h"
 #include "memo/StampObject.h"
 #include "support/FaultyFileSystem.h"
+#include "memo/UnsentList.h"
 #include "support/TempDir.h"
 
 using namespace memo;
@@ -278,4 +279,84 @@ TEST(LocalMemoStore, SaveAllWritesEveryCachedPackage) {
     LocalMemoStore again(f.dir.path(), host);
     ASSERT_NE(again.package_for("http://a/", false), nullptr);
     EXPECT_EQ(again.package_for("http://a/", false)->object_count(), 1u);
+}
+
+namespace {
+
+std::vector<std::string> modified_addresses(const LocalMemoStore& store) {
+    std::vector<std::string> addresses;
+    for (const MemoPackage* package : store.cached())
+        if (package->modified) addresses.push_back(package->address);
+    return addresses;
+}
+
+}  // namespace
+
+TEST(LocalMemoStore, UnsentChangesOutliveARestartAndTheCache) {
+    Fixture f;
+    const Time start = f.clock.current;
+    f.store.package_for("http://unsent/", true)->add_object(std::make_unique<StampObject>());
+    f.store.package_for("http://private/x", true)->add_object(std::make_unique<StampObject>());
+    MemoPackage* sent = f.store.package_for("http://sent/", true);
+    sent->add_object(std::make_unique<StampObject>());
+    sent->modified = false;  // the server stored it
+    // Unsent, and pushed out of the cache by a later load.
+    f.store.package_for("http://evicted/", true)->add_object(std::make_unique<StampObject>());
+    for (MemoPackage* package : f.store.cached())
+        if (package->address == "http://evicted/") package->cache_time = start - 10 * 60;
+    f.write_file("http://loaded/", start, 1);
+    ASSERT_NE(f.store.package_for("http://loaded/", false), nullptr);
+    ASSERT_EQ(modified_addresses(f.store).size(), 2u) << "the evicted one left the cache";
+    ASSERT_TRUE(f.store.save_all());
+
+    // The next run.
+    FakeHost host;
+    LocalMemoStore again(f.dir.path(), host);
+    EXPECT_TRUE(again.cached().empty());
+    EXPECT_EQ(again.load_unsent(), 2u);
+    std::vector<std::string> unsent = modified_addresses(again);
+    std::sort(unsent.begin(), unsent.end());
+    EXPECT_EQ(unsent, (std::vector<std::string>{"http://evicted/", "http://unsent/"}));
+    EXPECT_EQ(again.package_for("http://unsent/", false)->object_count(), 1u);
+
+    // Once the server stored them, nothing is left to send.
+    for (MemoPackage* package : again.cached()) package->modified = false;
+    ASSERT_TRUE(again.save_all());
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file(kUnsentFileName)));
+    LocalMemoStore third(f.dir.path(), host);
+    EXPECT_EQ(third.load_unsent(), 0u);
+}
+
+TEST(LocalMemoStore, AnUnsentPageWhoseFileIsGoneIsForgotten) {
+    Fixture f;
+    ASSERT_TRUE(write_unsent_list(tarn::FileSystem::real(), f.dir.path(), {"http://gone/"}));
+    FakeHost host;
+    LocalMemoStore store(f.dir.path(), host);
+    EXPECT_EQ(store.load_unsent(), 0u);
+    ASSERT_TRUE(store.save_all());
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file(kUnsentFileName)));
+}
+
+TEST(UnsentList, DamagedFilesGiveWhatCanBeReadAndNeverMore) {
+    const std::string two = encode_unsent_list({"http://a/", "http://b/"});
+    std::string lying_count = two;
+    lying_count[8] = '\xff';  // the count, after tag and length
+    std::string long_string = two;
+    long_string[12] = '\x7f';  // the first address's length
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> addresses;
+    };
+    const std::vector<Case> cases = {
+        {"whole", two, {"http://a/", "http://b/"}},
+        {"empty file", "", {}},
+        {"another chunk", "PACK" + two.substr(4), {}},
+        {"cut inside the header", two.substr(0, 6), {}},
+        {"cut inside the second address", two.substr(0, two.size() - 3), {}},
+        {"a count larger than the entries", lying_count, {"http://a/", "http://b/"}},
+        {"a length past the end", long_string, {}},
+        {"an empty address", encode_unsent_list({"", "http://c/"}), {"http://c/"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decode_unsent_list(c.bytes), c.addresses) << c.name;
 }

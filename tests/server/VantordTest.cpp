@@ -93,12 +93,14 @@ TEST_F(VantordTest, CommitQueryFetchDeleteAndSearch) {
     ASSERT_TRUE(client().commit(*fetched).success);
     EXPECT_EQ(client().fetch("http://site.test/a?b")->object_count(), 3u);
 
-    EXPECT_EQ(client().search({share::kSearchText, 0, 0, "SITE.TEST"}).size(), 1u);
-    EXPECT_EQ(client().search({share::kSearchOneDay, memo::now(), 1, ""}).size(), 1u);
+    EXPECT_EQ(client().search({share::kSearchText, 0, 0, "SITE.TEST"}).value_or(std::vector<share::SearchEntry>{}).size(), 1u);
+    EXPECT_EQ(client().search({share::kSearchOneDay, memo::now(), 1, ""}).value_or(std::vector<share::SearchEntry>{}).size(), 1u);
 
     memo::Time before_delete = memo::now() - 10;
     ASSERT_TRUE(client().delete_package("http://site.test/a?b"));
-    EXPECT_TRUE(client().search({share::kSearchText, 0, 0, "site"}).empty());
+    const auto after_delete = client().search({share::kSearchText, 0, 0, "site"});
+    ASSERT_TRUE(after_delete.has_value());
+    EXPECT_TRUE(after_delete->empty());
     EXPECT_FALSE(client().query({"http://site.test/a?b", before_delete, false}).found)
         << "an empty package is news only to a browser that has memos";
     EXPECT_TRUE(client().query({"http://site.test/a?b", before_delete, true}).found);

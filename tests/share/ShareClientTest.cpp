@@ -149,9 +149,9 @@ TEST_F(ShareClientTest, WrongOrMalformedRepliesFail) {
          }},
         {"user list with a lying count", lying_count, [](ShareClient& c) { return !c.user_list().empty(); }},
         {"search answered USRL", bytes_of(share::user_list_reply({"x"})),
-         [](ShareClient& c) {
-             return !c.search({share::kSearchText, 0, 0, "x"}).empty();
-         }},
+         [](ShareClient& c) { return c.search({share::kSearchText, 0, 0, "x"}).has_value(); }},
+        {"search answered ERRO", bytes_of(share::error_reply()),
+         [](ShareClient& c) { return c.search({share::kSearchText, 0, 0, "x"}).has_value(); }},
         {"fetch answered ACKM", bytes_of(share::ack_reply()),
          [](ShareClient& c) { return c.fetch("a") != nullptr; }},
     };
@@ -160,6 +160,17 @@ TEST_F(ShareClientTest, WrongOrMalformedRepliesFail) {
         ShareClient client("127.0.0.1", server.port());
         EXPECT_FALSE(c.run(client)) << c.name;
     }
+}
+
+TEST_F(ShareClientTest, ASearchThatFindsNothingIsNoFailure) {
+    FakeShareServer server(always(bytes_of(share::search_reply({}))));
+    ShareClient client("127.0.0.1", server.port());
+    const auto found = client.search({share::kSearchText, 0, 0, "nothing"});
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->empty());
+
+    FakeShareServer closing(always("", true));  // a dropped connection is a failure
+    EXPECT_FALSE(ShareClient("127.0.0.1", closing.port()).search({}).has_value());
 }
 
 TEST_F(ShareClientTest, OnlyTheAddressQueryLogsAStreamError) {
@@ -301,7 +312,7 @@ TEST_F(ShareClientTest, UnreachableServerFailsEveryExchangeAtOnce) {
     EXPECT_FALSE(client.poll("me", messages));
     EXPECT_TRUE(client.user_list().empty());
     EXPECT_FALSE(client.send_message({"a", "b", "c"}));
-    EXPECT_TRUE(client.search({}).empty());
+    EXPECT_FALSE(client.search({}).has_value()) << "a failed search is not an empty result";
     EXPECT_TRUE(log().empty()) << "no connection, no \"Commit Start\"";
 }
 

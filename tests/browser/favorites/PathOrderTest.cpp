@@ -25,6 +25,38 @@ TEST(PathOrder, FileLinesAreReadWholeAndWrittenWithLineFeeds) {
     EXPECT_EQ(order.encode(), "/fav/a.url\n/fav/b\n" + long_path + "\n/fav/last.url\n");
 }
 
+TEST(PathOrder, WhatIsReadIsWhatIsWrittenWhateverTheLineEnds) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> paths;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", "/f/a.url\r\n/f/b\r\n", {"/f/a.url", "/f/b"}, "/f/a.url\n/f/b\n"},
+        {"CR LF, last line open", "/f/a.url\r\n/f/b\r", {"/f/a.url", "/f/b"}, "/f/a.url\n/f/b\n"},
+        {"mixed, the same path twice", "/f/a.url\r\n/f/a.url\n", {"/f/a.url"}, "/f/a.url\n"},
+        {"several CRs", "/f/a.url\r\r\n", {"/f/a.url"}, "/f/a.url\n"},
+        {"a line of CRs only", "\r\n\r\r\n/f/a.url\n", {"/f/a.url"}, "/f/a.url\n"},
+        {"a CR inside a name", "/f/a\rb.url\r\n", {"/f/a\rb.url"}, "/f/a\rb.url\n"},
+    };
+    for (const Case& c : cases) {
+        PathOrder order;
+        order.decode(c.file);
+        EXPECT_EQ(order.paths(), c.paths) << c.name;
+        EXPECT_EQ(order.encode(), c.written) << c.name;
+        PathOrder again;
+        again.decode(order.encode());
+        EXPECT_EQ(again.paths(), order.paths()) << c.name;
+    }
+
+    // A name that would not read back as itself is not written.
+    PathOrder order;
+    order.append("/f/ends in CR\r");
+    order.append("/f/a.url");
+    EXPECT_EQ(order.encode(), "/f/a.url\n");
+}
+
 TEST(PathOrder, RenamesMovesAndRemovalsKeepTheOtherPlaces) {
     PathOrder order;
     order.decode("/f/a.url\n/f/dir\n/f/dir/x.url\n/f/dir2/y.url\n/f/b.url\n");

@@ -8,6 +8,7 @@
 #include "browser/ui/MemoBar.h"
 #include "browser/ui/ReceivedMessageWindow.h"
 #include "browser/ui/ShareExchanges.h"
+#include "foundation/net/LoopbackPeer.h"
 #include "memo/StrokeObject.h"
 #include "server/VantordProcess.h"
 #include "share/client/ShareClient.h"
@@ -27,14 +28,17 @@ public:
     std::vector<std::pair<std::string, bool>> opened;
 
     std::vector<share::MemoBarPage> memo_bar_local_pages() override { return {}; }
-    void memo_bar_search(std::function<void(std::vector<share::MemoBarPage>)> done) override {
+    void memo_bar_search(std::function<void(share::MemoBarSearch)> done) override {
         share::SearchQuery query;
         query.mode = share::kSearchText;
         query.text = "shared";
-        pelko::search_memos(server_, query, alive_, [done = std::move(done)](std::vector<share::SearchEntry> found) {
-            done(share::memo_bar::search_pages(found));
-        });
+        pelko::search_memos(server_, query, alive_,
+                            [done = std::move(done)](std::optional<std::vector<share::SearchEntry>> found) {
+                                done(share::memo_bar::search_outcome(found));
+                            });
     }
+    // Later searches go to another server (one that is not there, say).
+    void move_to(pelko::ShareServer server) { server_ = std::move(server); }
     void memo_bar_open(const std::string& address, bool new_tab) override { opened.emplace_back(address, new_tab); }
     bool memo_bar_delete_page(const std::string&) override { return false; }
     void memo_bar_delete_date(const std::string&) override {}
@@ -83,6 +87,7 @@ TEST_F(ShareWindowsGui, TheSearchListsAPageAnotherBrowserCommittedAndADoubleClic
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].first, share::memo_bar::date_text(package.time));
     EXPECT_EQ(nodes[0].second, std::vector<std::string>{kPage});
+    EXPECT_EQ(bar->note(), "");
 
     // A double click on the page opens it in a new tab, and nothing in the active one.
     // The page's row, once the tree has laid out its rows (32-pixel pictures, under the date).
@@ -103,6 +108,14 @@ TEST_F(ShareWindowsGui, TheSearchListsAPageAnotherBrowserCommittedAndADoubleClic
     wait_until([&] { return std::chrono::steady_clock::now() > end; }, std::chrono::seconds(2));
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(host.opened[0], std::make_pair(kPage, true));
+
+    // A search the server cannot answer keeps the pages found before and says it failed.
+    testing_support::ClosedPort closed;
+    host.move_to({"127.0.0.1", closed.port()});
+    ASSERT_TRUE(click(bar->search_button()));
+    ASSERT_TRUE(wait_until([&] { return !bar->note().empty(); }));
+    EXPECT_EQ(bar->note(), "検索に失敗しました");
+    EXPECT_EQ(bar->nodes(), nodes);
 }
 
 TEST_F(ShareWindowsGui, AMessageAnotherUserSentShowsInTheReceivedMessageWindow) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "memo/LocalMemoStore.h"
 #include "memo/PrimitiveObject.h"
@@ -76,6 +77,28 @@ TEST_F(MemoBarTree, SearchEntriesBecomePagesInReplyOrder) {
     EXPECT_EQ(pages[0].address, "http://x/");
     EXPECT_EQ(pages[1].time, kDay2);
     EXPECT_TRUE(pages[1].thumbnail.empty());
+}
+
+TEST_F(MemoBarTree, AFailedSearchKeepsTheTreeAndSaysSoWhileAnEmptyResultEmptiesIt) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<share::SearchEntry>> found;
+        std::optional<std::size_t> pages;  // nullopt: the tree stays
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {"found", std::vector<share::SearchEntry>{{"http://x/", kDay1}}, 1, ""},
+        {"nothing found", std::vector<share::SearchEntry>{}, 0, ""},
+        {"failed", std::nullopt, std::nullopt, "検索に失敗しました"},
+    };
+    for (const Case& c : cases) {
+        const share::MemoBarSearch shown = share::memo_bar::search_outcome(c.found);
+        EXPECT_EQ(shown.pages.has_value(), c.pages.has_value()) << c.name;
+        if (shown.pages && c.pages) {
+            EXPECT_EQ(shown.pages->size(), *c.pages) << c.name;
+        }
+        EXPECT_EQ(shown.note, c.note) << c.name;
+    }
 }
 
 }  // namespace

@@ -121,6 +121,31 @@ TEST(CommitObjectPackage, QueuesCopiesAndClearsModifiedOnlyOnceTheServerStoredTh
     EXPECT_EQ(f.queue.size(), 0u) << "nothing changed since: nothing is sent";
 }
 
+TEST(CommitObjectPackage, AChangeTheServerNeverStoredIsSentAfterARestart) {
+    testing_support::TempDir dir;
+    testing_support::FakeStoreHost host;
+    memo::ScopedClock clock{[] { return kNow; }};
+    {
+        memo::LocalMemoStore store{dir.path(), host};
+        share::ShareRequestQueue queue;
+        store.package_for("http://shared/", true)->add_object(std::make_unique<memo::StampObject>());
+        ASSERT_EQ(share::CommitObjectPackage(store, host, queue), 1u);
+        // The server was unreachable and the browser closed.
+        ASSERT_TRUE(store.save_all());
+    }
+    memo::LocalMemoStore store{dir.path(), host};
+    share::ShareRequestQueue queue;
+    EXPECT_EQ(share::CommitObjectPackage(store, host, queue), 0u) << "nothing cached yet";
+    ASSERT_EQ(store.load_unsent(), 1u);
+    ASSERT_EQ(share::CommitObjectPackage(store, host, queue), 1u);
+    std::vector<ShareRequest> taken = queue.take_all();
+    ASSERT_EQ(taken.size(), 1u);
+    auto& packages = std::get<share::CommitRequest>(taken[0]).packages;
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(packages[0]->address, "http://shared/");
+    EXPECT_EQ(packages[0]->object_count(), 1u);
+}
+
 TEST(ApplyCommit, ChangesMadeAfterTheCommitWasQueuedAreKept) {
     Fixture f;
     memo::MemoPackage& page = f.page("http://p/", kNow, 2);
