@@ -95,7 +95,7 @@ void LocalMemoStore::expire_cache() {
         // Tools change packages in place, so every package is written as it leaves; one
         // that cannot be written stays until it can.
         if (!cache_.save(entry)) continue;
-        if (entry.package->modified) unsent_.insert(entry.key);
+        if (sharing_ && entry.package->modified) unsent_.insert(entry.key);
         tarn::dlog() << entry.package->address << tarn::sjis_literal(" キャッシュから削除しました\n");
         cache_.erase(entry);
     }
@@ -128,7 +128,8 @@ bool LocalMemoStore::save_all() {
     }
     std::vector<std::string> unsent(unsent_.begin(), unsent_.end());
     for (const auto& entry : cache_.entries())
-        if (entry->package->modified && !entry->package->address.empty() && !host_.is_private(entry->package->address))
+        if (sharing_ && entry->package->modified && !entry->package->address.empty() &&
+            !host_.is_private(entry->package->address))
             unsent.push_back(entry->key);
     return write_unsent_list(cache_.fs(), cache_.folder(), unsent) && all;
 }

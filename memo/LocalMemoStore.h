@@ -45,6 +45,10 @@ public:
     // Then records the pages still unsent (modified and not private, cached or not). False
     // when some package or that record could not be written (the package stays cached).
     bool save_all();
+    // Whether changes are meant for a server (one is set). Only then is a page left unsent
+    // recorded: pages changed while no server was set are not sent when one is set later.
+    // On by default.
+    void set_sharing(bool sharing) { sharing_ = sharing; }
     // Loads the packages left unsent by an earlier run (or by the cache) into the cache,
     // modified, so that the next `CommitObjectPackage` sends them. Returns how many.
     std::size_t load_unsent();
@@ -75,6 +79,7 @@ private:
     // Store addresses of unsent packages that are not cached: marked modified again when
     // their file is loaded.
     std::set<std::string, std::less<>> unsent_;
+    bool sharing_ = true;
 };
 
 }  // namespace memo

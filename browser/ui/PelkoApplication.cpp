@@ -115,8 +115,9 @@ bool PelkoApplication::start() {
                                                [this] { on_messages_received(); });
     worker_ = std::make_unique<share::ShareWorker>(*poster_, share);
     if (!worker_->start()) tarn::dlog() << "Share worker did not start\n";
-    // Changes an earlier run could not send go now. Without a server they wait: memos drawn
-    // then are sent only once there is a server to take them, as within a run.
+    // Changes an earlier run could not send go now. Without a server they wait, and pages
+    // changed meanwhile are not kept for a server set later.
+    store_->set_sharing(!share.server_address.empty());
     if (!share.server_address.empty() && store_->load_unsent() > 0) commit_packages();
 
     for (int signal_number : {SIGTERM, SIGINT})

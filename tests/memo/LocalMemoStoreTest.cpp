@@ -327,6 +327,23 @@ TEST(LocalMemoStore, UnsentChangesOutliveARestartAndTheCache) {
     EXPECT_EQ(third.load_unsent(), 0u);
 }
 
+TEST(LocalMemoStore, WithoutAServerChangedPagesAreNotKeptForLater) {
+    Fixture f;
+    ASSERT_TRUE(write_unsent_list(tarn::FileSystem::real(), f.dir.path(), {"http://earlier/"}));
+    f.write_file("http://earlier/", f.clock.current, 1);
+    LocalMemoStore store(f.dir.path(), f.host);
+    store.set_sharing(false);
+    store.package_for("http://drawn/", true)->add_object(std::make_unique<StampObject>());
+    ASSERT_TRUE(store.save_all());
+
+    // A later run with a server sends what an earlier run with one left, not the page drawn
+    // while there was none.
+    FakeHost host;
+    LocalMemoStore again(f.dir.path(), host);
+    EXPECT_EQ(again.load_unsent(), 1u);
+    EXPECT_EQ(modified_addresses(again), (std::vector<std::string>{"http://earlier/"}));
+}
+
 TEST(LocalMemoStore, AnUnsentPageWhoseFileIsGoneIsForgotten) {
     Fixture f;
     ASSERT_TRUE(write_unsent_list(tarn::FileSystem::real(), f.dir.path(), {"http://gone/"}));
