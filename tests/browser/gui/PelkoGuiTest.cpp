@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "DesktopProbe.h"
 #include "PelkoProcess.h"
 #include "browser/settings/KeyFileStore.h"
 #include "browser/settings/SettingsFile.h"
@@ -29,6 +29,7 @@ namespace {
 
 constexpr auto kStartLimit = 60s;  // a cold engine start on a loaded machine
 constexpr auto kExitLimit = 30s;
+constexpr auto kPaintLimit = 20s;
 
 struct Page {
     std::string path;
@@ -117,11 +118,9 @@ TEST_F(PelkoGui, ShowsALocalPageAndEmptiesTheTempFolderAtExit) {
 
     // The engine paints shortly after it reports the load; the default window is 950 x 750.
     int green = 0;
-    for (int attempt = 0; attempt < 20 && green < 200'000; ++attempt) {
-        std::this_thread::sleep_for(250ms);
-        green = screen_pixels_near(0x00, 0xc8, 0x50);
-    }
-    EXPECT_GE(green, 200'000);
+    EXPECT_TRUE(gui_testing::poll_until(
+        [&] { return (green = screen_pixels_near(0x00, 0xc8, 0x50)) >= 200'000; }, kPaintLimit))
+        << green << " green pixels";
     end(*pelko, SIGINT);
     EXPECT_FALSE(std::filesystem::exists(data_dir() + "/TEMP/left-over.png"));
     EXPECT_TRUE(std::filesystem::exists(data_dir() + "/TEMP/kept/inner"));
@@ -218,9 +217,11 @@ TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
 
 TEST_F(PelkoGui, ScriptOpenedWindowsBecomeTabsUnlessPopupsAreBlocked) {
     Page target = write_page("popup.html", "Popup", "#ffffff");
+    // The opener names in its title what the engine answered to its window.open.
     Page opener{dir.file("opener.html"), "file://" + dir.file("opener.html")};
-    testing_support::write_file_bytes(
-        opener.path, "<html><body onload=\"window.open('popup.html')\">opener</body></html>");
+    testing_support::write_file_bytes(opener.path,
+                                      "<html><body onload=\"document.title = window.open('popup.html') ? "
+                                      "'Opened' : 'Blocked'\">opener</body></html>");
     for (bool block : {false, true}) {
         SCOPED_TRACE(block ? "blocked" : "allowed");
         std::filesystem::remove_all(data_dir());
@@ -237,7 +238,8 @@ TEST_F(PelkoGui, ScriptOpenedWindowsBecomeTabsUnlessPopupsAreBlocked) {
             EXPECT_TRUE(pelko->wait_for_lines("DocumentComplete " + target.address, 1, kStartLimit))
                 << pelko->log();
         } else {
-            std::this_thread::sleep_for(1s);  // time enough for a popup that should not come
+            // The refusal came before the opener wrote its title.
+            EXPECT_TRUE(pelko->wait_for_window("Blocked - Pelko", kStartLimit)) << pelko->log();
         }
         end(*pelko);
         EXPECT_EQ(saved_settings().open_tabs.size(), block ? 1u : 2u);

@@ -52,12 +52,8 @@ protected:
     }
     // Waits until a shown window has that title (or, with `shown` false, none has).
     bool wait_for_window(const std::string& title, bool shown) {
-        const auto end = std::chrono::steady_clock::now() + kChangeLimit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (run("xdotool search --onlyvisible --name '^" + title + "$'").empty() != shown) return true;
-            std::this_thread::sleep_for(kPoll);
-        }
-        return false;
+        return gui_testing::poll_until([&] { return gui_testing::window_shown(title) == shown; },
+                                       kChangeLimit);
     }
     // Waits until something is drawn in the screen box (or, with `drawn` false, nothing is).
     bool wait_for_drawing(const ScreenBox& box, bool drawn) {
