@@ -81,25 +81,6 @@ std::string PelkoProcess::log() const {
     return text.str();
 }
 
-int PelkoProcess::count_lines(const std::string& text) const {
-    std::istringstream lines(log());
-    int count = 0;
-    for (std::string line; std::getline(lines, line);) count += line.find(text) != std::string::npos ? 1 : 0;
-    return count;
-}
-
-bool PelkoProcess::wait_for_lines(const std::string& text, int count, std::chrono::milliseconds limit) {
-    bool ended = false;
-    const bool found = poll_until(
-        [&] {
-            if (count_lines(text) >= count) return true;
-            ended = status_ || wait_for_exit(std::chrono::milliseconds(0));
-            return ended;
-        },
-        limit);
-    return found || count_lines(text) >= count;
-}
-
 bool PelkoProcess::wait_for_window(const std::string& caption, std::chrono::milliseconds limit) {
     bool ended = false;
     const bool shown = poll_until(
