@@ -165,17 +165,17 @@ protected:
     void action(const std::string& name) {
         EXPECT_EQ(std::system(("gapplication action " + application_id() + " " + name).c_str()), 0) << name;
     }
-    // Waits until the action is enabled (its rules follow clicks that xdotool sent before).
-    bool wait_for_enabled(const std::string& name) {
-        const auto end = std::chrono::steady_clock::now() + kChangeLimit;
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string state =
-                command_output("gdbus call --session --dest " + application_id() + " --object-path " +
-                               object_path() + " --method org.gtk.Actions.Describe " + name);
-            if (state.rfind("((true,", 0) == 0) return true;
-            std::this_thread::sleep_for(kPoll);
-        }
-        return false;
+    // Waits until the action is enabled (or, with `enabled` false, disabled): its rules follow
+    // clicks that xdotool sent before.
+    bool wait_for_enabled(const std::string& name, bool enabled = true) {
+        const std::string wanted = enabled ? "((true," : "((false,";
+        return gui_testing::poll_until(
+            [&] {
+                return command_output("gdbus call --session --dest " + application_id() + " --object-path " +
+                                      object_path() + " --method org.gtk.Actions.Describe " + name)
+                           .rfind(wanted, 0) == 0;
+            },
+            kChangeLimit);
     }
     void switch_mode(const std::string& mode) {
         EXPECT_EQ(std::system(("gapplication action " + application_id() + " mode \"'" + mode + "'\"").c_str()), 0);
