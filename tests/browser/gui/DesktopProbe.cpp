@@ -21,6 +21,13 @@ std::string exact_pattern(const std::string& caption) {
     return pattern + "$";
 }
 
+// The text as one word of a shell command.
+std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 }  // namespace
 
 std::string command_output(const std::string& command) {
@@ -31,12 +38,6 @@ std::string command_output(const std::string& command) {
         pclose(pipe);
     }
     return output;
-}
-
-std::string shell_quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 bool window_shown(const std::string& caption) { return window_shown_matching(exact_pattern(caption)); }

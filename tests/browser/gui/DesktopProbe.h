@@ -11,8 +11,6 @@ namespace gui_testing {
 
 // The standard output of a shell command; its errors are dropped.
 std::string command_output(const std::string& command);
-// The text as one word of a shell command.
-std::string shell_quoted(const std::string& text);
 // Whether a shown top-level window has exactly that caption.
 bool window_shown(const std::string& caption);
 // Whether the caption of a shown top-level window matches the extended regular expression.
