@@ -244,7 +244,12 @@ void AppCommands::update() {
     enable("forward", has_tab && tab->view().can_go_forward());
     enable("go-back-to", has_tab);
     enable("go-forward-to", has_tab);
-    for (auto& [name, handler] : hooks_) enable(name.c_str(), static_cast<bool>(handler));
+    for (auto& [name, handler] : hooks_) {
+        bool ready = static_cast<bool>(handler);
+        // Printing the selection has nothing to print without a selected area.
+        if (name == "print-selection") ready = ready && has_tab && tab->layer().has_selected_area();
+        enable(name.c_str(), ready);
+    }
     const char* edits[] = {"undo", "cut", "copy", "paste", "delete", "clear-memos"};
     for (int command = 0; command < 6; ++command)
         enable(edits[command], app_.edit_commands().enabled(static_cast<EditCommand>(command), tab));

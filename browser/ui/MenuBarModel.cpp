@@ -31,6 +31,19 @@ void add_with_key(const Menu& menu, const char* text, const Glib::ustring& actio
     menu->append_item(entry);
 }
 
+// One item of a list a page or a setting fills (tabs, closed pages, proxies, travel), running
+// `action` with `target`. A text can be empty (a tab before its page commits): glibmm hands an
+// empty label on as none, and GTK refuses a menu item without a label, so the label is set
+// as a string of its own.
+void add_listed(const Menu& menu, const std::string& text, const char* action,
+                const Glib::VariantBase& target) {
+    auto entry = Gio::MenuItem::create("", "");
+    entry->set_attribute_value(G_MENU_ATTRIBUTE_LABEL,
+                               Glib::Variant<Glib::ustring>::create(literal_label(text)));
+    entry->set_action_and_target(action, target);
+    menu->append_item(entry);
+}
+
 Menu section(const Menu& menu) {
     Menu part = Gio::Menu::create();
     menu->append_section(part);
@@ -230,11 +243,8 @@ void MenuBarModel::set_edit_target(EditTarget target) {
 
 void MenuBarModel::set_tabs(const std::vector<TabItem>& tabs) {
     tabs_->remove_all();
-    for (const TabItem& tab : tabs) {
-        auto entry = Gio::MenuItem::create(literal_label(tab.title), "");
-        entry->set_action_and_target("app.select-tab", Glib::Variant<guint64>::create(tab.id));
-        tabs_->append_item(entry);
-    }
+    for (const TabItem& tab : tabs)
+        add_listed(tabs_, tab.title, "app.select-tab", Glib::Variant<guint64>::create(tab.id));
 }
 
 void MenuBarModel::set_closed_pages(const std::vector<ClosedTabEntry>& pages) {
@@ -242,29 +252,23 @@ void MenuBarModel::set_closed_pages(const std::vector<ClosedTabEntry>& pages) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         std::string title = layer::display_text(pages[i].title);
         if (title.empty()) title = tarn::to_utf8(pages[i].url);
-        auto entry = Gio::MenuItem::create(literal_label(title), "");
-        entry->set_action_and_target("app.reopen-closed", Glib::Variant<gint32>::create(static_cast<gint32>(i)));
-        closed_->append_item(entry);
+        add_listed(closed_, title, "app.reopen-closed",
+                   Glib::Variant<gint32>::create(static_cast<gint32>(i)));
     }
 }
 
 void MenuBarModel::set_proxies(const std::vector<std::string>& proxies) {
     proxies_->remove_all();
-    for (std::size_t i = 0; i < proxies.size(); ++i) {
-        auto entry = Gio::MenuItem::create(literal_label(tarn::to_utf8(proxies[i])), "");
-        entry->set_action_and_target("app.proxy", Glib::Variant<Glib::ustring>::create(std::to_string(i)));
-        proxies_->append_item(entry);
-    }
+    for (std::size_t i = 0; i < proxies.size(); ++i)
+        add_listed(proxies_, tarn::to_utf8(proxies[i]), "app.proxy",
+                   Glib::Variant<Glib::ustring>::create(std::to_string(i)));
 }
 
 Glib::RefPtr<Gio::Menu> MenuBarModel::travel_menu(bool back, const std::vector<std::string>& titles) {
     Menu menu = Gio::Menu::create();
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-        auto entry = Gio::MenuItem::create(literal_label(titles[i]), "");
-        entry->set_action_and_target(back ? "app.go-back-to" : "app.go-forward-to",
-                                     Glib::Variant<gint32>::create(static_cast<gint32>(i)));
-        menu->append_item(entry);
-    }
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        add_listed(menu, titles[i], back ? "app.go-back-to" : "app.go-forward-to",
+                   Glib::Variant<gint32>::create(static_cast<gint32>(i)));
     return menu;
 }
 

@@ -183,9 +183,17 @@ void PageLayer::set_selected_area(const std::string& url, const memo::Rect& area
     update_marks();
 }
 
+bool PageLayer::has_selected_area() const {
+    return !area_url_.empty() && area_.left != area_.right && area_.top != area_.bottom;
+}
+
 void PageLayer::update_marks() {
     const FrameDocument* top = view_.top_document();
-    if (top == nullptr) return;
+    if (top == nullptr) {
+        // No document to mark, but the commands still follow the selection.
+        host_.edit_state_changed();
+        return;
+    }
     const memo::MemoObject* selected = selected_ ? find_object(*selected_) : nullptr;
     std::unordered_map<DocumentId, std::vector<Mark>> marks;
     for_each_document(*top, [&](const FrameDocument& document) {

@@ -74,6 +74,9 @@ public:
     void set_selected_area(const std::string& url, const memo::Rect& area);
     const memo::Rect& selected_area() const { return area_; }
     const std::string& selected_area_url() const { return area_url_; }
+    // Whether an area with a width and a height is selected (what printing the selection
+    // prints).
+    bool has_selected_area() const;
 
     // Shows the memos as they are now: the tool's feedback over the client rectangle (or
     // everywhere), the outlines, and the tiles; objects under the rectangle are repainted.

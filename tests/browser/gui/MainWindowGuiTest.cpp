@@ -1,6 +1,7 @@
 // The main window's tabs and menus: navigation lock, reloads, text size, width lock, titles,
 // closed pages, travel menus, new windows, the floating draw bar.
 #include <string>
+#include <vector>
 
 #include "MainWindowFixture.h"
 #include "browser/ui/places/PlaceQuestions.h"
@@ -103,6 +104,24 @@ TEST_F(MainWindowGui, ATitleShiftJisCannotHoldShowsWholeInItsTabAndCaption) {
     EXPECT_EQ(app_->main_window()->tab_strip().entries()[0].title, title);
     EXPECT_EQ(app_->main_window()->get_title(), title + " - Pelko");
     EXPECT_EQ(label_of(app_->menus()->tabs_section(), 0), title);
+}
+
+// A tab is listed in the tab menu before its page has a title or an address.
+TEST_F(MainWindowGui, NoGtkCriticalAtTheStartOrWhenTabsOpen) {
+    write_page("untitled.html", "", "untitled");
+    std::vector<std::string> criticals;
+    const guint handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer list) {
+            static_cast<std::vector<std::string>*>(list)->push_back(message);
+        },
+        &criticals);
+    start();
+    open("untitled.html");
+    open("untitled.html");
+    g_log_remove_handler("Gtk", handler);
+    EXPECT_EQ(tab_count(), 2u);
+    EXPECT_EQ(criticals, std::vector<std::string>{});
 }
 
 TEST_F(MainWindowGui, AClosedTabComesFirstInRecentlyClosedPages) {

@@ -1,5 +1,6 @@
 // Drives the real program on the test's display and session bus (CI runs the tests under
 // xvfb-run and dbus-run-session). Pages are files the tests write; nothing leaves the machine.
+// A page has loaded when the window caption carries its title (the page sets it then).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "DesktopProbe.h"
 #include "PelkoProcess.h"
+#include "browser/history/HistoryFile.h"
 #include "browser/settings/KeyFileStore.h"
 #include "browser/settings/SettingsFile.h"
 #include "foundation/image/ImageIO.h"
@@ -29,6 +31,7 @@ namespace {
 
 constexpr auto kStartLimit = 60s;  // a cold engine start on a loaded machine
 constexpr auto kExitLimit = 30s;
+constexpr auto kPaintLimit = 20s;
 
 struct Page {
     std::string path;
@@ -42,12 +45,13 @@ protected:
         if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no session bus";
     }
 
-    // A page filled with one colour, so a screenshot shows whether it is on screen.
+    // A page filled with one colour, so a screenshot shows whether it is on screen; it takes
+    // its title when its load has finished.
     Page write_page(const std::string& name, const std::string& title, const std::string& colour) {
         Page page{dir.file(name), "file://" + dir.file(name)};
-        testing_support::write_file_bytes(page.path, "<html><head><title>" + title +
-                                                         "</title></head><body style=\"margin:0;background:" +
-                                                         colour + "\"><p>" + title + "</p></body></html>");
+        testing_support::write_file_bytes(
+            page.path, gui_testing::page_titled_when_loaded(title, "<p>" + title + "</p>",
+                                                            "margin:0;background:" + colour));
         return page;
     }
 
@@ -113,15 +117,13 @@ TEST_F(PelkoGui, ShowsALocalPageAndEmptiesTheTempFolderAtExit) {
     testing_support::write_file_bytes(data_dir() + "/TEMP/left-over.png", "x");
     testing_support::write_file_bytes(data_dir() + "/TEMP/kept/inner", "y");
     auto pelko = start({page.path}, "pelko.log");
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + page.address, 1, kStartLimit)) << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_window("Green - Pelko", kStartLimit)) << pelko->log();
 
-    // The engine paints shortly after it reports the load; the default window is 950 x 750.
+    // The engine paints shortly after the title shows; the default window is 950 x 750.
     int green = 0;
-    for (int attempt = 0; attempt < 20 && green < 200'000; ++attempt) {
-        std::this_thread::sleep_for(250ms);
-        green = screen_pixels_near(0x00, 0xc8, 0x50);
-    }
-    EXPECT_GE(green, 200'000);
+    EXPECT_TRUE(gui_testing::poll_until(
+        [&] { return (green = screen_pixels_near(0x00, 0xc8, 0x50)) >= 200'000; }, kPaintLimit))
+        << green << " green pixels";
     end(*pelko, SIGINT);
     EXPECT_FALSE(std::filesystem::exists(data_dir() + "/TEMP/left-over.png"));
     EXPECT_TRUE(std::filesystem::exists(data_dir() + "/TEMP/kept/inner"));
@@ -131,19 +133,18 @@ TEST_F(PelkoGui, SecondStartHandsItsAddressToTheFirstAndExitSavesBothTabs) {
     Page first = write_page("first.html", "First", "#c83200");
     Page second = write_page("second.html", "Second", "#0032c8");
     auto pelko = start({first.path}, "pelko.log");
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + first.address, 1, kStartLimit)) << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_window("First - Pelko", kStartLimit)) << pelko->log();
 
     // A relative name: the running instance works in another folder.
     auto forward = start({"--server", "127.0.0.1", "--port", "9", "second.html"}, "second.log");
     EXPECT_EQ(forward->wait_for_exit(kExitLimit), 0) << forward->log();
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + second.address, 1, kStartLimit)) << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_window("Second - Pelko", kStartLimit)) << pelko->log();
 
-    // Without an argument a second start only raises the window.
+    // Without an argument a second start only raises the window: no tab is added.
     auto raise = start({}, "raise.log");
     EXPECT_EQ(raise->wait_for_exit(kExitLimit), 0) << raise->log();
 
     end(*pelko);
-    EXPECT_EQ(pelko->count_lines("DocumentComplete"), 2) << pelko->log();
     // Saved in the order the tabs were last in front, the front one first.
     EXPECT_EQ(addresses_of(saved_settings().open_tabs),
               (std::vector<std::string>{second.address, first.address}));
@@ -166,9 +167,10 @@ TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsAsTheyWereAtEveryRestart) {
     ASSERT_TRUE(pelko::SaveSettings(data_dir() + "/" + pelko::kSettingsFileName, settings, keys));
 
     // Saved front first; each restart must leave the list as it found it, not turned round.
+    // The restore opens the front tab last.
     for (const char* run : {"first.log", "second.log"}) {
         auto pelko = start({}, run);
-        ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete", 3, kStartLimit)) << pelko->log();
+        ASSERT_TRUE(pelko->wait_for_window("A - Pelko", kStartLimit)) << pelko->log();
         end(*pelko);
 
         const std::vector<pelko::TabSession> saved = saved_settings().open_tabs;
@@ -183,8 +185,9 @@ TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsAsTheyWereAtEveryRestart) {
 }
 
 TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
-    // Tabs reopen 100 ms apart: twenty take two seconds, and the close comes as soon as the
-    // program handles signals.
+    // Tabs reopen 100 ms apart, whether their pages have loaded or not: twenty take two
+    // seconds, and the close comes as soon as the first one is in the window (its caption
+    // names its page).
     pelko::AppSettings settings;
     for (int i = 0; i < 20; ++i) {
         Page page = write_page("tab" + std::to_string(i) + ".html", "Tab " + std::to_string(i), "#ffffff");
@@ -195,9 +198,17 @@ TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
     ASSERT_TRUE(pelko::SaveSettings(data_dir() + "/" + pelko::kSettingsFileName, settings, keys));
 
     auto pelko = start({}, "pelko.log");
-    ASSERT_TRUE(pelko->wait_for_lines("Started", 1, kStartLimit)) << pelko->log();
+    ASSERT_TRUE(
+        gui_testing::poll_until([] { return gui_testing::window_shown_matching(" - Pelko$"); }, kStartLimit))
+        << pelko->log();
     end(*pelko);
-    EXPECT_LT(pelko->count_lines("DocumentComplete"), 20) << "the restore ended before the close";
+    // Every page that finished loading is in the history saved at the close.
+    EXPECT_LT(
+        pelko::decode_history(testing_support::read_file_bytes(data_dir() + "/" + pelko::kHistoryFileName),
+                              pelko::utc_date)
+            .records.size(),
+        20u)
+        << "the restore ended before the close";
 
     // The tabs reopened so far come first (front first), then those not reopened yet; each
     // keeps its lock and reload interval.
@@ -217,10 +228,12 @@ TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
 }
 
 TEST_F(PelkoGui, ScriptOpenedWindowsBecomeTabsUnlessPopupsAreBlocked) {
-    Page target = write_page("popup.html", "Popup", "#ffffff");
+    write_page("popup.html", "Popup", "#ffffff");
+    // The opener names in its title what the engine answered to its window.open.
     Page opener{dir.file("opener.html"), "file://" + dir.file("opener.html")};
-    testing_support::write_file_bytes(
-        opener.path, "<html><body onload=\"window.open('popup.html')\">opener</body></html>");
+    testing_support::write_file_bytes(opener.path,
+                                      "<html><body onload=\"document.title = window.open('popup.html') ? "
+                                      "'Opened' : 'Blocked'\">opener</body></html>");
     for (bool block : {false, true}) {
         SCOPED_TRACE(block ? "blocked" : "allowed");
         std::filesystem::remove_all(data_dir());
@@ -231,14 +244,10 @@ TEST_F(PelkoGui, ScriptOpenedWindowsBecomeTabsUnlessPopupsAreBlocked) {
         ASSERT_TRUE(pelko::SaveSettings(data_dir() + "/" + pelko::kSettingsFileName, settings, keys));
 
         auto pelko = start({opener.path}, block ? "blocked.log" : "allowed.log");
-        ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + opener.address, 1, kStartLimit))
+        // An allowed popup is a new tab in front; a refused one leaves the opener in front,
+        // and the answer came before the opener wrote its title.
+        EXPECT_TRUE(pelko->wait_for_window(block ? "Blocked - Pelko" : "Popup - Pelko", kStartLimit))
             << pelko->log();
-        if (!block) {
-            EXPECT_TRUE(pelko->wait_for_lines("DocumentComplete " + target.address, 1, kStartLimit))
-                << pelko->log();
-        } else {
-            std::this_thread::sleep_for(1s);  // time enough for a popup that should not come
-        }
         end(*pelko);
         EXPECT_EQ(saved_settings().open_tabs.size(), block ? 1u : 2u);
     }
@@ -256,19 +265,18 @@ TEST_F(PelkoGui, MemoFileOpensItsPageAndASignalDuringTheQuestionStillExitsInOrde
         memo::write_memo_file(out, {&package});
     }
     auto pelko = start({start_page.path}, "pelko.log");
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + start_page.address, 1, kStartLimit))
-        << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_window("Start - Pelko", kStartLimit)) << pelko->log();
 
     // The first import has nothing to ask: the page of the memo opens.
     auto first = start({"page.pmo"}, "first.log");
     EXPECT_EQ(first->wait_for_exit(kExitLimit), 0) << first->log();
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + memo_page.address, 1, kStartLimit))
-        << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_window("Memo - Pelko", kStartLimit)) << pelko->log();
 
     // The second finds the memo there and asks; the second start does not wait for the answer.
     auto second = start({"page.pmo"}, "second.log");
     EXPECT_EQ(second->wait_for_exit(kExitLimit), 0) << second->log();
-    ASSERT_TRUE(pelko->wait_for_lines("Question", 1, kStartLimit)) << pelko->log();
+    // The question is a dialog of its own, captioned with the program's name.
+    ASSERT_TRUE(pelko->wait_for_window("Pelko", kStartLimit)) << pelko->log();
 
     end(*pelko);
     EXPECT_EQ(addresses_of(saved_settings().open_tabs),

@@ -10,15 +10,14 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "DesktopProbe.h"
 
 extern char** environ;
 
 namespace gui_testing {
 
 namespace {
-
-constexpr std::chrono::milliseconds kPoll{100};
 
 std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& overrides) {
     std::vector<std::string> result;
@@ -82,21 +81,16 @@ std::string PelkoProcess::log() const {
     return text.str();
 }
 
-int PelkoProcess::count_lines(const std::string& text) const {
-    std::istringstream lines(log());
-    int count = 0;
-    for (std::string line; std::getline(lines, line);) count += line.find(text) != std::string::npos ? 1 : 0;
-    return count;
-}
-
-bool PelkoProcess::wait_for_lines(const std::string& text, int count, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (count_lines(text) >= count) return true;
-        if (status_ || wait_for_exit(std::chrono::milliseconds(0))) return count_lines(text) >= count;
-        std::this_thread::sleep_for(kPoll);
-    }
-    return false;
+bool PelkoProcess::wait_for_window(const std::string& caption, std::chrono::milliseconds limit) {
+    bool ended = false;
+    const bool shown = poll_until(
+        [&] {
+            if (window_shown(caption)) return true;
+            ended = status_ || wait_for_exit(std::chrono::milliseconds(0));
+            return ended;
+        },
+        limit);
+    return shown && !ended;
 }
 
 void PelkoProcess::signal(int signal_number) {
@@ -107,17 +101,15 @@ void PelkoProcess::terminate() { signal(SIGTERM); }
 
 std::optional<int> PelkoProcess::wait_for_exit(std::chrono::milliseconds limit) {
     if (status_ || pid_ <= 0) return status_;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
+    poll_until(
+        [this] {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return status_;
-        }
-        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-        std::this_thread::sleep_for(kPoll);
-    }
+            return true;
+        },
+        limit);
+    return status_;
 }
 
 bool display_available() {

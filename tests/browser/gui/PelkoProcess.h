@@ -25,10 +25,11 @@ public:
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 
-    // Waits until the log holds `count` lines containing `text`; false at the time limit or
-    // when the process ends first.
-    bool wait_for_lines(const std::string& text, int count, std::chrono::milliseconds limit);
-    int count_lines(const std::string& text) const;
+    // Waits until a shown window of the program's display has that caption (the main window
+    // shows the active page's title as "<title> - Pelko"); false at the time limit or when
+    // the process ends first.
+    bool wait_for_window(const std::string& caption, std::chrono::milliseconds limit);
+    // The program's output (its debug log), for the messages of failed tests.
     std::string log() const;
 
     void signal(int signal_number);

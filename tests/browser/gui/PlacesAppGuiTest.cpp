@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "DesktopProbe.h"
 #include "PelkoProcess.h"
 #include "browser/app/InstanceName.h"
 #include "browser/history/HistoryFile.h"
@@ -33,11 +34,13 @@ protected:
     std::string data_dir() const { return dir.path() + "/data"; }
     std::string history_file() const { return data_dir() + "/" + pelko::kHistoryFileName; }
 
+    // A page that takes its file name as title when its load has finished: the window
+    // caption shows that name then (see `caption`).
     std::string write_page(const std::string& name) {
-        testing_support::write_file_bytes(dir.file(name),
-                                          "<html><head><title>" + name + "</title></head></html>");
+        testing_support::write_file_bytes(dir.file(name), gui_testing::page_titled_when_loaded(name, name));
         return "file://" + dir.file(name);
     }
+    static std::string caption(const std::string& name) { return name + " - Pelko"; }
 
     void save_settings(const pelko::AppSettings& settings) {
         pelko::PasswordProtector keys(std::make_unique<pelko::KeyFileStore>(dir.file("key.bin")));
@@ -71,12 +74,12 @@ TEST_F(PlacesApp, TheHistoryIsSavedAtCloseAndComesBackAtTheNextStart) {
     const std::string first = write_page("first.html");
     const std::string second = write_page("second.html");
     auto pelko = start({dir.file("first.html")}, "first.log");
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + first, 1, kStartLimit)) << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_window(caption("first.html"), kStartLimit)) << pelko->log();
     end(*pelko);
     EXPECT_EQ(saved_addresses(), (std::vector<std::string>{first}));
 
     auto again = start({dir.file("second.html")}, "second.log");
-    ASSERT_TRUE(again->wait_for_lines("DocumentComplete " + second, 1, kStartLimit)) << again->log();
+    ASSERT_TRUE(again->wait_for_window(caption("second.html"), kStartLimit)) << again->log();
     end(*again);
     EXPECT_EQ(saved_addresses(), (std::vector<std::string>{first, second}));
 }
@@ -91,7 +94,7 @@ TEST_F(PlacesApp, ClearingHistoryAtExitEmptiesTheFileToo) {
 
     const std::string page = write_page("page.html");
     auto pelko = start({dir.file("page.html")}, "pelko.log");
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + page, 1, kStartLimit)) << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_window(caption("page.html"), kStartLimit)) << pelko->log();
     end(*pelko);
     ASSERT_TRUE(std::filesystem::exists(history_file()));
     EXPECT_TRUE(saved_addresses().empty());
@@ -105,11 +108,11 @@ TEST_F(PlacesApp, TheLastClosedPageReopensThroughItsAction) {
     save_settings(settings);
 
     auto pelko = start({dir.file("start.html")}, "pelko.log");
-    ASSERT_TRUE(pelko->wait_for_lines("DocumentComplete " + start_page, 1, kStartLimit)) << pelko->log();
+    ASSERT_TRUE(pelko->wait_for_window(caption("start.html"), kStartLimit)) << pelko->log();
     const std::string command =
         "gapplication action " + pelko::instance_name(data_dir(), true) + " reopen-last-closed";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_TRUE(pelko->wait_for_lines("DocumentComplete " + closed, 1, kStartLimit)) << pelko->log();
+    EXPECT_TRUE(pelko->wait_for_window(caption("closed.html"), kStartLimit)) << pelko->log();
     end(*pelko);
 }
 

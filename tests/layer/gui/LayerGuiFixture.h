@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "DesktopProbe.h"
 #include "PelkoProcess.h"
 #include "ScreenShot.h"
 #include "browser/app/InstanceName.h"
@@ -27,6 +27,7 @@ namespace layer_gui {
 using namespace std::chrono_literals;
 using gui_testing::box_of;
 using gui_testing::Colour;
+using gui_testing::command_output;
 using gui_testing::PelkoProcess;
 using gui_testing::ScreenBox;
 
@@ -38,16 +39,6 @@ const Colour kMarker{0, 0, 255};      // the page's own marker
 const Colour kMemo{0, 200, 0};        // the memo drawn over it
 const Colour kClicked{255, 0, 255};   // the page saw one click
 const Colour kClickedTwice{255, 255, 0};
-
-inline std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[512];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
 
 // The real program on the test's display and session bus, with a data folder of its own:
 // pages are files the test writes, memos are stored before the start and read back after
@@ -159,8 +150,8 @@ protected:
     }
     // The state of the mode action as the session bus tells it, e.g. "'browse'".
     std::string mode_state() const {
-        return run("gdbus call --session --dest " + application_id() + " --object-path " + object_path() +
-                   " --method org.gtk.Actions.Describe mode");
+        return command_output("gdbus call --session --dest " + application_id() + " --object-path " +
+                              object_path() + " --method org.gtk.Actions.Describe mode");
     }
     bool wait_for_mode(const std::string& mode) {
         const auto end = std::chrono::steady_clock::now() + kChangeLimit;
@@ -174,16 +165,17 @@ protected:
     void action(const std::string& name) {
         EXPECT_EQ(std::system(("gapplication action " + application_id() + " " + name).c_str()), 0) << name;
     }
-    // Waits until the action is enabled (its rules follow clicks that xdotool sent before).
-    bool wait_for_enabled(const std::string& name) {
-        const auto end = std::chrono::steady_clock::now() + kChangeLimit;
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string state = run("gdbus call --session --dest " + application_id() + " --object-path " +
-                                          object_path() + " --method org.gtk.Actions.Describe " + name);
-            if (state.rfind("((true,", 0) == 0) return true;
-            std::this_thread::sleep_for(kPoll);
-        }
-        return false;
+    // Waits until the action is enabled (or, with `enabled` false, disabled): its rules follow
+    // clicks that xdotool sent before.
+    bool wait_for_enabled(const std::string& name, bool enabled = true) {
+        const std::string wanted = enabled ? "((true," : "((false,";
+        return gui_testing::poll_until(
+            [&] {
+                return command_output("gdbus call --session --dest " + application_id() + " --object-path " +
+                                      object_path() + " --method org.gtk.Actions.Describe " + name)
+                           .rfind(wanted, 0) == 0;
+            },
+            kChangeLimit);
     }
     void switch_mode(const std::string& mode) {
         EXPECT_EQ(std::system(("gapplication action " + application_id() + " mode \"'" + mode + "'\"").c_str()), 0);

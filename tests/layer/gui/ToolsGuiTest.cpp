@@ -1,6 +1,7 @@
 // The drawing tools in the real program: strokes drawn with the mouse are stored in page
 // coordinates, a text box takes Japanese text through its editor, undo takes a change back,
-// cut and paste give an object back as a new one, and the object menu's properties lock it.
+// cut and paste give an object back as a new one, the object menu's properties lock it, and
+// printing the selection follows the selected area.
 #include <gtest/gtest.h>
 
 #include "LayerGuiFixture.h"
@@ -52,12 +53,8 @@ protected:
     }
     // Waits until a shown window has that title (or, with `shown` false, none has).
     bool wait_for_window(const std::string& title, bool shown) {
-        const auto end = std::chrono::steady_clock::now() + kChangeLimit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (run("xdotool search --onlyvisible --name '^" + title + "$'").empty() != shown) return true;
-            std::this_thread::sleep_for(kPoll);
-        }
-        return false;
+        return gui_testing::poll_until([&] { return gui_testing::window_shown(title) == shown; },
+                                       kChangeLimit);
     }
     // Waits until something is drawn in the screen box (or, with `drawn` false, nothing is).
     bool wait_for_drawing(const ScreenBox& box, bool drawn) {
@@ -192,6 +189,28 @@ TEST_F(ToolsGui, CutThenPasteGivesTheStrokeBackWithANewIdAndTheDeleteKeyDeletesI
     EXPECT_NE(objects[0]->id(), original);
     EXPECT_NE(objects[0]->owner(), "someone");
     EXPECT_EQ(static_cast<const memo::StrokeObject&>(*objects[0]).points.size(), 2u);
+}
+
+TEST_F(ToolsGui, PrintingTheSelectionIsOfferedOnlyWhileAnAreaIsSelected) {
+    write_page("area.html", kMarkerPage);
+    start("area.html");
+    std::optional<ScreenBox> marker = wait_for_colour(kMarker, kStartLimit);
+    ASSERT_TRUE(marker) << pelko_->log();
+    switch_mode("select");
+    EXPECT_TRUE(wait_for_enabled("print-selection", false));
+
+    // Dragged from the lower right to the upper left: the area counts all the same.
+    drag_through({at(*marker, 400, 500), at(*marker, 350, 450), at(*marker, 300, 400)});
+    EXPECT_TRUE(wait_for_enabled("print-selection")) << "the dragged area did not enable it";
+    // A click leaves an area without width or height: nothing to print.
+    const auto [x, y] = at(*marker, 250, 350);
+    click_at(x, y);
+    EXPECT_TRUE(wait_for_enabled("print-selection", false)) << "a click left it enabled";
+    drag_through({at(*marker, 300, 400), at(*marker, 350, 450), at(*marker, 400, 500)});
+    EXPECT_TRUE(wait_for_enabled("print-selection"));
+    // Browse mode has no selection.
+    switch_mode("browse");
+    EXPECT_TRUE(wait_for_enabled("print-selection", false)) << "the selection outlived the select mode";
 }
 
 TEST_F(ToolsGui, AColourPickedInTheFreehandPanelIsTheColourOfTheNextStroke) {
