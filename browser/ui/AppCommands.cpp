@@ -5,6 +5,7 @@
 #include "browser/app/AddressUri.h"
 #include "browser/app/ProxyChoice.h"
 #include "browser/app/TabRules.h"
+#include "browser/ui/PdfPreview.h"
 #include "browser/ui/PelkoApplication.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
@@ -453,19 +454,10 @@ void AppCommands::print(bool preview) {
         // The preview is the page printed to a PDF file in the temp folder, opened by the
         // desktop's viewer.
         const std::string path = app_.folders_.temp + "/preview.pdf";
-        GtkPrintSettings* settings = gtk_print_settings_new();
-        gtk_print_settings_set_printer(settings, "Print to File");
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, Glib::filename_to_uri(path).c_str());
-        webkit_print_operation_set_print_settings(operation, settings);
-        g_object_unref(settings);
+        print_to_pdf_file(operation, path);
         g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) {
                              std::unique_ptr<std::string> file(static_cast<std::string*>(data));
-                             try {
-                                 Gio::AppInfo::launch_default_for_uri(Glib::filename_to_uri(*file));
-                             } catch (const Glib::Error&) {
-                                 tarn::dlog() << "Print preview: no viewer\n";
-                             }
+                             show_pdf(*file);
                          }),
                          new std::string(path));
         webkit_print_operation_print(operation);

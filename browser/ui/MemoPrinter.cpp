@@ -1,5 +1,6 @@
 #include "browser/ui/MemoPrinter.h"
 
+#include "browser/ui/PdfPreview.h"
 #include "foundation/stream/DebugLog.h"
 
 namespace pelko {
@@ -58,12 +59,7 @@ void MemoPrinter::print() {
     g_signal_connect(operation_, "finished", G_CALLBACK(on_print_finished), this);
     g_signal_connect(operation_, "failed", G_CALLBACK(on_print_failed), this);
     if (mode_ == Mode::Preview) {
-        GtkPrintSettings* settings = gtk_print_settings_new();
-        gtk_print_settings_set_printer(settings, "Print to File");
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, Glib::filename_to_uri(pdf_).c_str());
-        webkit_print_operation_set_print_settings(operation_, settings);
-        g_object_unref(settings);
+        print_to_pdf_file(operation_, pdf_);
         webkit_print_operation_print(operation_);
         return;
     }
