@@ -9,6 +9,7 @@
 #include "browser/app/MailAttachments.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/MemoPrinter.h"
+#include "browser/ui/PdfPreview.h"
 #include "foundation/stream/DebugLog.h"
 #include "layer/export/OverlayTemplate.h"
 #include "layer/export/PageMemoFile.h"
@@ -266,9 +267,8 @@ void ExportCommands::print_with_memo(bool preview) {
 
 void ExportCommands::print_selection() {
     BrowserTab* tab = context_.active_tab();
-    if (tab == nullptr) return;
+    if (tab == nullptr || !tab->layer().has_selected_area()) return;
     const layer::Box area = layer::Box::from(tab->layer().selected_area());
-    if (area.empty()) return;
     // The area is kept in the coordinates of its document; the picture is of the top page.
     const layer::FrameDocument* top = tab->tab_layer().documents().top_document();
     if (top == nullptr) return;
@@ -325,15 +325,10 @@ void ExportCommands::print_page(BrowserTab& tab, bool preview, std::optional<lay
                 [=, this](bool ok) {
                     if (!*alive) return;
                     if (preview && ok) {
-                        if (viewer_) {
+                        if (viewer_)
                             viewer_(pdf);
-                        } else {
-                            try {
-                                Gio::AppInfo::launch_default_for_uri(Glib::filename_to_uri(pdf));
-                            } catch (const Glib::Error&) {
-                                tarn::dlog() << "Print preview: no viewer\n";
-                            }
-                        }
+                        else
+                            show_pdf(pdf);
                     }
                     if (done) done(ok);
                 });

@@ -184,7 +184,7 @@ void PageLayer::set_selected_area(const std::string& url, const memo::Rect& area
 }
 
 bool PageLayer::has_selected_area() const {
-    return !area_url_.empty() && area_.left != area_.right && area_.top != area_.bottom;
+    return !area_url_.empty() && !Box::from(area_).empty();
 }
 
 void PageLayer::update_marks() {
