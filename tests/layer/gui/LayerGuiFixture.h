@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DesktopProbe.h"
@@ -33,7 +32,6 @@ using gui_testing::ScreenBox;
 
 constexpr auto kStartLimit = 90s;  // a cold engine start on a loaded machine
 constexpr auto kChangeLimit = 20s;
-constexpr auto kPoll = 100ms;
 
 const Colour kMarker{0, 0, 255};      // the page's own marker
 const Colour kMemo{0, 200, 0};        // the memo drawn over it
@@ -113,13 +111,12 @@ protected:
 
     // Takes screenshots until `ready` holds for one; the last one is kept in `shot`.
     bool wait_for_screen(const std::function<bool(const tarn::RasterImage&)>& ready, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            shot = screen();
-            if (!shot.empty() && ready(shot)) return true;
-            std::this_thread::sleep_for(kPoll);
-        }
-        return false;
+        return gui_testing::poll_until(
+            [&] {
+                shot = screen();
+                return !shot.empty() && ready(shot);
+            },
+            limit);
     }
 
     std::optional<ScreenBox> wait_for_colour(const Colour& colour, std::chrono::seconds limit) {
@@ -148,18 +145,17 @@ protected:
         for (char& c : path) c = c == '.' ? '/' : c;
         return path;
     }
-    // The state of the mode action as the session bus tells it, e.g. "'browse'".
-    std::string mode_state() const {
+    // What the session bus tells of an action: enabled, parameter type and state, e.g.
+    // "((true, 's', ['browse']),)".
+    std::string describe(const std::string& action) const {
         return command_output("gdbus call --session --dest " + application_id() + " --object-path " +
-                              object_path() + " --method org.gtk.Actions.Describe mode");
+                              object_path() + " --method org.gtk.Actions.Describe " + action);
     }
+    // The state of the mode action as the session bus tells it, e.g. "'browse'".
+    std::string mode_state() const { return describe("mode"); }
     bool wait_for_mode(const std::string& mode) {
-        const auto end = std::chrono::steady_clock::now() + kChangeLimit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (mode_state().find("'" + mode + "'") != std::string::npos) return true;
-            std::this_thread::sleep_for(kPoll);
-        }
-        return false;
+        return gui_testing::poll_until([&] { return mode_state().find("'" + mode + "'") != std::string::npos; },
+                                       kChangeLimit);
     }
     // Runs an application action (it has run when this returns).
     void action(const std::string& name) {
@@ -169,13 +165,7 @@ protected:
     // clicks that xdotool sent before.
     bool wait_for_enabled(const std::string& name, bool enabled = true) {
         const std::string wanted = enabled ? "((true," : "((false,";
-        return gui_testing::poll_until(
-            [&] {
-                return command_output("gdbus call --session --dest " + application_id() + " --object-path " +
-                                      object_path() + " --method org.gtk.Actions.Describe " + name)
-                           .rfind(wanted, 0) == 0;
-            },
-            kChangeLimit);
+        return gui_testing::poll_until([&] { return describe(name).rfind(wanted, 0) == 0; }, kChangeLimit);
     }
     void switch_mode(const std::string& mode) {
         EXPECT_EQ(std::system(("gapplication action " + application_id() + " mode \"'" + mode + "'\"").c_str()), 0);
