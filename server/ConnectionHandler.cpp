@@ -8,6 +8,7 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
+#include "server/ConnectionState.h"
 #include "server/ListenerThread.h"
 #include "server/ServerCore.h"
 
@@ -54,6 +55,7 @@ int ConnectionHandler::run() {
 void ConnectionHandler::serve() {
     // Reading blocks until a request arrives: no polling. The listener cuts a connection
     // whose request does not arrive whole in time.
+    ConnectionState connection;
     try {
         for (;;) {
             // Wait for the next request with a peek, so that a client closing the
@@ -69,7 +71,7 @@ void ConnectionHandler::serve() {
             tarn::Chunk request;
             if (!tarn::read_chunk(stream_, request)) break;
             if (!listener_.request_arrived(*this)) break;  // cut while it arrived
-            std::optional<tarn::Chunk> reply = core_.handle(request);
+            std::optional<tarn::Chunk> reply = core_.handle(request, connection);
             if (reply) {
                 tarn::write_chunk(stream_, *reply);
                 stream_.flush();

@@ -2,43 +2,58 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "foundation/fs/FileSystem.h"
 #include "foundation/net/Lock.h"
 #include "foundation/stream/Chunk.h"
-#include "server/MessageStore.h"
+#include "server/ConnectionState.h"
+#include "server/FilePackageStore.h"
+#include "server/LocalMessageCenter.h"
+#include "server/MessageCenter.h"
 #include "server/PackageStore.h"
 #include "server/ServerSettings.h"
-#include "server/UserList.h"
 
 namespace server {
 
-// The server's state: settings, package store, user list and message store, all guarded by
-// the one store lock, and the dispatch of requests onto them. Any thread may call; the
-// lock is never held while a socket is read or written (replies are built from copies) nor
-// while a package file is read, written or synced.
+// The server's state: settings, package store and message center, and the dispatch of
+// requests onto them. Any thread may call. The settings (and the file store and local
+// messages) are guarded by the one store lock; it is never held while a socket is read or
+// written (replies are built from copies) nor while a package file is read, written or
+// synced, nor during a database round trip.
 class ServerCore {
 public:
-    // `data_folder` holds vantord.xml and user.xml.
+    // `data_folder` holds vantord.xml and user.xml. The stores are files (the package
+    // folder of the settings) and memory with user.xml until `use_stores`.
     explicit ServerCore(std::string data_folder, tarn::FileSystem& fs = tarn::FileSystem::real());
 
     // Reads vantord.xml, then user.xml. A missing or broken settings file keeps the
     // defaults (and leaves the user list empty), as at the very first start.
     void load();
-    // Writes vantord.xml, then (only if that worked) user.xml, under the store lock.
+    // Writes vantord.xml, then (only if that worked) what the message center keeps.
     bool save();
+    // Serves from other stores (a database's) from now on; call before serving.
+    void use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages);
+    bool uses_files() const { return file_packages_ != nullptr; }
 
     // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
-    // Throws IOException for a malformed request: the connection is then ended.
+    // `connection` carries what earlier requests of the same connection said (see
+    // ConnectionState). A store that cannot answer now gives ERRO. Throws IOException for a
+    // malformed request: the connection is then ended.
+    std::optional<tarn::Chunk> handle(tarn::Chunk& request, ConnectionState& connection);
+    // A request alone on its connection.
     std::optional<tarn::Chunk> handle(tarn::Chunk& request);
 
-    // Writes every cached package its file does not hold yet; false when some could not be.
+    // Makes sure every stored change outlives the process; false when some could not be.
     bool save_all_cache();
     // Removes what interrupted writes left in the package folder (at start-up).
     std::size_t remove_temporary_files();
-    PackageStore& packages() { return packages_; }
+    PackageStore& packages() { return *packages_; }
+    MessageCenter& messages() { return *messages_; }
+    // The file store, while it serves; null after `use_stores`.
+    FilePackageStore* file_packages() { return file_packages_; }
 
     // Settings: read under the lock by every operation, changed under it (settings dialog).
     ServerSettings settings() const;
@@ -51,9 +66,10 @@ public:
     tarn::Lock& store_lock() { return store_lock_; }
 
 private:
+    std::optional<tarn::Chunk> dispatch(tarn::Chunk& request, ConnectionState& connection);
     tarn::Chunk on_query(tarn::Chunk& request);
-    std::optional<tarn::Chunk> on_fetch(tarn::Chunk& request);
-    std::optional<tarn::Chunk> on_commit(tarn::Chunk& request);
+    tarn::Chunk on_fetch(tarn::Chunk& request, ConnectionState& connection);
+    std::optional<tarn::Chunk> on_commit(tarn::Chunk& request, ConnectionState& connection);
     tarn::Chunk on_delete(tarn::Chunk& request);
     tarn::Chunk on_search(tarn::Chunk& request);
     tarn::Chunk on_user_list();
@@ -63,9 +79,10 @@ private:
     std::string data_folder_;
     mutable tarn::Lock store_lock_;
     ServerSettings settings_;
-    PackageStore packages_;
-    UserList users_;
-    MessageStore messages_;
+    std::unique_ptr<PackageStore> packages_;
+    std::unique_ptr<MessageCenter> messages_;
+    FilePackageStore* file_packages_ = nullptr;     // packages_, while it is the file store
+    LocalMessageCenter* local_messages_ = nullptr;  // messages_, while it is the local one
     std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/util/ShiftJis.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlText.h"
+#include "server/StoreUri.h"
 
 namespace server {
 
@@ -44,13 +45,20 @@ bool load_server_settings(const std::string& path, ServerSettings& settings) {
         else if (node.name_is("request_timeout"))
             settings.request_timeout = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
                                                         ServerSettings::kDefaultRequestTimeout);
+        else if (node.name_is("store"))
+            settings.store = value;  // a URI: ASCII, percent-encoded
+        else if (node.name_is("store_pool"))
+            settings.store_pool =
+                limit_or_default(value, ServerSettings::kMaxStorePool, ServerSettings::kDefaultStorePool);
     }
     return true;
 }
 
 bool save_server_settings(const std::string& path, const ServerSettings& settings) {
     try {
-        tarn::AtomicFileStream file(path);
+        // A store URI may hold a password: only the owner reads the file then.
+        const bool secret = StoreUri::mask(settings.store) != settings.store;
+        tarn::AtomicFileStream file(path, secret ? 0600 : 0644);
         file.set_text_mode(true);
         file << "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\r\n"
              << "<vantord>\r\n"
@@ -65,6 +73,10 @@ bool save_server_settings(const std::string& path, const ServerSettings& setting
             file << "\t<max_connections value=\"" << static_cast<std::int32_t>(settings.max_connections) << "\"/>\r\n";
         if (settings.request_timeout != ServerSettings::kDefaultRequestTimeout)
             file << "\t<request_timeout value=\"" << static_cast<std::int32_t>(settings.request_timeout) << "\"/>\r\n";
+        if (settings.store != ServerSettings{}.store)
+            file << "\t<store value=\"" << tarn::xml_escape_attribute(settings.store) << "\"/>\r\n";
+        if (settings.store_pool != ServerSettings::kDefaultStorePool)
+            file << "\t<store_pool value=\"" << static_cast<std::int32_t>(settings.store_pool) << "\"/>\r\n";
         file << "</vantord>\r\n";
         return file.commit();
     } catch (const tarn::IOException&) {

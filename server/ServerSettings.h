@@ -13,6 +13,8 @@ struct ServerSettings {
     static constexpr int kMaxMaxConnections = 65536;  // one thread each
     static constexpr int kDefaultRequestTimeout = 30;
     static constexpr int kMaxRequestTimeout = 24 * 60 * 60;
+    static constexpr int kDefaultStorePool = 8;
+    static constexpr int kMaxStorePool = 256;
 
     int port = kDefaultPort;
     int cache_time = 2;       // minutes a package stays cached after its last use
@@ -26,6 +28,12 @@ struct ServerSettings {
     // Seconds a connection may take to deliver a whole request, the first one or the next
     // after a reply (1 to 86400); a connection that takes longer is closed. From the next start.
     int request_timeout = kDefaultRequestTimeout;
+    // Where packages, users and messages are kept: "files" or a postgresql:// URI (see
+    // StoreUri; it may hold a password, so the file is then readable by its owner only).
+    // From the next start.
+    std::string store = "files";
+    // Database connections of this server at most (1 to 256), shared by all its clients.
+    int store_pool = kDefaultStorePool;
 };
 
 // Reads the settings file; false (fields as they were) when it cannot be loaded. Elements

@@ -1,6 +1,12 @@
 // vantord: the share server. On a graphical desktop it shows its tray icon and settings
 // dialog; with --no-tray or without a display it runs headless. "終了", SIGTERM and SIGINT
 // all end it the same way: stop listening, write the cache, save the settings.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -8,19 +14,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "foundation/net/ListenSocket.h"
 #include "foundation/stream/DebugLog.h"
 #include "server/ListenerThread.h"
 #include "server/ServerCore.h"
+#include "server/StoreUri.h"
 #include "server/app/VantordOptions.h"
+#include "server/pg/PgDatabase.h"
+#include "server/pg/PgFileTransfer.h"
+#include "server/pg/PgMessageCenter.h"
+#include "server/pg/PgPackageStore.h"
+#include "server/pg/PgPool.h"
 #include "server/ui/DesktopSession.h"
 
 namespace {
@@ -74,6 +82,52 @@ void wait_headless(const sigset_t& stop_signals) {
     sigwait(&stop_signals, &received);
 }
 
+// The store of this run: the option, else the setting. Ends the program on a bad one.
+std::optional<server::StoreUri> chosen_store(const server::VantordOptions& options,
+                                             const server::ServerSettings& settings) {
+    std::string error;
+    auto store = server::StoreUri::parse(options.store.value_or(settings.store), error);
+    if (!store)
+        std::fprintf(stderr, "vantord: %s%s\n", error.c_str(),
+                     options.store ? "" : " (the store setting in vantord.xml)");
+    if (store && options.store && store->has_password())
+        std::fprintf(stderr,
+                     "vantord: warning: a password on the command line is visible to every user of this "
+                     "machine; keep it in ~/.pgpass instead\n");
+    return store;
+}
+
+// --import-files and --export-files: copies, reports and ends.
+int transfer(const server::VantordOptions& options, const std::string& folder) {
+    server::ServerSettings settings;
+    server::load_server_settings(folder + "/vantord.xml", settings);
+    auto store = chosen_store(options, settings);
+    if (!store) return 2;
+    if (!store->database) {
+        std::fprintf(stderr,
+                     "vantord: --import-files and --export-files need a PostgreSQL store "
+                     "(--store postgresql://…)\n");
+        return 2;
+    }
+    std::string error;
+    auto pool = server::open_database(*store, 1, error);
+    if (!pool) {
+        std::fprintf(stderr, "vantord: %s\n", error.c_str());
+        return 1;
+    }
+    server::PgFileTransfer transfer(*pool);
+    const bool importing = options.import_files.has_value();
+    try {
+        auto counts = importing ? transfer.import_folder(*options.import_files)
+                                : transfer.export_folder(*options.export_files);
+        std::printf("%s\n", server::PgFileTransfer::report(importing, counts).c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vantord: %s stopped: %s\n", importing ? "the import" : "the export", e.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +145,7 @@ int main(int argc, char** argv) {
     if (options->verbose) tarn::dlog().set_enabled(true);
 
     std::string folder = server::vantord_data_folder(*options);
+    if (options->import_files || options->export_files) return transfer(*options, folder);
     std::error_code ec;
     std::filesystem::create_directories(folder + "/Memo", ec);
     if (ec) {
@@ -104,9 +159,20 @@ int main(int argc, char** argv) {
 
     server::ServerCore core(folder);
     core.load();
+    server::ServerSettings settings = core.settings();
+    auto store = chosen_store(*options, settings);
+    if (!store) return 2;
+    if (store->database) {
+        auto pool = server::open_database(*store, static_cast<std::size_t>(settings.store_pool), error);
+        if (!pool) {
+            std::fprintf(stderr, "vantord: %s\n", error.c_str());
+            return 1;
+        }
+        core.use_stores(std::make_unique<server::PgPackageStore>(pool),
+                        std::make_unique<server::PgMessageCenter>(pool));
+    }
     // What a crash left of interrupted writes is never a package.
     core.remove_temporary_files();
-    server::ServerSettings settings = core.settings();
     const int port = options->port.value_or(settings.port);
 
     // Signals are taken by sigwait or by the desktop's main loop; every thread started
@@ -139,8 +205,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantord: cannot start the listener thread\n");
         return 1;
     }
-    std::printf("Vantord serving on %s:%d, data in %s\n", options->loopback ? "127.0.0.1" : "*", socket.port(),
-                folder.c_str());
+    std::printf("Vantord serving on %s:%d, data in %s, store %s\n", options->loopback ? "127.0.0.1" : "*",
+                socket.port(), folder.c_str(), store->masked().c_str());
     std::fflush(stdout);
 
     auto shut_down = [&] {

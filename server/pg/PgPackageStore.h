@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/PackageStore.h"
+#include "server/pg/PgParams.h"
+
+namespace server {
+
+class PgPool;
+class PgConnection;
+
+// The packages in a PostgreSQL database (see PgSchema), shared by every server that uses
+// it. A commit is stored by the time `commit` returns true: committed by the database,
+// whichever server answers next sees it. A commit based on the stored version is one
+// conditional upsert; otherwise the stored package is read, locked and merged in within one
+// transaction, so crossing commits through any servers never lose an edit. Searches are
+// indexed queries (time: a b-tree; address text: a trigram index).
+//
+// Threads: any thread; the pool lends each call a connection of its own.
+class PgPackageStore : public PackageStore {
+public:
+    explicit PgPackageStore(std::shared_ptr<PgPool> pool);
+    ~PgPackageStore() override;
+
+    std::optional<Summary> summary(const std::string& address) override;
+    std::optional<Fetched> fetch(const std::string& address) override;
+    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base) override;
+    bool remove(const std::string& address) override;
+    std::vector<share::SearchEntry> search(const share::SearchQuery& query) override;
+    bool flush() override { return true; }  // every change is in the database when acknowledged
+
+    // The statement and parameters of a search (nullopt: it finds nothing), for the search
+    // itself and for tests that ask the database how it runs them.
+    struct Statement {
+        std::string sql;
+        PgParams params;
+    };
+    static std::optional<Statement> search_statement(const share::SearchQuery& query);
+    // The search key of an address (see PgSchema).
+    static std::string search_key(std::string_view address);
+
+private:
+    // The merge path of `commit` on one connection: false when the row appeared meanwhile
+    // (it runs again).
+    bool merge_and_store(PgConnection& connection, const memo::MemoPackage& package);
+
+    std::shared_ptr<PgPool> pool_;
+};
+
+}  // namespace server
