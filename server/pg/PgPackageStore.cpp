@@ -181,13 +181,11 @@ std::optional<PgPackageStore::Statement> PgPackageStore::search_statement(const 
         }
         pattern += '%';
         statement.sql =
-            "SELECT address, time FROM vantord.packages WHERE object_count > 0 AND search_key LIKE $1 "
-            "ORDER BY time DESC";
+            "SELECT address, time FROM vantord.packages WHERE object_count > 0 AND search_key LIKE $1";
         statement.params.text(one_character_per_byte(pattern));
     } else {
         statement.sql =
-            "SELECT address, time FROM vantord.packages WHERE object_count > 0 AND time BETWEEN $1 AND $2 "
-            "ORDER BY time DESC";
+            "SELECT address, time FROM vantord.packages WHERE object_count > 0 AND time BETWEEN $1 AND $2";
         statement.params.int64(search.earliest()).int64(search.latest());
     }
     return statement;

@@ -109,6 +109,29 @@ TEST(ServerSettingsFile, ConnectionLimitsAreWrittenOnlyWhenChangedAndBadOnesFall
     }
 }
 
+TEST(ServerSettingsFile, TheStoreIsKeptAndAFileWithAPasswordIsTheOwnersOnly) {
+    TempDir dir;
+    ServerSettings settings;
+    ASSERT_TRUE(save_server_settings(dir.file("plain.xml"), settings));
+    EXPECT_EQ(read_file_bytes(dir.file("plain.xml")).find("store"), std::string::npos)
+        << "files, the default, is not written";
+
+    settings.store = "postgresql://vantord:pw@db/vantord?sslmode=require&application_name=a";
+    settings.store_pool = 3;
+    ASSERT_TRUE(save_server_settings(dir.file("vantord.xml"), settings));
+    EXPECT_EQ(std::filesystem::status(dir.file("vantord.xml")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ServerSettings back;
+    ASSERT_TRUE(load_server_settings(dir.file("vantord.xml"), back));
+    EXPECT_EQ(back.store, settings.store) << "the & survives the XML";
+    EXPECT_EQ(back.store_pool, 3);
+
+    testing_support::write_file_bytes(dir.file("pool.xml"),
+                                      "<vantord><store_pool value=\"1000\"/></vantord>");
+    ASSERT_TRUE(load_server_settings(dir.file("pool.xml"), back));
+    EXPECT_EQ(back.store_pool, ServerSettings::kDefaultStorePool) << "out of range";
+}
+
 TEST(UserListTest, ForgetsAfterThirtyDaysAndKeepsDatesInItsFile) {
     Clock clock;
     UserList users;

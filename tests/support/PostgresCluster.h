@@ -110,10 +110,13 @@ public:
         return uri(name);
     }
 
-    // A connection to a database for checks (throws PgError).
+    // A connection for checks, to a database of the cluster or at a URI (throws PgError).
     std::unique_ptr<server::PgConnection> connect(const std::string& database) const {
+        return connect_uri(uri(database));
+    }
+    static std::unique_ptr<server::PgConnection> connect_uri(const std::string& text) {
         std::string error;
-        auto store = server::StoreUri::parse(uri(database), error);
+        auto store = server::StoreUri::parse(text, error);
         auto params = server::PgConnectParams::parse(*store, error);
         return std::make_unique<server::PgConnection>(*params);
     }
