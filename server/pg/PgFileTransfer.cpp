@@ -150,6 +150,14 @@ PgFileTransfer::Counts PgFileTransfer::export_folder(const std::string& data_fol
     });
     if (!users.save(users_file))
         throw std::runtime_error("the user list " + users_file + " cannot be written");
+    // A server reads the user list only beside its settings: a new data folder gets them.
+    const std::string settings_file = data_folder + "/vantord.xml";
+    if (!fs.exists(settings_file)) {
+        ServerSettings settings;
+        settings.cache_path = folder;
+        if (!save_server_settings(settings_file, settings))
+            throw std::runtime_error("the settings " + settings_file + " cannot be written");
+    }
     return counts;
 }
 

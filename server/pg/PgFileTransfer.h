@@ -13,7 +13,7 @@ class PgPool;
 // an equal one is left alone, so running it again changes nothing; users keep their latest
 // poll. Messages wait in memory only in a file store: they are not moved. Files are read
 // without being moved (an unreadable one is counted and skipped) and written through a
-// temporary file.
+// temporary file; an export into a folder without settings writes the default ones.
 //
 // Run by one thread while the server does not serve from the target; the source may serve.
 class PgFileTransfer {
