@@ -32,8 +32,7 @@ class PostgresCluster {
 public:
     // Why no cluster can be made here (nothing is installed); nullopt when one can.
     static std::optional<std::string> missing() {
-        if (access("/usr/bin/pg_virtualenv", X_OK) != 0)
-            return "pg_virtualenv is not installed (Debian package postgresql-common)";
+        if (!on_path("pg_virtualenv")) return "pg_virtualenv is not installed (Debian package postgresql-common)";
         if (DIR* versions = opendir("/usr/lib/postgresql")) {
             bool server = false;
             while (dirent* entry = readdir(versions))
@@ -128,6 +127,14 @@ public:
     std::string log_path() const { return folder_.file("cluster.log"); }
 
 private:
+    static bool on_path(const std::string& program) {
+        const char* path = std::getenv("PATH");
+        std::istringstream folders(path != nullptr ? path : "");
+        for (std::string folder; std::getline(folders, folder, ':');)
+            if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+        return false;
+    }
+
     static int free_port() {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
