@@ -30,12 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 // One exchange on a new connection; answers the latency in microseconds, or -1 on failure.
 double exchange(int port, const std::string& request) {
     auto start = Clock::now();
@@ -157,9 +151,9 @@ int main() {
         for (int p = 0; p < 20; ++p) stroke->points.push_back({p, i});
         package.add_object(std::move(stroke));
     }
-    const std::string commit = bytes_of(share::package_commit_request(package));
-    const std::string query = bytes_of(share::address_query_request({package.address, 0, true}));
-    const std::string fetch = bytes_of(share::package_fetch_request(package.address));
+    const std::string commit = tarn::chunk_bytes(share::package_commit_request(package));
+    const std::string query = tarn::chunk_bytes(share::address_query_request({package.address, 0, true}));
+    const std::string fetch = tarn::chunk_bytes(share::package_fetch_request(package.address));
 
     // Both servers hold the package before the read exchanges are measured.
     exchange(socket.port(), commit);

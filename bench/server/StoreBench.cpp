@@ -43,12 +43,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 // One server: a core, its stores and a listener on a loopback port.
 struct Instance {
     explicit Instance(const std::string& store_uri) : core(folder.path()) {
@@ -141,8 +135,8 @@ Figures run(const std::vector<int>& ports, int clients, int commits_each, const 
                 for (int p = 0; p < 20; ++p) stroke->points.push_back({p, i});
                 package.add_object(std::move(stroke));
             }
-            const std::string fetch = bytes_of(share::package_fetch_request(package.address));
-            const std::string commit = bytes_of(share::package_commit_request(package));
+            const std::string fetch = tarn::chunk_bytes(share::package_fetch_request(package.address));
+            const std::string commit = tarn::chunk_bytes(share::package_commit_request(package));
             const int port = ports[static_cast<std::size_t>(c) % ports.size()];
             for (int i = 0; i < commits_each; ++i) {
                 double ms = commit_once(port, fetch, commit);

@@ -31,12 +31,6 @@ std::unique_ptr<memo::MemoPackage> page(const std::string& address, int stamps) 
     return package;
 }
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 std::vector<std::string> stamp_names(const memo::MemoPackage& package) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < package.object_count(); ++i)
@@ -181,11 +175,11 @@ TEST_P(VantordProtocol, CrossedCommitsAreMergedAndOwnCommitsReplace) {
     auto theirs = client().fetch("http://cross.test/");
     ASSERT_TRUE(mine && theirs);
     add_stamp(*theirs, "theirs");
-    second.send_bytes(bytes_of(share::package_commit_request(*theirs)));
+    second.send_bytes(tarn::chunk_bytes(share::package_commit_request(*theirs)));
     EXPECT_EQ(second.reply(), chunk("ACKM", ""));
     add_stamp(*mine, "mine");
     mine->remove_object(mine->object_at(0));  // s0, received before: deleted here
-    first.send_bytes(bytes_of(share::package_commit_request(*mine)));
+    first.send_bytes(tarn::chunk_bytes(share::package_commit_request(*mine)));
     EXPECT_EQ(first.reply(), chunk("ACKM", ""));
     auto stored = client().fetch("http://cross.test/");
     ASSERT_NE(stored, nullptr);

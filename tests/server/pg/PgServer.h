@@ -37,9 +37,7 @@ struct PgServer {
         auto answer = core.handle(copy, connection != nullptr ? *connection : alone);
         if (!answer) return "";
         last = std::move(*answer);
-        tarn::MemoryStream out;
-        tarn::write_chunk(out, last);
-        return std::string(out.bytes()).substr(0, 4);
+        return tarn::chunk_bytes(last).substr(0, 4);
     }
 
     std::string uri;

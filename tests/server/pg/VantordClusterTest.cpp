@@ -32,12 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 // The tag of the reply to one request on a new connection; "" when none came.
 std::string reply_tag(int port, const std::string& request) {
     RawConnection connection(port);
@@ -55,7 +49,7 @@ std::string stamp_commit(const std::string& address, const std::string& name) {
     stamp->name = name;
     stamp->set_time(memo::now() + 3600);
     package.add_object(std::move(stamp));
-    return bytes_of(share::package_commit_request(package));
+    return tarn::chunk_bytes(share::package_commit_request(package));
 }
 
 std::set<std::string> stamp_names(share::ShareClient client, const std::string& address) {
