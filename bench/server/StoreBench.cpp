@@ -9,12 +9,6 @@
 // The database is a private throwaway cluster from pg_virtualenv (as in the tests), or the
 // one named: build/bin/bench_store_commits [postgresql://…]  (the URI's database is used
 // as it is: give it an empty one).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackClient.h"
 #include "foundation/net/ListenSocket.h"
 #include "foundation/stream/MemoryStream.h"
 #include "memo/MemoPackage.h"
@@ -70,50 +65,14 @@ struct Instance {
     std::unique_ptr<server::ListenerThread> listener;
 };
 
-// Reads one reply chunk whole; false when the connection ends first.
-bool read_reply(int fd, std::string& tag) {
-    char header[8];
-    std::size_t got = 0;
-    while (got < 8) {
-        ssize_t n = recv(fd, header + got, 8 - got, 0);
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    tag.assign(header, 4);
-    std::size_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length |= static_cast<std::size_t>(static_cast<unsigned char>(header[4 + i])) << (8 * i);
-    std::vector<char> body(length);
-    for (std::size_t read_bytes = 0; read_bytes < length;) {
-        ssize_t n = recv(fd, body.data() + read_bytes, length - read_bytes, 0);
-        if (n <= 0) return false;
-        read_bytes += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A browser's commit on a new connection: fetch, then commit. Milliseconds, or -1 when it
 // was not acknowledged.
 double commit_once(int port, const std::string& fetch, const std::string& commit) {
     const auto start = Clock::now();
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    LoopbackClient client(port);
     std::string tag;
-    bool acknowledged =
-        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        send(fd, fetch.data(), fetch.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(fetch.size()) &&
-        read_reply(fd, tag) &&
-        send(fd, commit.data(), commit.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(commit.size()) &&
-        read_reply(fd, tag) && tag == "ACKM";
-    linger reset{1, 0};  // no thousands of ports left in TIME_WAIT
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    close(fd);
-    return acknowledged ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1;
+    if (!client.exchange(fetch, tag) || !client.exchange(commit, tag) || tag != "ACKM") return -1;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 struct Figures {
