@@ -36,12 +36,19 @@ void ServerCore::load() {
     if (local_messages_ != nullptr) local_messages_->load();
 }
 
-void ServerCore::use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages) {
+void ServerCore::use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages,
+                            const StoreUri& uri) {
     tarn::ScopedLock lock(store_lock_);
     packages_ = std::move(packages);
     messages_ = std::move(messages);
     file_packages_ = nullptr;
     local_messages_ = nullptr;
+    store_shown_ = uri.masked();
+}
+
+std::string ServerCore::store_shown() const {
+    tarn::ScopedLock lock(store_lock_);
+    return store_shown_;
 }
 
 std::size_t ServerCore::remove_temporary_files() {

@@ -15,6 +15,7 @@
 #include "server/MessageCenter.h"
 #include "server/PackageStore.h"
 #include "server/ServerSettings.h"
+#include "server/StoreUri.h"
 
 namespace server {
 
@@ -34,9 +35,12 @@ public:
     void load();
     // Writes vantord.xml, then (only if that worked) what the message center keeps.
     bool save();
-    // Serves from other stores (a database's) from now on; call before serving.
-    void use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages);
-    bool uses_files() const { return file_packages_ != nullptr; }
+    // Serves from other stores (a database's, named by `uri`) from now on; call before serving.
+    void use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages,
+                    const StoreUri& uri);
+    // The store served from, as windows may show it: "files", or the URI with its password
+    // masked.
+    std::string store_shown() const;
 
     // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
     // `connection` carries what earlier requests of the same connection said (see
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<MessageCenter> messages_;
     FilePackageStore* file_packages_ = nullptr;     // packages_, while it is the file store
     LocalMessageCenter* local_messages_ = nullptr;  // messages_, while it is the local one
+    std::string store_shown_ = StoreUri::kFiles;
     std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
 };
 

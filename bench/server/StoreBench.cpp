@@ -51,7 +51,7 @@ struct Instance {
                 std::exit(1);
             }
             core.use_stores(std::make_unique<server::PgPackageStore>(pool),
-                            std::make_unique<server::PgMessageCenter>(pool));
+                            std::make_unique<server::PgMessageCenter>(pool), *uri);
         }
         socket.listen(0, tarn::ListenSocket::Scope::Loopback, SOMAXCONN);
         listener = std::make_unique<server::ListenerThread>(core, socket, server::ConnectionRoster::Limits{});

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         core.use_stores(std::make_unique<server::PgPackageStore>(pool),
-                        std::make_unique<server::PgMessageCenter>(pool));
+                        std::make_unique<server::PgMessageCenter>(pool), *store);
     }
     // What a crash left of interrupted writes is never a package.
     core.remove_temporary_files();

@@ -26,7 +26,7 @@ struct PgServer {
         EXPECT_TRUE(pool) << error;
         if (pool)
             core.use_stores(std::make_unique<server::PgPackageStore>(pool),
-                            std::make_unique<server::PgMessageCenter>(pool));
+                            std::make_unique<server::PgMessageCenter>(pool), *store);
     }
 
     // The reply's tag ("" for none) to a request, alone on its connection or on `connection`.
