@@ -29,6 +29,9 @@ std::optional<PgConnectParams> PgConnectParams::parse(const StoreUri& uri, std::
     const std::pair<const char*, const char*> defaults[] = {
         {"connect_timeout", kConnectTimeout}, {"application_name", "vantord"}, {"keepalives_idle", "30"},
         {"keepalives_interval", "10"},        {"keepalives_count", "3"},
+        // A database host that vanishes without a word (no reset) fails a request in
+        // flight after 10 s instead of the system's quarter of an hour.
+        {"tcp_user_timeout", "10000"},
     };
     for (const auto& [keyword, value] : defaults) params.set(keyword, value);
     for (PQconninfoOption* option = options.get(); option->keyword != nullptr; ++option)

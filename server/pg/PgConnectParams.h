@@ -10,8 +10,8 @@
 namespace server {
 
 // The libpq parameters of a store URI, with the server's own defaults where the URI says
-// nothing: a connect time-out (a database host that drops packets must not hold a request
-// for minutes), TCP keepalives, the application name. What the URI leaves out entirely
+// nothing: a connect time-out and a TCP user time-out (a database host that drops packets
+// must not hold a request for minutes), TCP keepalives, the application name. What the URI leaves out entirely
 // (host, user, password) libpq takes from its environment and ~/.pgpass, as `psql` does.
 class PgConnectParams {
 public:
