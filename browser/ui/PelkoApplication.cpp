@@ -201,7 +201,8 @@ void PelkoApplication::place_places() {
 void PelkoApplication::install_export_commands() {
     export_commands_ = std::make_unique<ExportCommands>(ExportContext{
         [this] { return ActiveTab(); }, [this]() -> Gtk::Window* { return window_.get(); }, *store_, *renderer_,
-        folders_.data, folders_.temp, folders_.program});
+        folders_.data, folders_.temp, folders_.program, [this](Gtk::Dialog& dialog) { return run_dialog(dialog); },
+        [this](TabId id) { return find_tab(id); }});
     ExportCommands& exports = *export_commands_;
     commands_->set_hook("save-page-image", [&exports] { exports.save_page_image(); });
     commands_->set_hook("save-memo-file", [&exports] { exports.save_memo_file(); });
@@ -218,7 +219,8 @@ void PelkoApplication::install_export_commands() {
                 static_cast<std::size_t>(settings_.proxy_index) < settings_.proxy_list.size())
                 return settings_.proxy_list[static_cast<std::size_t>(settings_.proxy_index)];
             return {};
-        }});
+        },
+        [this](Gtk::Dialog& dialog) { return run_dialog(dialog); }, [this](TabId id) { return find_tab(id); }});
     PageBackup& backup = *page_backup_;
     commands_->set_hook("page-backup", [&backup] { backup.back_up(); });
     commands_->set_hook("copy-link-addresses", [&backup] { backup.copy_links(); });

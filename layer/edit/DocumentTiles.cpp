@@ -42,6 +42,16 @@ void for_each_document(const FrameDocument& document, bool top, Visit&& visit) {
 
 Box box_of(const memo::Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; }
 
+// Whether every document lies where it lay: same documents, frames and scroll offsets.
+bool same_place(const FrameDocument& a, const FrameDocument& b) {
+    if (a.id != b.id || a.frame_rect != b.frame_rect || a.scroll_offset != b.scroll_offset ||
+        a.frames.size() != b.frames.size())
+        return false;
+    for (std::size_t i = 0; i < a.frames.size(); ++i)
+        if (!same_place(a.frames[i], b.frames[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 DocumentTiles::DocumentTiles(DocumentView& view, TileRenderer& renderer) : view_(view), renderer_(renderer) {}
@@ -58,15 +68,15 @@ DocumentTiles::Document* DocumentTiles::document_for(const FrameDocument& docume
 void DocumentTiles::refresh(const FrameDocument* top, memo::LocalMemoStore& store) {
     for (auto& [id, document] : documents_) document->seen = false;
     if (top != nullptr)
+        shown_ = *top;
+    else
+        shown_.reset();
+    if (top != nullptr)
         for_each_document(*top, true, [&](const FrameDocument& document, bool is_top) {
             refresh_document(document, is_top, store);
         });
     // A document that went away took its tiles with it.
     std::erase_if(documents_, [](const auto& entry) { return !entry.second->seen; });
-    if (top != nullptr)
-        shown_ = *top;
-    else
-        shown_.reset();
 }
 
 void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo::LocalMemoStore& store) {
@@ -107,13 +117,21 @@ void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo:
 }
 
 void DocumentTiles::request_page_pixels() {
-    if (snapshot_pending_) return;
+    if (snapshot_pending_ || !shown_) return;
     snapshot_pending_ = true;
     ++snapshots_;
     std::weak_ptr<bool> alive = alive_;
-    view_.snapshot_page(false, [this, alive](tarn::RasterImage pixels) {
+    view_.snapshot_page(false, [this, alive, asked = *shown_](tarn::RasterImage pixels) {
         if (alive.expired()) return;
         snapshot_pending_ = false;
+        // The page moved since it was asked for (a scroll, a resize): its pixels would land
+        // in the wrong places. The next refresh asks again for what is shown then.
+        const FrameDocument* now = view_.top_document();
+        if (now == nullptr || !same_place(asked, *now)) {
+            ++snapshots_dropped_;
+            if (repaint_) repaint_();
+            return;
+        }
         take_page_pixels(pixels);
     });
 }

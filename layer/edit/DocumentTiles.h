@@ -85,6 +85,8 @@ public:
     std::size_t memory_bytes() const;
     std::size_t document_count() const { return documents_.size(); }
     std::size_t snapshots_taken() const { return snapshots_; }
+    // Snapshots dropped because the page moved while they were taken.
+    std::size_t snapshots_dropped() const { return snapshots_dropped_; }
     std::size_t tiles_sent() const { return tiles_sent_; }
 
 private:
@@ -102,6 +104,7 @@ private:
     std::function<void()> repaint_;
     bool snapshot_pending_ = false;
     std::size_t snapshots_ = 0;
+    std::size_t snapshots_dropped_ = 0;
     std::size_t tiles_sent_ = 0;
     // Cleared when this object goes, so that a late snapshot finds nobody.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
