@@ -143,4 +143,43 @@ std::vector<InstantMessage> read_message_list_reply(tarn::Chunk& reply) {
     return messages;
 }
 
+tarn::Chunk subscription_reply(const SubscriptionReply& reply) {
+    tarn::Chunk chunk(tag::SUBA);
+    chunk.payload() << static_cast<std::uint32_t>(reply.status) << reply.subscriber_id
+                    << reply.heartbeat_seconds << reply.max_addresses << reply.epoch;
+    return chunk;
+}
+
+SubscriptionReply read_subscription_reply(tarn::Chunk& reply) {
+    PayloadReader in(reply);
+    SubscriptionReply result;
+    result.status = static_cast<SubscriptionStatus>(in.u32());
+    result.subscriber_id = in.u32();
+    result.heartbeat_seconds = in.u32();
+    result.max_addresses = in.u32();
+    result.epoch = in.u32();
+    return result;
+}
+
+tarn::Chunk package_change_notice(const PackageChange& change) {
+    tarn::Chunk notice(tag::PCHG);
+    tarn::write_string(notice.payload(), change.address);
+    notice.payload() << change.time;
+    return notice;
+}
+
+PackageChange read_package_change(tarn::Chunk& notice) {
+    PayloadReader in(notice);
+    PackageChange change;
+    change.address = in.string();
+    change.time = in.time();
+    return change;
+}
+
+tarn::Chunk message_waiting_notice() { return tarn::Chunk(tag::MWAT); }
+
+tarn::Chunk heartbeat_notice() { return tarn::Chunk(tag::BEAT); }
+
+tarn::Chunk resync_notice() { return tarn::Chunk(tag::RSYN); }
+
 }  // namespace share

@@ -161,6 +161,12 @@ void protocol_seeds() {
     put("reply", "search", chunk_bytes(share::search_reply({{"http://a/", 7}, {"http://b/", 8}})));
     put("reply", "users", chunk_bytes(share::user_list_reply({"taro", "hanako"})));
     put("reply", "messages", chunk_bytes(share::message_list_reply({{"taro", "hanako", "hi"}})));
+    // What a notice connection carries, in one stream.
+    put("reply", "notices",
+        chunk_bytes(share::subscription_reply({share::SubscriptionStatus::Subscribed, 7, 30, 256, 3})) +
+            chunk_bytes(share::package_change_notice({"http://a/", 9})) +
+            chunk_bytes(share::message_waiting_notice()) + chunk_bytes(share::heartbeat_notice()) +
+            chunk_bytes(share::resync_notice()));
 }
 
 void picture_seeds() {
