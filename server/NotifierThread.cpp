@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <utility>
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
@@ -22,6 +23,10 @@ namespace {
 
 constexpr std::size_t kHeader = 8;
 constexpr int kEventBatch = 256;
+// Connections whose notices are taken under one hold of the lock, then written: the first
+// subscribers of a popular page are written to before the last are encoded, and reporting
+// threads never wait for more than one batch.
+constexpr std::size_t kDeliverBatch = 64;
 // A buffer larger than this is given back once empty: idle connections keep none.
 constexpr std::size_t kKeptCapacity = 4096;
 
@@ -63,6 +68,9 @@ struct NotifierThread::Connection {
     bool input_pending = false;  // input left unread while `out` waits
     Clock::time_point last_write = Clock::now();
     std::optional<Clock::time_point> blocked_since;  // `out` waits for room in the socket
+    // Marks made while `out` waited are no longer listed as ready: look once it is out.
+    bool marks_waiting = false;
+    std::uint64_t round = 0;  // the last delivery round that took this connection
 };
 
 NotifierThread::Limits NotifierThread::limits_of(const ServerSettings& settings) {
@@ -253,25 +261,31 @@ void NotifierThread::take_incoming(std::vector<Id>& touched) {
 }
 
 void NotifierThread::deliver(const std::vector<Id>& touched) {
-    std::vector<Id> writable;
-    {
-        std::lock_guard lock(mutex_);
-        for (Id id : touched) {
-            auto it = connections_.find(id);
-            if (it == connections_.end()) continue;
-            Connection& connection = *it->second;
-            SubscriptionIndex::Member* member = index_.find(id);
-            if (member != nullptr && connection.out.empty() && index_.has_notices(*member))
-                index_.take_notices(*member, connection.out);
-            if (!connection.out.empty() && !connection.blocked_since) writable.push_back(id);
+    ++round_;
+    std::vector<Connection*> batch;
+    batch.reserve(kDeliverBatch);
+    for (std::size_t next = 0; next < touched.size();) {
+        batch.clear();
+        {
+            std::lock_guard lock(mutex_);
+            for (; next < touched.size() && batch.size() < kDeliverBatch; ++next) {
+                auto it = connections_.find(touched[next]);
+                if (it == connections_.end() || it->second->round == round_) continue;
+                Connection& connection = *it->second;
+                connection.round = round_;
+                SubscriptionIndex::Member* member = index_.find(connection.id);
+                if (member != nullptr && index_.has_notices(*member)) {
+                    // One batch at a time: marks behind a batch still going out wait for it.
+                    if (connection.out.empty())
+                        index_.take_notices(*member, connection.out);
+                    else
+                        connection.marks_waiting = true;
+                }
+                if (!connection.out.empty() && !connection.blocked_since) batch.push_back(&connection);
+            }
         }
-    }
-    std::sort(writable.begin(), writable.end());
-    writable.erase(std::unique(writable.begin(), writable.end()), writable.end());
-    // Flushing may close a connection: each is looked up again.
-    for (Id id : writable) {
-        auto it = connections_.find(id);
-        if (it != connections_.end()) flush(*it->second);
+        // Flushing closes at most the connection flushed: the others stay valid.
+        for (Connection* connection : batch) flush(*connection);
     }
 }
 
@@ -287,6 +301,7 @@ void NotifierThread::flush(Connection& connection) {
                 continue;
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 if (!connection.blocked_since) connection.blocked_since = Clock::now();
+                connection.marks_waiting = true;
                 return;  // EPOLLOUT comes when there is room
             } else {
                 close(connection.id, "send failed");

@@ -115,6 +115,7 @@ private:
     std::vector<std::unique_ptr<Connection>> incoming_;                // guarded by mutex_
     bool stopping_ = false;                                            // guarded by mutex_
     std::unordered_map<Id, std::unique_ptr<Connection>> connections_;  // this thread only
+    std::uint64_t round_ = 0;                                          // this thread only
 };
 
 }  // namespace server

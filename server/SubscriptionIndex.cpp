@@ -165,7 +165,7 @@ void SubscriptionIndex::take_notices(Member& member, std::string& out) {
         append(out, share::resync_notice());
     } else if (member.dirty > 0) {
         for (const Member::Watch& watch : member.watches)
-            if (watch.dirty) append(out, share::package_change_notice({*watch.address, watch.time}));
+            if (watch.dirty) share::append_package_change_notice(out, *watch.address, watch.time);
     }
     if (member.message) append(out, share::message_waiting_notice());
     for (Member::Watch& watch : member.watches) watch.dirty = false;

@@ -168,6 +168,19 @@ tarn::Chunk package_change_notice(const PackageChange& change) {
     return notice;
 }
 
+void append_package_change_notice(std::string& out, std::string_view address, std::int64_t time) {
+    auto put = [&out](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    if (address.size() > std::numeric_limits<std::uint32_t>::max() - 12)
+        throw tarn::IOException("write error(write)");
+    put(tag::PCHG, 4);
+    put(address.size() + 12, 4);
+    put(address.size(), 4);
+    out.append(address);
+    put(static_cast<std::uint64_t>(time), 8);
+}
+
 PackageChange read_package_change(tarn::Chunk& notice) {
     PayloadReader in(notice);
     PackageChange change;

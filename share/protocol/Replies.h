@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/stream/Chunk.h"
@@ -62,6 +64,9 @@ tarn::Chunk subscription_reply(const SubscriptionReply& reply);
 SubscriptionReply read_subscription_reply(tarn::Chunk& reply);
 // PCHG: string address; time.
 tarn::Chunk package_change_notice(const PackageChange& change);
+// The same bytes, header included, appended to `out` without building a chunk: the server
+// writes one per subscriber of a changed page.
+void append_package_change_notice(std::string& out, std::string_view address, std::int64_t time);
 PackageChange read_package_change(tarn::Chunk& notice);
 // MWAT, BEAT, RSYN: empty payloads.
 tarn::Chunk message_waiting_notice();

@@ -115,6 +115,11 @@ TEST(Protocol, NoticeChunksReadBackTheirFields) {
     Chunk pchg = parse(wire(share::package_change_notice(change)));
     EXPECT_EQ(share::read_package_change(pchg), change);
 
+    // The server's way of writing a PCHG gives the builder's bytes.
+    std::string appended = "before";
+    share::append_package_change_notice(appended, kAddress, -7);
+    EXPECT_EQ(appended, "before" + wire(share::package_change_notice({kAddress, -7})));
+
     Chunk clid = parse(wire(share::client_id_request(0xFEDCBA98)));
     EXPECT_EQ(share::read_client_id(clid), 0xFEDCBA98u);
 }
