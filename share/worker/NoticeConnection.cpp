@@ -248,7 +248,11 @@ NoticeConnection::Ending NoticeConnection::run_session(const ShareSettings& sett
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_heard + silence_limit_ -
                                                                               Clock::now());
-            ready = left.count() > 0 ? wait(left, stream.native_handle()) : 0;
+            // Chunks that came with the last one wait in the stream's buffer, not the socket.
+            if (!stream.buffered().empty())
+                ready = 1;
+            else
+                ready = left.count() > 0 ? wait(left, stream.native_handle()) : 0;
             if (ready == 0) {
                 tarn::dlog() << "notice connection: two heartbeats missed\n";
                 return Ending::Lost;

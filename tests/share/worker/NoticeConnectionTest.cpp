@@ -103,6 +103,55 @@ TEST(NoticeConnection, TwoMissedHeartbeatsCountAsALostConnection) {
     EXPECT_TRUE(notices.stop());
 }
 
+TEST(NoticeConnection, ReportsChangesMessagesAndResyncsAndAnswersTooManyWithFewerAddresses) {
+    FakeShareServer server([](tarn::Chunk& request) {
+        FakeShareServer::Answer answer;
+        if (request.tag() != share::tag::SUBS) return answer;
+        share::Subscription asked = share::read_subscription(request);
+        if (asked.addresses.size() > 2) {
+            answer.bytes = testing_support::bytes_of(
+                share::subscription_reply({share::SubscriptionStatus::TooManyAddresses, 0, 30, 2, 5}));
+            return answer;
+        }
+        answer.bytes = testing_support::bytes_of(
+                           share::subscription_reply({share::SubscriptionStatus::Subscribed, 9, 30, 2, 5})) +
+                       testing_support::bytes_of(share::package_change_notice({"http://a.test/", 7})) +
+                       testing_support::bytes_of(share::heartbeat_notice()) +
+                       testing_support::bytes_of(share::package_change_notice({"http://a.test/", 8})) +
+                       testing_support::bytes_of(share::message_waiting_notice()) +
+                       testing_support::bytes_of(share::resync_notice());
+        return answer;
+    });
+    share::ShareMailbox mailbox;
+    mailbox.set_settings(settings_for(server.port()));
+    CountingNoticePoster poster;
+    NoticeConnection notices(poster, mailbox, quick());
+    notices.set_addresses({"http://a.test/", "http://b.test/", "http://c.test/"});
+    ASSERT_TRUE(notices.start());
+    share::Notices heard;
+    ASSERT_TRUE(eventually([&] {
+        share::Notices more = mailbox.take_notices();
+        heard.changed.insert(heard.changed.end(), more.changed.begin(), more.changed.end());
+        heard.ask_all |= more.ask_all;
+        heard.message_waiting |= more.message_waiting;
+        return heard.ask_all && heard.message_waiting && !heard.changed.empty() &&
+               heard.changed.back().time == 8;
+    })) << "notices that came with the SUBA are read at once";
+    EXPECT_EQ(mailbox.subscriber_id(), 9u);
+    std::vector<share::Subscription> sent;
+    for (auto& request : server.requests()) {
+        tarn::MemoryStream in(request.bytes);
+        tarn::Chunk chunk;
+        ASSERT_TRUE(tarn::read_chunk(in, chunk));
+        sent.push_back(share::read_subscription(chunk));
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].user, "bob");
+    EXPECT_EQ(sent[1].addresses, (std::vector<std::string>{"http://a.test/", "http://b.test/"}))
+        << "the first max addresses";
+    EXPECT_TRUE(notices.stop());
+}
+
 TEST(NoticeConnection, IsOffWithoutAServerOrWhenTurnedOffAndStopsAtOnceWhileWaiting) {
     share::ShareMailbox mailbox;
     CountingNoticePoster poster;
