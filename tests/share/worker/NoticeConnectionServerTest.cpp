@@ -15,20 +15,12 @@
 
 using share::LiveState;
 using share::NoticeConnection;
+using testing_support::CountingNoticePoster;
 using testing_support::eventually;
 using testing_support::TempDir;
 using testing_support::VantordProcess;
 
 namespace {
-
-class CountingNoticePoster : public share::NoticePoster {
-public:
-    bool post_notices() override {
-        ++posts;
-        return true;
-    }
-    std::atomic<int> posts{0};
-};
 
 void write_settings(const TempDir& dir, const std::string& elements) {
     testing_support::write_file_bytes(

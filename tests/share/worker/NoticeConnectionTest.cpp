@@ -15,21 +15,13 @@
 
 using share::LiveState;
 using share::NoticeConnection;
+using testing_support::CountingNoticePoster;
 using testing_support::eventually;
 using testing_support::FakeShareServer;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class CountingNoticePoster : public share::NoticePoster {
-public:
-    bool post_notices() override {
-        ++posts;
-        return true;
-    }
-    std::atomic<int> posts{0};
-};
 
 // Short waits, so that a test sees several tries in a second or two.
 NoticeConnection::Timing quick() {
