@@ -95,10 +95,7 @@ std::size_t apply_received_packages(ShareMailbox& mailbox, memo::LocalMemoStore&
     std::vector<std::unique_ptr<memo::MemoPackage>> received = mailbox.take_packages();
     std::vector<CommitOutcome> commits = mailbox.take_commits();
     for (const CommitOutcome& commit : commits) store.apply_commit(*commit.stored, commit.sent);
-    if (received.empty()) {
-        if (!commits.empty()) store.redraw();
-        return commits.size();
-    }
+    if (received.empty()) return commits.size();
     std::vector<const memo::MemoPackage*> view;
     view.reserve(received.size());
     for (const auto& package : received) view.push_back(package.get());

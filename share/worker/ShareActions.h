@@ -47,10 +47,9 @@ std::size_t query_noticed_pages(memo::LocalMemoStore& store, const memo::StoreHo
                                 ShareRequestQueue& queue);
 
 // The worker announced received packages or stored commits: takes them from the mailbox,
-// applies the commits with `apply_commit`, merges the packages into the store with
-// `apply_received`, and redraws the active view. The caller clears the layer selection
-// before and re-applies the page width and text size after. Returns the number of packages
-// and commits applied.
+// applies the commits with `apply_commit` and merges the packages into the store with
+// `apply_received`; the store's change notice tells every view. Returns the number of
+// packages and commits applied.
 std::size_t apply_received_packages(ShareMailbox& mailbox, memo::LocalMemoStore& store);
 
 }  // namespace share

@@ -10,9 +10,11 @@ ShareStatus ShareMailbox::status() const {
     return status_;
 }
 
-void ShareMailbox::set_status(ShareStatus status) {
+bool ShareMailbox::set_status(ShareStatus status) {
     std::lock_guard guard(mutex_);
+    if (status_ == status) return false;
     status_ = status;
+    return true;
 }
 
 ShareSettings ShareMailbox::settings() const {

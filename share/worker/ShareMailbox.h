@@ -53,7 +53,8 @@ public:
     static constexpr std::size_t kMessageLimit = 10;
 
     ShareStatus status() const;
-    void set_status(ShareStatus status);
+    // True when the status changed.
+    bool set_status(ShareStatus status);
 
     ShareSettings settings() const;
     void set_settings(ShareSettings settings);

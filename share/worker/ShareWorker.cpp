@@ -74,13 +74,13 @@ int ShareWorker::run() {
         // Everything queued before the stop was requested is taken by the round that sees
         // it first: that round is the last one.
         bool last = stop_requested();
-        mailbox_.set_status(ShareStatus::Standby);
+        set_status(ShareStatus::Standby);
         if (!last) pause(kRoundPause);
         run_round(mailbox_.settings(), last_poll);
         ++rounds_;
         if (last) break;
     }
-    mailbox_.set_status(ShareStatus::Standby);
+    set_status(ShareStatus::Standby);
     return 0;
 }
 
@@ -138,7 +138,7 @@ void ShareWorker::run_retries() {
         ShareClient client(mailbox_.settings().server_address, mailbox_.settings().server_port);
         client.set_subscriber_id(mailbox_.subscriber_id());
         attach(&client, false);
-        mailbox_.set_status(ShareStatus::Committing);
+        set_status(ShareStatus::Committing);
         commit_one(client, std::move(retry.package), retry.backoff);
         attach(nullptr, false);
     }
@@ -152,10 +152,10 @@ void ShareWorker::poll_messages(ShareClient& client, const ShareSettings& settin
 }
 
 void ShareWorker::run_query(ShareClient& client, const QueryRequest& request) {
-    mailbox_.set_status(ShareStatus::Searching);
+    set_status(ShareStatus::Searching);
     ShareClient::QueryResult result = client.query(request.query);
     if (!result.success || !result.found) return;
-    mailbox_.set_status(ShareStatus::Downloading);
+    set_status(ShareStatus::Downloading);
     tarn::dlog() << request.query.address << tarn::sjis_literal("をダウンロード\n");
     std::unique_ptr<memo::MemoPackage> package = client.fetch(request.query.address);
     if (!package) return;
@@ -166,7 +166,7 @@ void ShareWorker::run_query(ShareClient& client, const QueryRequest& request) {
 }
 
 void ShareWorker::run_commit(ShareClient& client, CommitRequest& request) {
-    mailbox_.set_status(ShareStatus::Committing);
+    set_status(ShareStatus::Committing);
     for (auto& package : request.packages) commit_one(client, std::move(package), std::chrono::seconds(0));
 }
 
@@ -199,8 +199,12 @@ void ShareWorker::commit_one(ShareClient& client, std::unique_ptr<memo::MemoPack
 
 void ShareWorker::count_retries() { retry_count_ = retries_.size(); }
 
+void ShareWorker::set_status(ShareStatus status) {
+    if (mailbox_.set_status(status)) poster_.post_status_changed();
+}
+
 void ShareWorker::run_delete(ShareClient& client, const DeleteRequest& request) {
-    mailbox_.set_status(ShareStatus::Deleting);
+    set_status(ShareStatus::Deleting);
     client.delete_package(request.address);
 }
 

@@ -88,6 +88,8 @@ private:
     void commit_one(ShareClient& client, std::unique_ptr<memo::MemoPackage> package, std::chrono::seconds backoff);
     void run_retries();
     void count_retries();
+    // Sets the mailbox's status and tells the user-interface thread when it changed.
+    void set_status(ShareStatus status);
     void run_delete(ShareClient& client, const DeleteRequest& request);
 
     void deliver_package(std::unique_ptr<memo::MemoPackage> package);

@@ -22,6 +22,14 @@ struct Fixture {
     memo::LocalMemoStore store{dir.path(), host};
     share::ShareRequestQueue queue;
     testing_support::LogCapture log;
+    // The pages the store's change notice told of.
+    std::vector<std::string> told;
+    memo::ChangeNotice::Subscription changes = store.subscribe([this](const std::string& key) { told.push_back(key); });
+    std::vector<std::string> notices() {
+        told.clear();
+        host.run_pending();
+        return told;
+    }
 
     memo::MemoPackage& page(const std::string& address, memo::Time time, int objects) {
         memo::MemoPackage* package = store.package_for(address, true);
@@ -155,7 +163,7 @@ TEST(CommitObjectPackage, QueuesCopiesAndClearsModifiedOnlyOnceTheServerStoredTh
     EXPECT_FALSE(shared.modified);
     EXPECT_EQ(shared.object_count(), 2u) << "the page shows what the server holds";
     EXPECT_EQ(shared.time, kNow + 30) << "and takes the server's time";
-    EXPECT_EQ(f.host.redraws, 1);
+    EXPECT_EQ(f.notices(), std::vector<std::string>{"http://shared/"}) << "every view of the page hears of it";
 
     EXPECT_EQ(share::CommitObjectPackage(f.store, f.host, f.queue), 0u);
     EXPECT_EQ(f.queue.size(), 0u) << "nothing changed since: nothing is sent";
@@ -245,8 +253,9 @@ TEST(ApplyReceivedPackages, MergesNewerCreatesMissingAndIgnoresOlder) {
     memo::MemoPackage* created = f.store.package_for("http://new/", false);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->object_count(), 1u);
-    EXPECT_EQ(f.host.redraws, 1);
+    EXPECT_EQ(f.notices(), (std::vector<std::string>{"http://older-here/", "http://newer-here/", "http://new/",
+                                                     "http://edited-here/"}));
 
     EXPECT_EQ(share::apply_received_packages(mailbox, f.store), 0u) << "the queue was emptied";
-    EXPECT_EQ(f.host.redraws, 1);
+    EXPECT_TRUE(f.notices().empty());
 }

@@ -15,15 +15,15 @@
 #include "share/worker/NoticePoster.h"
 #include "share/worker/ShareWorker.h"
 #include "share/worker/UiPoster.h"
+#include "support/NullStoreHost.h"
 
 namespace testing_support {
 
 // The browser's side of the local store: private pages start with "http://private/".
-class FakeStoreHost : public memo::StoreHost {
+class FakeStoreHost : public NullStoreHost {
 public:
     std::vector<std::string> deletes;
     bool follow = true;
-    int redraws = 0;
 
     std::optional<ViewMetrics> active_view() const override { return std::nullopt; }
     std::int32_t default_page_width() const override { return 800; }
@@ -37,7 +37,6 @@ public:
         if (forward_delete) forward_delete(address);
     }
     bool positions_follow_server() const override { return follow; }
-    void redraw_active_view() override { ++redraws; }
 };
 
 // Counts announcements; refuses the first `refusals` of each kind, as a busy main loop would.
