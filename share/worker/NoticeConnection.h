@@ -90,7 +90,9 @@ private:
     void announce();
     // The settings were changed and no longer name the server, user or switch of `settings`.
     bool settings_differ(const ShareSettings& settings);
-    void set_state(LiveState state) { mailbox_.set_live_state(state); }
+    void set_state(LiveState state) {
+        if (mailbox_.set_live_state(state)) poster_.post_live_state_changed();
+    }
 
     NoticePoster& poster_;
     ShareMailbox& mailbox_;

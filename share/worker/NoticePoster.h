@@ -16,6 +16,9 @@ public:
     // Notices wait in the mailbox. False when the announcement cannot be queued now; the
     // notice connection tries again every 100 ms.
     virtual bool post_notices() = 0;
+    // The live state changed (the status pane shows it). Best effort: a lost announcement is
+    // made good by the next one.
+    virtual void post_live_state_changed() {}
 };
 
 }  // namespace share

@@ -73,9 +73,9 @@ LiveState ShareMailbox::live_state() const {
     return live_state_;
 }
 
-void ShareMailbox::set_live_state(LiveState state) {
+bool ShareMailbox::set_live_state(LiveState state) {
     std::lock_guard guard(mutex_);
-    live_state_ = state;
+    return std::exchange(live_state_, state) != state;
 }
 
 std::optional<std::uint32_t> ShareMailbox::subscriber_id() const {

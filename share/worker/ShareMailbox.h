@@ -77,7 +77,8 @@ public:
 
     // The notice connection's side.
     LiveState live_state() const;
-    void set_live_state(LiveState state);
+    // True when the state changed.
+    bool set_live_state(LiveState state);
     // The subscriber id while subscribed: commits and deletes name it with CLID.
     std::optional<std::uint32_t> subscriber_id() const;
     void set_subscriber_id(std::optional<std::uint32_t> id);
