@@ -87,7 +87,8 @@ int ShareWorker::run() {
 void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& last_poll) {
     std::vector<ShareRequest> jobs = requests_.take_all();
 
-    if (!stop_requested() && whole_seconds(Clock::now() - last_poll) > settings.check_time) {
+    bool poll_now = poll_soon_.exchange(false);
+    if (!stop_requested() && (poll_now || whole_seconds(Clock::now() - last_poll) > settings.check_time)) {
         ShareClient client(settings.server_address, settings.server_port);
         attach(&client, true);
         poll_messages(client, settings);
@@ -105,6 +106,7 @@ void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& la
         auto* query = std::get_if<QueryRequest>(&job);
         if (query != nullptr && stop_requested()) continue;
         ShareClient client(settings.server_address, settings.server_port);
+        client.set_subscriber_id(mailbox_.subscriber_id());
         attach(&client, query != nullptr);
         if (query != nullptr) {
             run_query(client, *query);
@@ -134,6 +136,7 @@ void ShareWorker::run_retries() {
     count_retries();
     for (Retry& retry : due) {
         ShareClient client(mailbox_.settings().server_address, mailbox_.settings().server_port);
+        client.set_subscriber_id(mailbox_.subscriber_id());
         attach(&client, false);
         set_status(ShareStatus::Committing);
         commit_one(client, std::move(retry.package), retry.backoff);

@@ -91,6 +91,46 @@ TEST(QueryLoadedPage, ReferenceTimeAndFlagComeFromTheLocalPackage) {
     EXPECT_EQ(f.store.package_for("http://unknown/", false), nullptr) << "asking creates no package";
 }
 
+TEST(QueryNoticedPages, AsksAboutOpenChangedPagesOrEveryOpenPage) {
+    const std::vector<std::string> open = {"http://a/", "http://b/", "http://c/", "http://private/p", ""};
+    struct Case {
+        const char* name;
+        share::Notices notices;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"changed pages that are open",
+         {{{"http://a/", kNow}, {"http://closed/", kNow}}, false, false},
+         {"http://a/"}},
+        {"the server's copy is already here", {{{"http://b/", kNow - 10}}, false, false}, {}},
+        {"a newer change of it", {{{"http://b/", kNow + 10}}, false, false}, {"http://b/"}},
+        {"ask about all", {{}, true, false}, {"http://a/", "http://b/", "http://c/"}},
+        {"a message alone", {{}, false, true}, {}},
+        {"a private page, never", {{{"http://private/p", kNow}}, false, false}, {}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.page("http://b/", kNow, 1).time_from_server = true;
+        EXPECT_EQ(share::query_noticed_pages(f.store, f.host, c.notices, open, f.queue), c.asked.size())
+            << c.name;
+        std::vector<std::string> asked;
+        for (const share::AddressQuery& q : f.queries()) asked.push_back(q.address);
+        EXPECT_EQ(asked, c.asked) << c.name;
+    }
+}
+
+TEST(ShareMailboxNotices, ChangesOfOnePageAreOneWithTheNewestTime) {
+    share::ShareMailbox mailbox;
+    mailbox.add_change({"a", 5});
+    mailbox.add_change({"b", 1});
+    mailbox.add_change({"a", 3});
+    mailbox.add_message_waiting();
+    share::Notices taken = mailbox.take_notices();
+    EXPECT_EQ(taken.changed, (std::vector<share::PackageChange>{{"a", 5}, {"b", 1}}));
+    EXPECT_TRUE(taken.message_waiting);
+    EXPECT_FALSE(taken.ask_all);
+    EXPECT_TRUE(mailbox.take_notices().empty());
+}
+
 TEST(CommitObjectPackage, QueuesCopiesAndClearsModifiedOnlyOnceTheServerStoredThem) {
     Fixture f;
     memo::MemoPackage& shared = f.page("http://shared/", kNow, 1);

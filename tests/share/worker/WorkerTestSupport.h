@@ -12,9 +12,10 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "memo/StoreHost.h"
-#include "support/NullStoreHost.h"
+#include "share/worker/NoticePoster.h"
 #include "share/worker/ShareWorker.h"
 #include "share/worker/UiPoster.h"
+#include "support/NullStoreHost.h"
 
 namespace testing_support {
 
@@ -58,6 +59,16 @@ public:
 private:
     std::atomic<int> package_refusals_;
     std::atomic<int> message_refusals_;
+};
+
+// Counts the notice connection's announcements.
+class CountingNoticePoster : public share::NoticePoster {
+public:
+    bool post_notices() override {
+        ++posts;
+        return true;
+    }
+    std::atomic<int> posts{0};
 };
 
 // Waits until `done` holds, up to a generous limit; false when it never did.
