@@ -153,6 +153,16 @@ void LocalMemoStore::drop_package(MemoPackage& package) {
     if (!host_.is_private(address)) host_.queue_server_delete(address);
 }
 
+void LocalMemoStore::remove_object(MemoPackage& package, const MemoObject* object) {
+    package.remove_object(object);
+    package.time = now();
+    package.mark_modified();
+    if (package.object_count() == 0)
+        drop_package(package);
+    else
+        changed(package.address);
+}
+
 bool LocalMemoStore::save_all() {
     // What the writer holds goes first: nothing here may be overtaken by an older version.
     writer_.drain();

@@ -59,6 +59,10 @@ public:
     // Deletes the memo of a page: empties the package, dates it now, writes the deletion
     // record and, outside the private area, queues the deletion on the server.
     void drop_package(MemoPackage& package);
+    // The one rule of removing an object (a delete, an erase, an undone add, a clear): the
+    // object leaves its package as a local change, dated now and counted, and a package left
+    // without objects is the deletion of the page's memo (`drop_package`).
+    void remove_object(MemoPackage& package, const MemoObject* object);
     // Writes every cached package with an address; failures are logged, the rest go on.
     // Then records the pages still unsent (modified and not private, cached or not). False
     // when some package or that record could not be written (the package stays cached).

@@ -288,31 +288,35 @@ void EditCommands::clear() {
     if (layer == nullptr || !host_.tool_services().ask_yes_no(kClearQuestion)) return;
     const std::vector<memo::MemoPackage*> packages = layer->CollectPackages();
     if (!packages.empty()) {
+        // One undo record gives back every package as it was.
         layer->undo_stack().push_cleared(packages);
         layer->ClearSelection();
         const std::string user = layer->user_name();
         bool foreign = false;
-        std::vector<ObjectRef> editable;
-        for (const memo::MemoPackage* package : packages)
+        std::vector<std::pair<memo::MemoPackage*, const memo::MemoObject*>> editable;
+        for (memo::MemoPackage* package : packages)
             for (std::size_t i = 0; i < package->object_count(); ++i) {
                 const memo::MemoObject& object = *package->object_at(i);
                 // Objects of kinds this program does not know leave only with the whole memo.
                 if (!object.known_kind()) continue;
                 if (may_edit(object, user))
-                    editable.push_back({package->address, object.id()});
+                    editable.emplace_back(package, &object);
                 else
                     foreign = true;
             }
         if (foreign) {
-            // Another user's locked objects stay: the others go one by one, each undone alone.
-            for (const ObjectRef& ref : editable) layer->edits().DeleteObjectWithUndo(ref);
+            // Another user's locked objects stay, the others go.
+            for (const auto& [package, object] : editable) {
+                layer->edits().stamp(*package);
+                layer->store().remove_object(*package, object);
+            }
         } else {
             for (memo::MemoPackage* package : packages) {
-                layer->store().drop_package(*package);
                 layer->edits().stamp(*package);
+                layer->store().drop_package(*package);
             }
-            layer->packages_replaced();
         }
+        layer->packages_replaced();
     }
     layer->Redraw();
     // The page is free of its memos' width now (unless locked objects of others remain).

@@ -265,7 +265,7 @@ TEST(EditCommands, ClearAsksFirstAndNoKeepsEverything) {
     EXPECT_EQ(f.object_count(), 1u);
 }
 
-TEST(EditCommands, ClearKeepsOtherUsersLockedObjectsAndUndoRestoresStepByStep) {
+TEST(EditCommands, ClearKeepsOtherUsersLockedObjectsAndOneUndoRestoresThePage) {
     Commands f;
     const layer::ObjectRef mine = f.add(kPage, box({0, 0, 10, 10}));
     const layer::ObjectRef theirs = f.add(kPage, locked_by_other(box({20, 20, 30, 30})));
@@ -277,16 +277,12 @@ TEST(EditCommands, ClearKeepsOtherUsersLockedObjectsAndUndoRestoresStepByStep) {
     ASSERT_EQ(f.object_count(), 2u);
     EXPECT_EQ(f.object(0)->id(), theirs.id);
     EXPECT_FALSE(f.object(1)->known_kind());
-    ASSERT_EQ(f.host.undo.size(), 3u) << "the Cleared record and one per deleted object";
+    ASSERT_EQ(f.host.undo.size(), 1u) << "one command, one undo record";
 
-    f.commands.undo();  // the last deletion first
-    EXPECT_EQ(f.object_count(), 3u);
-    EXPECT_NE(f.page_package()->find_by_id(unlocked.id), nullptr);
-    f.commands.undo();
+    f.commands.undo();  // the saved package, whole
     EXPECT_EQ(f.object_count(), 4u);
     EXPECT_NE(f.page_package()->find_by_id(mine.id), nullptr);
-    f.commands.undo();  // the Cleared record: the saved package, whole
-    EXPECT_EQ(f.object_count(), 4u);
+    EXPECT_NE(f.page_package()->find_by_id(unlocked.id), nullptr);
     EXPECT_EQ(f.object(1)->id(), theirs.id) << "in its saved order";
     EXPECT_TRUE(f.host.undo.empty());
     EXPECT_FALSE(f.commands.enabled(EditCommand::Undo));

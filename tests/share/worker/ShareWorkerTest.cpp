@@ -137,6 +137,9 @@ TEST(ShareWorker, ACommitComesBackOnlyWhenStoredAndAFailedOneWaitsForARetry) {
         {"first copy on the server", bytes_of(share::error_reply()), bytes_of(share::ack_reply()),
          {GMEM, CMEM, GMEM}, true},
         {"no answer to GMEM", "", bytes_of(share::ack_reply()), {GMEM}, false},
+        // Replies naming another page are dropped: nothing of it is merged or stored here.
+        {"another page", bytes_of(share::package_reply(*package_with("http://other.example/", 3))),
+         bytes_of(share::ack_reply()), {GMEM, CMEM, GMEM}, true},
     };
     for (const Case& c : cases) {
         FakeShareServer server(replies({{GMEM, c.fetch_reply}, {CMEM, c.commit_reply}}));
@@ -154,6 +157,7 @@ TEST(ShareWorker, ACommitComesBackOnlyWhenStoredAndAFailedOneWaitsForARetry) {
         EXPECT_EQ(worker.waiting_retries(), c.stored ? 0u : 1u) << c.name;
         if (c.stored) {
             const memo::MemoPackage& back = *commits[0].stored;
+            EXPECT_EQ(back.address, kAddress) << c.name;
             EXPECT_EQ(back.revision, 5u) << c.name;
             EXPECT_EQ(commits[0].sent.size(), 1u) << c.name << ": our one stamp was sent";
             tarn::Chunk stored_chunk;
