@@ -1,8 +1,8 @@
-#include "layer/render/DisplayText.h"
+#include "foundation/util/DisplayText.h"
 
 #include "foundation/util/ShiftJis.h"
 
-namespace layer {
+namespace tarn {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::string display_text(std::string_view sjis) {
     return out;
 }
 
-}  // namespace layer
+}  // namespace tarn
