@@ -5,6 +5,7 @@
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/MemoryStream.h"
+#include "foundation/util/FileName.h"
 #include "foundation/util/Hash.h"
 #include "memo/search/SearchText.h"
 #include "memo/search/SqliteDatabase.h"
@@ -47,10 +48,6 @@ constexpr const char* kInsert =
 constexpr std::size_t kMaxTrigrams = 12;
 
 std::int64_t key_hash(std::string_view key) { return static_cast<std::int64_t>(tarn::stable_hash(key)); }
-
-bool is_package_file(const std::string& name) {
-    return name.size() > 4 && name.compare(name.size() - 4, 4, ".pmo") == 0 && !tarn::is_temporary_name(name);
-}
 
 // The FTS5 query of a text of three or more characters: trigrams that cover it, each a
 // quoted string (a quote doubled), so nothing the user typed is read as query syntax.
@@ -193,7 +190,7 @@ void MemoSearchIndex::read_files(Visit&& visit) {
     fs_.list(folder_, names);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        if (!is_package_file(name)) continue;
+        if (!tarn::is_package_file_name(name)) continue;
         std::string bytes, error;
         if (!fs_.read_file(folder_ + "/" + name, bytes, error)) continue;
         MemoPackage package;

@@ -8,106 +8,26 @@
 #include <vector>
 
 #include "foundation/util/FileName.h"
-#include "foundation/util/ShiftJis.h"
 #include "memo/MemoFile.h"
-#include "memo/StrokeObject.h"
-#include "memo/TextBoxObject.h"
 #include "memo/search/MemoSearchIndex.h"
 #include "memo/search/SqliteDatabase.h"
 #include "support/FaultyFileSystem.h"
+#include "support/MemoSearchTable.h"
 #include "support/TempDir.h"
 
 using memo::MemoSearchIndex;
 using testing_support::TempDir;
+using namespace testing_support::memo_search;
 
 namespace {
-
-struct Page {
-    std::string address;
-    memo::Time time;
-    std::vector<std::string> texts;  // UTF-8 lines joined by "\r\n"; one text box each
-    std::string owner;               // UTF-8; "" for none
-    bool stroke = false;             // a stroke instead of text boxes
-};
-
-// Shift_JIS as a text box holds it: characters it lacks as "&#N;".
-std::string stored(const std::string& utf8) { return tarn::to_sjis_with_references(utf8); }
-
-std::unique_ptr<memo::MemoPackage> package_of(const Page& page) {
-    auto package = std::make_unique<memo::MemoPackage>();
-    package->address = page.address;
-    package->time = page.time;
-    if (page.stroke) {
-        auto stroke = std::make_unique<memo::StrokeObject>();
-        stroke->points = {{0, 0}, {5, 5}};
-        stroke->set_owner(stored(page.owner));
-        package->add_object(std::move(stroke));
-    }
-    for (const std::string& text : page.texts) {
-        auto box = std::make_unique<memo::TextBoxObject>();
-        box->text = stored(text);
-        box->set_owner(stored(page.owner));
-        package->add_object(std::move(box));
-    }
-    return package;
-}
-
-const std::vector<Page>& pages() {
-    static const std::vector<Page> all = {
-        {"http://a.test/minutes", 100, {"議事録 2024\r\nＴＯＤＯ: 資料を送る"}, "山田"},
-        {"http://b.test/todo", 200, {"todo list", "http://example.com/Link"}, "Ann"},
-        {"http://c.test/refs", 300, {"smile 🙂 한국어 ok"}, "bob"},
-        {"http://d.test/plain", 400, {"ask Bob about ab", "ｶﾞｲﾄﾞ"}, ""},
-        {"http://e.test/drawn", 500, {}, "Carol", true},
-        {"http://f.test/syntax", 600, {R"(say "hi" NEAR(x*) OR AND ^col: -y)"}, ""},
-        {"http://g.test/empty", 700, {}, ""},  // no object: never found
-    };
-    return all;
-}
-
-struct Case {
-    const char* query;
-    bool authors;
-    std::vector<std::string> found;  // addresses, in order
-};
-
-const std::vector<Case>& cases() {
-    static const std::vector<Case> all = {
-        {"議事録", false, {"http://a.test/minutes"}},                          // three Japanese characters
-        {"議事", false, {"http://a.test/minutes"}},                            // two: below the trigram index
-        {"資料を送る", false, {"http://a.test/minutes"}},                      // five
-        {"ＴＯＤＯ", false, {"http://b.test/todo", "http://a.test/minutes"}},  // full width
-        {"ToDo", false, {"http://b.test/todo", "http://a.test/minutes"}},      // mixed case
-        {"example.com/link", false, {"http://b.test/todo"}},                   // a link line
-        {"🙂", false, {"http://c.test/refs"}},                               // stored as &#128578;
-        {"한국어", false, {"http://c.test/refs"}},                             // stored as references
-        {"&#128578;", false, {}},                    // a reference is not its own text
-        {"ガイド", false, {"http://d.test/plain"}},  // half-width kana compose
-        {"山田", false, {}},                         // author names only when asked
-        {"山田", true, {"http://a.test/minutes"}},
-        {"ａｎｎ", true, {"http://b.test/todo"}},
-        {"carol", true, {"http://e.test/drawn"}},                      // a page without text
-        {"bob", true, {"http://d.test/plain", "http://c.test/refs"}},  // text before author
-        {"ab", false, {"http://d.test/plain"}},
-        {R"("hi" NEAR(x*)", false, {"http://f.test/syntax"}},  // FTS syntax is text
-        {R"(OR AND ^col: -y)", false, {"http://f.test/syntax"}},
-        {R"(")", false, {"http://f.test/syntax"}},
-        {"*", false, {"http://f.test/syntax"}},
-        {R"(" OR "a)", false, {}},
-        {"gone", false, {}},  // deleted below
-        {"", true, {}},
-        {"nothing like it", true, {}},
-    };
-    return all;
-}
 
 class MemoSearchIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const Page& page : pages()) write(*package_of(page));
         // A page that had text and was emptied (deleted memos) is gone from the results.
-        write(*package_of({"http://h.test/deleted", 800, {"gone"}, ""}));
-        write(*package_of({"http://h.test/deleted", 900, {}, ""}));
+        write(*package_of(deleted_page(false)));
+        write(*package_of(deleted_page(true)));
     }
     void write(const memo::MemoPackage& package) {
         ASSERT_TRUE(memo::write_package_file(package, dir_.file(tarn::package_file_name(package.address))));
