@@ -1,5 +1,8 @@
 #include "memo/search/MemoSearchIndex.h"
 
+#include <sqlite3.h>
+#include <string.h>
+
 #include <algorithm>
 
 #include "foundation/stream/DebugLog.h"
@@ -23,7 +26,7 @@ constexpr int kVersion = 1;
 // The decoded text lives once, in `memo`; the two FTS5 tables index it without a copy
 // (external content). Trigrams of text that is folded already: case_sensitive 1 saves a
 // second folding. detail=none keeps no positions (a third of the size): a candidate found
-// through its trigrams is confirmed by instr() on the text. Rows are numbered in the
+// through its trigrams is confirmed by a match in the text. Rows are numbered in the
 // order they are stored, so the newest come first from either table without sorting.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE memo(
@@ -44,7 +47,7 @@ CREATE VIRTUAL TABLE memo_authors USING fts5(authors, content='memo', content_ro
 constexpr const char* kInsert =
     "INSERT INTO memo(hash, key, address, time, body, authors) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
 
-// More trigrams narrow the candidates less and less; instr() confirms the rest.
+// More trigrams narrow the candidates less and less; the match in the text confirms the rest.
 constexpr std::size_t kMaxTrigrams = 12;
 
 std::int64_t key_hash(std::string_view key) { return static_cast<std::int64_t>(tarn::stable_hash(key)); }
@@ -81,13 +84,37 @@ std::string wanted_text(std::string_view typed) {
     return wanted;
 }
 
+// contains(text, part): 1 when `part` is in `text`, byte for byte. Both are UTF-8, so
+// this is the character match; memmem is several times faster than instr(), which steps
+// through the text one character at a time.
+void contains(sqlite3_context* context, int, sqlite3_value** values) {
+    const void* text = sqlite3_value_blob(values[0]);
+    const int text_size = sqlite3_value_bytes(values[0]);
+    const void* part = sqlite3_value_blob(values[1]);
+    const int part_size = sqlite3_value_bytes(values[1]);
+    const bool found = part_size == 0 || (text != nullptr && part != nullptr &&
+                                          memmem(text, static_cast<std::size_t>(text_size), part,
+                                                 static_cast<std::size_t>(part_size)) != nullptr);
+    sqlite3_result_int(context, found ? 1 : 0);
+}
+
+// Readies a connection before any statement is prepared on it.
+bool set_up(SqliteDatabase& db) {
+    // Short queries read every row: mapped pages spare a system call per page.
+    db.execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824;");
+    const int code = sqlite3_create_function_v2(db.handle(), "contains", 2,
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                contains, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) db.fail(code, "function");
+    return true;
+}
+
 }  // namespace
 
 struct MemoSearchIndex::Database {
-    explicit Database(const std::string& path) : db(path, false) {
-        db.execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-    }
+    explicit Database(const std::string& path) : db(path, false), ready(set_up(db)) {}
     SqliteDatabase db;
+    bool ready;
     SqliteStatement find{db, "SELECT id, body, authors FROM memo WHERE hash = ?1 AND key = ?2"};
     SqliteStatement erase{db, "DELETE FROM memo WHERE id = ?1"};
     SqliteStatement unindex_body{db,
@@ -102,18 +129,18 @@ struct MemoSearchIndex::Database {
     SqliteStatement body_trigrams{
         db,
         "SELECT m.id, m.key, m.address, m.time FROM memo_body JOIN memo AS m ON m.id = "
-        "memo_body.rowid WHERE memo_body MATCH ?1 AND instr(m.body, ?2) > 0 "
+        "memo_body.rowid WHERE memo_body MATCH ?1 AND contains(m.body, ?2) "
         "ORDER BY memo_body.rowid DESC LIMIT ?3"};
     SqliteStatement authors_trigrams{
         db,
         "SELECT m.id, m.key, m.address, m.time FROM memo_authors JOIN memo AS m ON "
-        "m.id = memo_authors.rowid WHERE memo_authors MATCH ?1 AND instr(m.authors, "
-        "?2) > 0 ORDER BY memo_authors.rowid DESC LIMIT ?3"};
+        "m.id = memo_authors.rowid WHERE memo_authors MATCH ?1 AND contains(m.authors, ?2) ORDER BY "
+        "memo_authors.rowid DESC LIMIT ?3"};
     SqliteStatement body_scan{db,
-                              "SELECT id, key, address, time FROM memo WHERE instr(body, ?2) > 0 "
+                              "SELECT id, key, address, time FROM memo WHERE contains(body, ?2) "
                               "ORDER BY id DESC LIMIT ?3"};
     SqliteStatement authors_scan{db,
-                                 "SELECT id, key, address, time FROM memo WHERE instr(authors, ?2) > 0 "
+                                 "SELECT id, key, address, time FROM memo WHERE contains(authors, ?2) "
                                  "ORDER BY id DESC LIMIT ?3"};
 };
 
@@ -242,6 +269,7 @@ bool MemoSearchIndex::rebuild() {
                 "INSERT INTO memo_body(memo_body) VALUES('optimize');"
                 "INSERT INTO memo_authors(memo_authors) VALUES('optimize');");
             db.execute(("PRAGMA user_version=" + std::to_string(kVersion)).c_str());
+            db.execute("VACUUM");
         }
         if (!fs_.rename(fresh, path)) throw SqliteError(0, "cannot rename " + fresh);
     } catch (const SqliteError& e) {
