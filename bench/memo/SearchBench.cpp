@@ -175,14 +175,14 @@ int main(int argc, char** argv) {
     std::printf("index built from the files in %.1f s\n", ms_since(start) / 1000);
 
     // A query of each kind. The rare pair is most likely in no memo: the short query's worst
-    // case, a scan of every text. The rare five characters open one of the store's lines.
+    // case, a scan of every text. The second five characters open one of the store's lines.
     struct Query {
         const char* what;
         std::string text;
     };
     std::vector<Query> runs = {
         {"2-char Japanese, common", "資料"}, {"2-char Japanese, rare", generator.rare_word()},
-        {"5-char Japanese", "締め切りを"},   {"5-char Japanese, rare", ""},
+        {"5-char Japanese, few", "締め切りを"},   {"5-char Japanese, many", ""},
         {"English word", "Deadline"},
     };
     for (const auto& text : texts)
