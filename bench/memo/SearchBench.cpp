@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
         std::string text;
     };
     std::vector<Query> runs = {
-        {"2-char Japanese, common", "資料"}, {"2-char Japanese, rare", generator.rare_word()},
-        {"5-char Japanese, few", "締め切りを"},   {"5-char Japanese, many", ""},
+        {"2-char Japanese, common", "資料"},    {"2-char Japanese, rare", generator.rare_word()},
+        {"5-char Japanese, few", "締め切りを"}, {"5-char Japanese, many", ""},
         {"English word", "Deadline"},
     };
     for (const auto& text : texts)

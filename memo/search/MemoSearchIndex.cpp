@@ -103,8 +103,8 @@ bool set_up(SqliteDatabase& db) {
     // Short queries read every row: mapped pages spare a system call per page.
     db.execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824;");
     const int code = sqlite3_create_function_v2(db.handle(), "contains", 2,
-                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                                contains, nullptr, nullptr, nullptr);
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                                nullptr, contains, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) db.fail(code, "function");
     return true;
 }
@@ -308,8 +308,10 @@ void MemoSearchIndex::remove(const std::string& key) {
 
 void MemoSearchIndex::apply(const std::string& key, std::string_view address, Time time,
                             const PackageText& text) {
-    if (!ensure_open()) {
-        must_rebuild_ = true;  // the files have it; the database on disk does not
+    // Never a build here: a commit must not wait for one. The next `open` or search builds
+    // the index from the files, which have this change.
+    if (!db_) {
+        must_rebuild_ = true;
         return;
     }
     Database& d = *db_;

@@ -36,9 +36,11 @@ namespace memo {
 // from the files).
 //
 // Threads: every member may be called from any thread; calls run one at a time under the
-// index's own lock. `open` (and the first call of any other member when `open` was not
-// called) may take long when the index has to be built: the browser calls the index from
-// a worker thread, never from its user-interface thread.
+// index's own lock. `open` and `search` may take long when the index has to be built (about
+// 20 s for 100,000 packages), `update` and `remove` never build: before `open`, or while the
+// index is closed after an error, they only note that the next build must not reuse the
+// database on disk. The browser calls the index from a worker thread, never from its
+// user-interface thread.
 class MemoSearchIndex {
 public:
     static constexpr const char* kFileName = "index.sqlite";
@@ -76,7 +78,7 @@ public:
     void set_folder(std::string folder);
 
     // After the file of `key` was written with `package`: indexes its text, or drops the
-    // key when the package has no object or no text.
+    // key when the package has no object or no text. Quick: no build, no file read.
     void update(const std::string& key, const MemoPackage& package);
     // The same with the text already taken out (the server takes it under its store lock).
     void update(const std::string& key, std::string_view address, Time time, const PackageText& text);

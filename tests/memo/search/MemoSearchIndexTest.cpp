@@ -24,6 +24,7 @@ namespace {
 class MemoSearchIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(index_.open()) << "an empty folder has an empty index";
         for (const Page& page : pages()) write(*package_of(page));
         // A page that had text and was emptied (deleted memos) is gone from the results.
         write(*package_of(deleted_page(false)));
