@@ -184,6 +184,12 @@ void MemoSearchIndex::set_folder(std::string folder) {
 bool MemoSearchIndex::ensure_open() {
     if (db_) return true;
     if (memo::now() < next_attempt_) return false;
+    // Closing removes the write-ahead log: one left behind means the last user stopped
+    // without closing, maybe between a file write and its update.
+    if (!must_rebuild_ && fs_.exists(folder_ + "/" + kFileName + "-wal")) {
+        tarn::dlog() << "index: " << folder_ << "/" << kFileName << " was not closed, building it again\n";
+        must_rebuild_ = true;
+    }
     if (!must_rebuild_ && open_existing()) return true;
     if (rebuild() && open_existing()) {
         must_rebuild_ = false;

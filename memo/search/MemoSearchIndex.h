@@ -28,7 +28,9 @@ namespace memo {
 // (the server dates every package it stores now, so this is the package time there).
 //
 // The caller writes a package file first, then calls `update` (or `remove`) with the same
-// package: a crash between the two leaves the file, and a later rebuild finds it.
+// package: a crash between the two leaves the file, and the index is built again at the
+// next open (a write-ahead log left behind tells that it was not closed). Files changed
+// while no index was open are not seen: deleting the index makes the next open build it.
 //
 // Nothing here can lose a memo or stop its caller: a damaged, unreadable or unwritable
 // database is logged to the debug log, then rebuilt; while it cannot be, searches read the

@@ -111,11 +111,15 @@ TEST_F(MemoSearchIndexTest, ADamagedOrOlderIndexIsBuiltAgain) {
         {"not a database", [&] { testing_support::write_file_bytes(path, std::string(8192, 'x')); }},
         {"another version", [&] { memo::SqliteDatabase(path, false).execute("PRAGMA user_version=99"); }},
         {"emptied", [&] { testing_support::write_file_bytes(path, ""); }},
+        // Left by a program that stopped without closing it, maybe between a write and its
+        // update: the index on disk may lack that update.
+        {"not closed", [&] { testing_support::write_file_bytes(path + "-wal", ""); }},
     };
     for (const Damage& damage : damages) {
         damage.apply();
         MemoSearchIndex index(dir_.path());
         EXPECT_TRUE(index.open()) << damage.what;
+        EXPECT_EQ(index.stats().builds, 1u) << damage.what;
         EXPECT_EQ(addresses(index.search({"議事録", false, 10})),
                   std::vector<std::string>{"http://a.test/minutes"})
             << damage.what;
