@@ -9,7 +9,12 @@
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "server/ListenerThread.h"
+#include "server/NotifierThread.h"
 #include "server/ServerCore.h"
+#include "share/protocol/Exchange.h"
+#include "share/protocol/Replies.h"
+#include "share/protocol/Requests.h"
+#include "share/protocol/Tags.h"
 
 namespace server {
 
@@ -41,6 +46,7 @@ int ConnectionHandler::run() {
         stream_.set_length_limit(core_.max_request());
         // A client that stops reading its reply cannot hold the handler either.
         stream_.set_send_timeout(listener_.request_seconds());
+        committer_.reset();
         if (listener_.connection_opened(*this)) serve();
         // Reported before the socket goes, so the listener never shuts down or polls a
         // descriptor number the system may already have given to another connection.
@@ -69,7 +75,19 @@ void ConnectionHandler::serve() {
             tarn::Chunk request;
             if (!tarn::read_chunk(stream_, request)) break;
             if (!listener_.request_arrived(*this)) break;  // cut while it arrived
-            std::optional<tarn::Chunk> reply = core_.handle(request);
+            if (request.tag() == share::tag::CLID) {
+                committer_ = share::read_client_id(request);
+                if (!listener_.replied(*this)) break;
+                continue;
+            }
+            if (request.tag() == share::tag::SUBS && listener_.notifier() != nullptr) {
+                // Handed over: the listener hears that this connection closed, which for
+                // this handler it has.
+                if (subscribe(request)) break;
+                if (!listener_.replied(*this)) break;
+                continue;
+            }
+            std::optional<tarn::Chunk> reply = core_.handle(request, committer_);
             if (reply) {
                 tarn::write_chunk(stream_, *reply);
                 stream_.flush();
@@ -84,6 +102,13 @@ void ConnectionHandler::serve() {
         // reporting, so the listener's records stay true.
         tarn::dlog() << "connection ended by an exception: " << e.what() << "\n";
     }
+}
+
+bool ConnectionHandler::subscribe(tarn::Chunk& request) {
+    NotifierThread::Handover handover = listener_.notifier()->subscribe(stream_, request);
+    if (handover.taken) return true;
+    share::send_request(stream_, share::subscription_reply(handover.reply));
+    return false;
 }
 
 }  // namespace server

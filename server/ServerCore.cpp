@@ -51,7 +51,7 @@ void ServerCore::set_settings(const ServerSettings& settings) {
 
 bool ServerCore::save_all_cache() { return packages_.save_all_cache(); }
 
-std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request) {
+std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request, std::optional<std::uint32_t> committer) {
     switch (request.tag()) {
     case share::tag::QURL:
         tarn::dlog() << tarn::sjis_literal("QURLコマンドを受信\n");
@@ -61,10 +61,10 @@ std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request) {
         return on_fetch(request);
     case share::tag::CMEM:
         tarn::dlog() << tarn::sjis_literal("CMEMコマンドを受信しました\n");
-        return on_commit(request);
+        return on_commit(request, committer);
     case share::tag::DMEM:
         tarn::dlog() << tarn::sjis_literal("DMEMコマンドを受信しました\n");
-        return on_delete(request);
+        return on_delete(request, committer);
     case share::tag::SURL:
         tarn::dlog() << tarn::sjis_literal("SURLコマンドを受信しました\n");
         return on_search(request);
@@ -102,7 +102,20 @@ std::optional<tarn::Chunk> ServerCore::on_fetch(tarn::Chunk& request) {
     return reply;
 }
 
-std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request) {
+void ServerCore::report_change(const std::string& address, std::optional<std::uint32_t> committer) {
+    if (listener_ == nullptr) return;
+    try {
+        // A page never stored has nothing to report (a delete of an unknown address).
+        if (auto stored = packages_.summary(address))
+            listener_->package_changed(address, stored->time, committer);
+    } catch (const std::exception& e) {
+        // The change is stored all the same: its answer must not be lost with the notice.
+        tarn::dlog() << "change not reported: " << e.what() << "\n";
+    }
+}
+
+std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request,
+                                                 std::optional<std::uint32_t> committer) {
     try {
         memo::MemoPackage package;
         if (!share::read_package(request, package)) return share::error_reply();
@@ -110,6 +123,7 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request) {
         // sends it again.
         if (!packages_.commit(package)) return share::error_reply();
         tarn::dlog() << tarn::sjis_literal("コミット完了\n");
+        report_change(package.address, committer);
         return share::ack_reply();
     } catch (const std::exception&) {
         tarn::dlog() << "Unknown Error\n";
@@ -117,9 +131,10 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request) {
     }
 }
 
-tarn::Chunk ServerCore::on_delete(tarn::Chunk& request) {
+tarn::Chunk ServerCore::on_delete(tarn::Chunk& request, std::optional<std::uint32_t> committer) {
     std::string address = share::read_text_request(request);
     if (!packages_.treat_as_delete_package(address)) return share::error_reply();
+    report_change(address, committer);
     return share::ack_reply();
 }
 
@@ -139,8 +154,11 @@ tarn::Chunk ServerCore::on_user_list() {
 
 tarn::Chunk ServerCore::on_message_send(tarn::Chunk& request) {
     share::InstantMessage message = share::read_message_send(request);
-    tarn::ScopedLock lock(store_lock_);
-    messages_.store(message);
+    {
+        tarn::ScopedLock lock(store_lock_);
+        messages_.store(message);
+    }
+    if (listener_ != nullptr) listener_->message_waiting(message.recipient);
     return share::ack_reply();
 }
 

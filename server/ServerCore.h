@@ -8,6 +8,7 @@
 #include "foundation/fs/FileSystem.h"
 #include "foundation/net/Lock.h"
 #include "foundation/stream/Chunk.h"
+#include "server/ChangeListener.h"
 #include "server/MessageStore.h"
 #include "server/PackageStore.h"
 #include "server/ServerSettings.h"
@@ -31,8 +32,15 @@ public:
     bool save();
 
     // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
-    // Throws IOException for a malformed request: the connection is then ended.
-    std::optional<tarn::Chunk> handle(tarn::Chunk& request);
+    // Throws IOException for a malformed request: the connection is then ended. `committer`
+    // is the subscriber id a CLID named on the request's connection: the change listener
+    // leaves that subscriber out of the notice of a commit or a delete.
+    std::optional<tarn::Chunk> handle(tarn::Chunk& request,
+                                      std::optional<std::uint32_t> committer = std::nullopt);
+
+    // Told of every stored commit, delete and message from now on (null: nobody). Set
+    // before the server serves; the listener outlives the serving.
+    void set_change_listener(ChangeListener* listener) { listener_ = listener; }
 
     // Writes every cached package its file does not hold yet; false when some could not be.
     bool save_all_cache();
@@ -53,8 +61,10 @@ public:
 private:
     tarn::Chunk on_query(tarn::Chunk& request);
     std::optional<tarn::Chunk> on_fetch(tarn::Chunk& request);
-    std::optional<tarn::Chunk> on_commit(tarn::Chunk& request);
-    tarn::Chunk on_delete(tarn::Chunk& request);
+    std::optional<tarn::Chunk> on_commit(tarn::Chunk& request, std::optional<std::uint32_t> committer);
+    tarn::Chunk on_delete(tarn::Chunk& request, std::optional<std::uint32_t> committer);
+    // Tells the listener that the package of `address` changed, with its stored time.
+    void report_change(const std::string& address, std::optional<std::uint32_t> committer);
     tarn::Chunk on_search(tarn::Chunk& request);
     tarn::Chunk on_user_list();
     tarn::Chunk on_message_send(tarn::Chunk& request);
@@ -66,6 +76,7 @@ private:
     PackageStore packages_;
     UserList users_;
     MessageStore messages_;
+    ChangeListener* listener_ = nullptr;
     std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
 };
 

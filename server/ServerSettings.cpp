@@ -44,6 +44,19 @@ bool load_server_settings(const std::string& path, ServerSettings& settings) {
         else if (node.name_is("request_timeout"))
             settings.request_timeout = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
                                                         ServerSettings::kDefaultRequestTimeout);
+        else if (node.name_is("max_subscribers"))
+            settings.max_subscribers = limit_or_default(value, ServerSettings::kMaxMaxSubscribers,
+                                                        ServerSettings::kDefaultMaxSubscribers);
+        else if (node.name_is("max_subscribed_addresses"))
+            settings.max_subscribed_addresses =
+                limit_or_default(value, ServerSettings::kMaxMaxSubscribedAddresses,
+                                 ServerSettings::kDefaultMaxSubscribedAddresses);
+        else if (node.name_is("heartbeat"))
+            settings.heartbeat = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
+                                                  ServerSettings::kDefaultHeartbeat);
+        else if (node.name_is("stall_timeout"))
+            settings.stall_timeout = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
+                                                      ServerSettings::kDefaultStallTimeout);
     }
     return true;
 }
@@ -65,6 +78,15 @@ bool save_server_settings(const std::string& path, const ServerSettings& setting
             file << "\t<max_connections value=\"" << static_cast<std::int32_t>(settings.max_connections) << "\"/>\r\n";
         if (settings.request_timeout != ServerSettings::kDefaultRequestTimeout)
             file << "\t<request_timeout value=\"" << static_cast<std::int32_t>(settings.request_timeout) << "\"/>\r\n";
+        auto limit = [&file](const char* name, int value, int fallback) {
+            if (value != fallback)
+                file << "\t<" << name << " value=\"" << static_cast<std::int32_t>(value) << "\"/>\r\n";
+        };
+        limit("max_subscribers", settings.max_subscribers, ServerSettings::kDefaultMaxSubscribers);
+        limit("max_subscribed_addresses", settings.max_subscribed_addresses,
+              ServerSettings::kDefaultMaxSubscribedAddresses);
+        limit("heartbeat", settings.heartbeat, ServerSettings::kDefaultHeartbeat);
+        limit("stall_timeout", settings.stall_timeout, ServerSettings::kDefaultStallTimeout);
         file << "</vantord>\r\n";
         return file.commit();
     } catch (const tarn::IOException&) {

@@ -241,11 +241,9 @@ bool EditCommands::paste_object(PageLayer& layer, std::unique_ptr<memo::MemoObje
     if (target == nullptr || object == nullptr) return false;
     memo::MemoPackage* package = layer.store().package_for(target->url, true);
     if (package == nullptr) return false;
-    // Centred on the frame, in page coordinates from the document's top.
     const memo::Rect bounds = object->GetBounds();
-    const std::int32_t dx = (target->frame_rect.right - target->frame_rect.left) / 2 - (bounds.left + bounds.right) / 2;
-    const std::int32_t dy = (target->frame_rect.bottom - target->frame_rect.top) / 2 - (bounds.top + bounds.bottom) / 2;
-    object->MoveBy(dx, dy);
+    const memo::Point centre = paste_point(*target, host_.pointer());
+    object->MoveBy(centre.x - (bounds.left + bounds.right) / 2, centre.y - (bounds.top + bounds.bottom) / 2);
     layer.edits().add_pasted(*package, std::move(object));
     layer.Redraw();
     host_.tool_services().switch_mode(EditMode::Select);
@@ -268,7 +266,7 @@ void EditCommands::paste() {
                 // Select mode first: entering it clears the selection the photo gets.
                 const FrameDocument copy = *target;
                 host_.tool_services().switch_mode(EditMode::Select);
-                done = insert_photo_from_picture(*layer, *picture, copy).has_value();
+                done = insert_photo_from_picture(*layer, *picture, copy, host_.pointer()).has_value();
             }
         } else if (clipboard.has_text()) {
             if (browsing()) host_.page_command(EditCommand::Paste);

@@ -63,6 +63,10 @@ bool ShareClient::connect(int reply_wait) {
 
 void ShareClient::disconnect() { stream_.close(); }
 
+void ShareClient::name_committer() {
+    if (subscriber_id_) send_request(stream_, client_id_request(*subscriber_id_));
+}
+
 ShareClient::QueryResult ShareClient::query(const AddressQuery& query) {
     QueryResult result;
     if (!connect(kShortReplyWait)) return result;
@@ -110,6 +114,7 @@ ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
     if (!connect(kShortReplyWait)) return result;
     tarn::dlog() << "Commit Start\n";
     try {
+        name_committer();
         send_request(stream_, package_fetch_request(package.address));
         tarn::Chunk reply;
         if (receive_reply(stream_, kShortReplyWait, reply)) {
@@ -143,6 +148,7 @@ bool ShareClient::delete_package(std::string_view address) {
     bool success = false;
     if (!connect(kShortReplyWait)) return false;
     try {
+        name_committer();
         send_request(stream_, package_delete_request(address));
         tarn::Chunk reply;
         if (receive_reply(stream_, kShortReplyWait, reply) && reply_is(reply, {tag::ACKM})) {

@@ -154,6 +154,11 @@ void protocol_seeds() {
             chunk_bytes(share::search_request({share::kSearchMemoText, 0, 0, "ab", 0, 500})));
     put("request", "users", chunk_bytes(share::user_list_request()));
     put("request", "send", chunk_bytes(share::message_send_request({"taro", "hanako", "hi"})));
+    // A subscription, a committer's name, then a new set on the same connection.
+    put("request", "subscribe",
+        chunk_bytes(share::subscription_request({1, "taro", {"http://a/", "http://b/"}})) +
+            chunk_bytes(share::client_id_request(7)) +
+            chunk_bytes(share::subscription_request({2, "", {"http://a/"}})));
     memo::MemoPackage package;
     fill_with_every_kind(package);
     // A commit, then a fetch of what it stored, in one connection.
@@ -165,6 +170,12 @@ void protocol_seeds() {
     put("reply", "search", chunk_bytes(share::search_reply({{"http://a/", 7}, {"http://b/", 8}})));
     put("reply", "users", chunk_bytes(share::user_list_reply({"taro", "hanako"})));
     put("reply", "messages", chunk_bytes(share::message_list_reply({{"taro", "hanako", "hi"}})));
+    // What a notice connection carries, in one stream.
+    put("reply", "notices",
+        chunk_bytes(share::subscription_reply({share::SubscriptionStatus::Subscribed, 7, 30, 256, 3})) +
+            chunk_bytes(share::package_change_notice({"http://a/", 9})) +
+            chunk_bytes(share::message_waiting_notice()) + chunk_bytes(share::heartbeat_notice()) +
+            chunk_bytes(share::resync_notice()));
 }
 
 void picture_seeds() {

@@ -110,6 +110,35 @@ TEST(ServerSettingsFile, ConnectionLimitsAreWrittenOnlyWhenChangedAndBadOnesFall
     }
 }
 
+TEST(ServerSettingsFile, NoticeLimitsRoundTripAndBadOnesFallBack) {
+    TempDir dir;
+    ServerSettings settings;
+    ASSERT_TRUE(save_server_settings(dir.file("vantord.xml"), settings));
+    EXPECT_EQ(read_file_bytes(dir.file("vantord.xml")).find("heartbeat"), std::string::npos)
+        << "defaults are not written";
+    settings.max_subscribers = 3;
+    settings.max_subscribed_addresses = 4;
+    settings.heartbeat = 1;
+    settings.stall_timeout = 2;
+    ASSERT_TRUE(save_server_settings(dir.file("vantord.xml"), settings));
+    ServerSettings back;
+    ASSERT_TRUE(load_server_settings(dir.file("vantord.xml"), back));
+    EXPECT_EQ(back.max_subscribers, 3);
+    EXPECT_EQ(back.max_subscribed_addresses, 4);
+    EXPECT_EQ(back.heartbeat, 1);
+    EXPECT_EQ(back.stall_timeout, 2);
+
+    testing_support::write_file_bytes(
+        dir.file("bad.xml"),
+        "<vantord><max_subscribers value=\"1000001\"/><max_subscribed_addresses "
+        "value=\"65537\"/><heartbeat value=\"0\"/><stall_timeout value=\"x\"/></vantord>");
+    ASSERT_TRUE(load_server_settings(dir.file("bad.xml"), back));
+    EXPECT_EQ(back.max_subscribers, ServerSettings::kDefaultMaxSubscribers);
+    EXPECT_EQ(back.max_subscribed_addresses, ServerSettings::kDefaultMaxSubscribedAddresses);
+    EXPECT_EQ(back.heartbeat, ServerSettings::kDefaultHeartbeat);
+    EXPECT_EQ(back.stall_timeout, ServerSettings::kDefaultStallTimeout);
+}
+
 TEST(UserListTest, ForgetsAfterThirtyDaysAndKeepsDatesInItsFile) {
     Clock clock;
     UserList users;

@@ -247,6 +247,20 @@ TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
     }
 }
 
+// The notice connection heard MWAT: the next round polls although check_time is far off.
+TEST(ShareWorker, AWaitingMessagePollsAtOnce) {
+    FakeShareServer server(replies({{share::tag::QMSG, bytes_of(share::message_list_reply({{"ann", "bob", "hi"}}))}}));
+    CountingPoster poster;
+    ShareWorker worker(poster, settings_for(server.port()));
+    ASSERT_TRUE(worker.start());
+    testing_support::settle(worker);
+    EXPECT_TRUE(server.requests().empty()) << "no poll before its time";
+    worker.poll_messages_soon();
+    ASSERT_TRUE(eventually([&] { return poster.messages.load() == 1; }));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(worker.stop());
+}
+
 TEST(ShareWorker, StatusShowsTheKindOfRequestAtWork) {
     struct Case {
         const char* name;
