@@ -12,6 +12,7 @@
 #include "foundation/net/Lock.h"
 #include "memo/MemoPackage.h"
 #include "memo/PackageCache.h"
+#include "memo/search/MemoSearchIndex.h"
 #include "server/ServerSettings.h"
 #include "share/protocol/SearchEntry.h"
 #include "share/protocol/SearchQuery.h"
@@ -55,13 +56,17 @@ public:
     // is none.
     bool treat_as_delete_package(const std::string& address);
     // Reads every package file: by time (modes 0-2) or by address text (mode 3). Cached
-    // packages answer for their files.
+    // packages answer for their files. Memo text (mode 4) is looked up in the search index
+    // of the package folder, which every written file updates.
     std::vector<share::SearchEntry> search(const share::SearchQuery& query);
     // Writes every cached package whose file is not up to date (the cache stays). False
     // when some could not be written.
     bool save_all_cache();
     // Removes what interrupted writes left in the package folder (at start-up).
     std::size_t remove_temporary_files();
+    // Opens the memo text index, building it from the package files when it is missing or
+    // outdated (at start-up; otherwise the first commit or search would wait for it).
+    void open_search_index();
 
     // For tests and the debug log.
     std::string package_path(const std::string& address);
@@ -88,6 +93,7 @@ private:
     memo::PackageCache cache_;  // guarded by the store lock, but for `write_file` and `read`
     std::map<const Entry*, std::shared_ptr<const std::string>> wire_;  // guarded by the store lock
     std::array<std::mutex, 64> file_locks_;  // one writer per file: by hash of the address
+    memo::MemoSearchIndex index_;  // its own lock; updated after each file write, under its file lock
 };
 
 }  // namespace server

@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     core.load();
     // What a crash left of interrupted writes is never a package.
     core.remove_temporary_files();
+    core.packages().open_search_index();
     server::ServerSettings settings = core.settings();
     const int port = options->port.value_or(settings.port);
 

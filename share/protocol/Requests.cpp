@@ -67,6 +67,9 @@ tarn::Chunk search_request(const SearchQuery& query) {
         out << query.time << query.days << '\n';
     } else if (query.mode == kSearchText) {
         tarn::write_string(out, query.text);
+    } else if (query.mode == kSearchMemoText) {
+        tarn::write_string(out, query.text);
+        out << query.flags << query.max_results;
     }
     return request;
 }
@@ -80,6 +83,10 @@ SearchQuery read_search(tarn::Chunk& request) {
         query.days = in.u32();
     } else if (query.mode == kSearchText) {
         query.text = in.string();
+    } else if (query.mode == kSearchMemoText) {
+        query.text = in.string();
+        query.flags = in.u32();
+        query.max_results = in.u32();
     }
     return query;
 }

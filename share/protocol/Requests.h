@@ -40,7 +40,7 @@ tarn::Chunk package_commit_request(const memo::MemoPackage& package);
 tarn::Chunk package_commit_request(const tarn::Chunk& package);
 
 // SURL: u32 mode; modes 0 to 2: time, u32 day count, newline byte; mode 3: string text;
-// any other mode: nothing more.
+// mode 4: string text, u32 flags, u32 max results; any other mode: nothing more.
 tarn::Chunk search_request(const SearchQuery& query);
 // Reads the mode and the fields of that mode (not the trailing newline); an unknown mode
 // reads nothing more and yields no results on the server.

@@ -22,6 +22,7 @@
 #include "foundation/image/TgaCodec.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/stream/MemoryStream.h"
+#include "foundation/util/ShiftJis.h"
 #include "fuzz/MemoryKeyStore.h"
 #include "memo/EffectObject.h"
 #include "memo/MemoFile.h"
@@ -148,6 +149,9 @@ void protocol_seeds() {
     put("request", "poll", chunk_bytes(share::message_poll_request("taro")));
     put("request", "search-days", chunk_bytes(share::search_request({share::kSearchDays, 86400, 3, {}})));
     put("request", "search-text", chunk_bytes(share::search_request({share::kSearchText, 0, 1, "a"})));
+    put("request", "search-memo-text",
+        chunk_bytes(share::search_request({share::kSearchMemoText, 0, 0, tarn::to_sjis("議事録 \"x*"), 1, 10})) +
+            chunk_bytes(share::search_request({share::kSearchMemoText, 0, 0, "ab", 0, 500})));
     put("request", "users", chunk_bytes(share::user_list_request()));
     put("request", "send", chunk_bytes(share::message_send_request({"taro", "hanako", "hi"})));
     // A subscription, a committer's name, then a new set on the same connection.

@@ -67,6 +67,13 @@ TEST(Protocol, RequestAndReplyBytesAreFixed) {
     cases.push_back({"SURL mode 0", share::search_request(day),
                      "SURL"s + le32(17) + le32(0) + "\x08\x07\x06\x05\x04\x03\x02\x01"s + le32(1) + "\n"});
     cases.push_back({"SURL mode 3", share::search_request(text), "SURL"s + le32(12) + le32(3) + str("memo")});
+    share::SearchQuery memo_text;
+    memo_text.mode = share::kSearchMemoText;
+    memo_text.text = "\x8b\x63&#128578;";
+    memo_text.flags = share::kSearchAuthors;
+    memo_text.max_results = 500;
+    cases.push_back({"SURL mode 4", share::search_request(memo_text),
+                     "SURL"s + le32(27) + le32(4) + str("\x8b\x63&#128578;") + le32(1) + le32(500)});
     cases.push_back({"GMEM empty address", share::package_fetch_request(""), "GMEM"s + le32(4) + le32(0)});
     cases.push_back({"QURL", share::address_query_request({"a", -1, true}),
                      "QURL"s + le32(14) + str("a") + le64(-1) + "\x01"});
@@ -153,6 +160,14 @@ TEST(Protocol, RequestsReadBackTheirFields) {
     share::SearchQuery text{share::kSearchText, 0, 0, "Example"};
     search = parse(wire(share::search_request(text)));
     EXPECT_EQ(share::read_search(search).text, "Example");
+
+    share::SearchQuery memo_text{share::kSearchMemoText, 0, 0, "\x8b\x63\x8e\x96", 0xFFFFFFFE, 0xFFFFFFFF};
+    search = parse(wire(share::search_request(memo_text)));
+    back = share::read_search(search);
+    EXPECT_EQ(back.mode, share::kSearchMemoText);
+    EXPECT_EQ(back.text, "\x8b\x63\x8e\x96");
+    EXPECT_EQ(back.flags, 0xFFFFFFFEu) << "unknown flags are kept for the server to ignore";
+    EXPECT_EQ(back.max_results, 0xFFFFFFFFu) << "the server, not the reader, caps the count";
 
     // An unknown mode carries nothing more and reads nothing more.
     Chunk unknown = raw(share::tag::SURL, le32(9) + "junk");
@@ -253,6 +268,8 @@ TEST(Protocol, EveryTruncatedPayloadIsMalformed) {
     cases.push_back({"SURL days", share::search_request({share::kSearchDays, 1, 3, ""}), 16,
                      [](Chunk& c) { share::read_search(c); }});
     cases.push_back({"SURL text", share::search_request({share::kSearchText, 0, 0, "abc"}), 11,
+                     [](Chunk& c) { share::read_search(c); }});
+    cases.push_back({"SURL memo text", share::search_request({share::kSearchMemoText, 0, 0, "abc", 1, 20}), 19,
                      [](Chunk& c) { share::read_search(c); }});
     cases.push_back({"IMSG", share::message_send_request({"a", "bb", "ccc"}), 18,
                      [](Chunk& c) { share::read_message_send(c); }});
