@@ -13,13 +13,28 @@ namespace {
 constexpr std::int32_t kDefaultTextSize = 2;
 }  // namespace
 
+namespace {
+
+// The writer's key of the unsent list (no store key is empty).
+const std::string kUnsentKey;
+
+}  // namespace
+
 LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs)
-    : host_(host), cache_(fs, std::move(folder)) {
+    : host_(host),
+      cache_(fs, std::move(folder)),
+      writer_([this](const std::string& path, const std::string& bytes) {
+          // Runs on the writer thread: only the file system is touched.
+          if (bytes.empty()) return !cache_.fs().exists(path) || cache_.fs().remove(path);
+          return cache_.write_file(path, bytes);
+      }) {
     cache_.remove_temporary_files();
     for (std::string& address : read_unsent_list(cache_.fs(), cache_.folder())) unsent_.insert(std::move(address));
+    unsent_written_.assign(unsent_.begin(), unsent_.end());
 }
 
-LocalMemoStore::~LocalMemoStore() = default;
+// The writer finishes what was handed to it before it goes.
+LocalMemoStore::~LocalMemoStore() { *alive_ = false; }
 
 std::string LocalMemoStore::store_address(std::string_view address) { return memo::store_address(address); }
 
@@ -41,9 +56,15 @@ MemoPackage* LocalMemoStore::package_for(std::string_view address, bool create) 
         cached->package->cache_time = now();
         return cached->package.get();
     }
+    auto miss = misses_.find(key);
+    const bool known_missing = miss != misses_.end() && now() - miss->second < kMissLifetime;
+    if (known_missing && !create) return nullptr;
     std::string owned_key(key);
-    if (MemoPackage* loaded = load_file(owned_key)) return loaded;
+    if (!known_missing) {
+        if (MemoPackage* loaded = load_file(owned_key)) return loaded;
+    }
     if (!create) return nullptr;
+    misses_.erase(owned_key);
     tarn::dlog() << "CreateNewPkg\n";
     auto package = std::make_unique<MemoPackage>();
     package->address = owned_key;
@@ -57,14 +78,28 @@ MemoPackage* LocalMemoStore::package_for(std::string_view address, bool create) 
     package->time = now();
     package->cache_time = now();
     package->mark_modified();
-    return cache_.insert(std::move(owned_key), std::move(package)).package.get();
+    // A new package object: whatever was derived from an earlier one under this key is old.
+    notice_.bump(owned_key, false);
+    // Written only once something is drawn into it (`changed`): an empty new package on disk
+    // would read as a deletion record.
+    PackageCache::Entry& entry = cache_.insert(std::move(owned_key), std::move(package));
+    entry.saved_version = entry.version;
+    return entry.package.get();
 }
 
 MemoPackage* LocalMemoStore::load_file(const std::string& key) {
     PackageCache::Entry* entry = nullptr;
     PackageCache::Load result = cache_.load(key, &entry);
     if (result == PackageCache::Load::Damaged) tarn::dlog() << "Load Failed\n";
-    if (result != PackageCache::Load::Loaded) return nullptr;
+    if (result != PackageCache::Load::Loaded) {
+        // Moved aside when damaged: either way there is no file to read next time.
+        if (result == PackageCache::Load::Missing || !cache_.fs().exists(package_path(key))) {
+            if (misses_.size() >= kMaxMisses) misses_.clear();
+            misses_[key] = now();
+        }
+        return nullptr;
+    }
+    notice_.bump(key, false);
     MemoPackage& package = *entry->package;
     if (auto unsent = unsent_.find(key); unsent != unsent_.end()) {
         package.mark_modified();
@@ -72,10 +107,11 @@ MemoPackage* LocalMemoStore::load_file(const std::string& key) {
     }
     if (package.object_count() == 0) {
         tarn::dlog() << package.address << tarn::sjis_literal("消去情報を発見しました\n");
-        if (now() - package.time > kDeletionLifetime) {
+        if (now() - package.time > kDeletionLifetime && !writer_.busy(key)) {
             tarn::dlog() << package.address << tarn::sjis_literal("タイムアウトしているので削除しました\n");
             cache_.fs().remove(package_path(key));
             cache_.erase(*entry);
+            misses_[key] = now();
             return nullptr;
         }
     }
@@ -87,16 +123,20 @@ MemoPackage* LocalMemoStore::load_file(const std::string& key) {
 }
 
 void LocalMemoStore::expire_cache() {
+    take_written();
     Time current = now();
     auto& entries = cache_.entries();
     for (std::size_t i = entries.size(); i-- > 0;) {
         PackageCache::Entry& entry = *entries[i];
         if (current - entry.package->cache_time < kCacheLifetime) continue;
-        // Tools change packages in place, so every package is written as it leaves; one
-        // that cannot be written stays until it can.
-        if (!cache_.save(entry)) continue;
-        if (sharing_ && entry.package->modified) unsent_.insert(entry.key);
+        // A package leaves written: a write still on its way keeps it here until it is done
+        // (a second writer of one file could put an older version last), one that fails
+        // until it can be written.
+        if (writer_.busy(entry.key) || !cache_.save(entry)) continue;
+        if (sharing_ && entry.package->modified && !host_.is_private(entry.package->address))
+            unsent_.insert(entry.key);
         tarn::dlog() << entry.package->address << tarn::sjis_literal(" キャッシュから削除しました\n");
+        notice_.bump(entry.key, false);
         cache_.erase(entry);
     }
 }
@@ -108,16 +148,25 @@ void LocalMemoStore::drop_package(MemoPackage& package) {
     package.time = now();
     package.address = address;
     package.cache_time = cache_time;
-    if (PackageCache::Entry* entry = cache_.find(store_key(address)); entry && entry->package.get() == &package) {
-        ++entry->version;
-        cache_.save(*entry);
-    } else {
-        cache_.write_file(cache_.path_for(store_key(address)), PackageCache::bytes_of(package));
-    }
+    // The deletion record is written like any change.
+    changed(address);
     if (!host_.is_private(address)) host_.queue_server_delete(address);
 }
 
+void LocalMemoStore::remove_object(MemoPackage& package, const MemoObject* object) {
+    package.remove_object(object);
+    package.time = now();
+    package.mark_modified();
+    if (package.object_count() == 0)
+        drop_package(package);
+    else
+        changed(package.address);
+}
+
 bool LocalMemoStore::save_all() {
+    // What the writer holds goes first: nothing here may be overtaken by an older version.
+    writer_.drain();
+    take_written();
     bool all = true;
     for (const auto& entry : cache_.entries()) {
         if (entry->package->address.empty()) continue;
@@ -126,12 +175,95 @@ bool LocalMemoStore::save_all() {
             all = false;
         }
     }
+    unsent_written_ = unsent_keys();
+    return write_unsent_list(cache_.fs(), cache_.folder(), unsent_written_) && all;
+}
+
+std::vector<std::string> LocalMemoStore::unsent_keys() const {
     std::vector<std::string> unsent(unsent_.begin(), unsent_.end());
     for (const auto& entry : cache_.entries())
         if (sharing_ && entry->package->modified && !entry->package->address.empty() &&
-            !host_.is_private(entry->package->address))
+            !host_.is_private(entry->package->address) && !unsent_.count(entry->key))
             unsent.push_back(entry->key);
-    return write_unsent_list(cache_.fs(), cache_.folder(), unsent) && all;
+    return unsent;
+}
+
+void LocalMemoStore::changed(std::string_view address) {
+    const std::string_view key = store_key(address);
+    if (key.empty()) return;
+    notice_.bump(key, true);
+    mark_unsaved(key);
+    schedule_notice();
+}
+
+void LocalMemoStore::rewrite(std::string_view address) {
+    const std::string_view key = store_key(address);
+    if (!key.empty()) mark_unsaved(key);
+}
+
+void LocalMemoStore::mark_unsaved(std::string_view key) {
+    if (auto miss = misses_.find(key); miss != misses_.end()) misses_.erase(miss);
+    if (PackageCache::Entry* entry = cache_.find(key)) ++entry->version;
+    schedule_write(kWriteDelayMs);
+}
+
+void LocalMemoStore::schedule_notice() {
+    if (notice_scheduled_) return;
+    notice_scheduled_ = true;
+    host_.run_later(0, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        notice_scheduled_ = false;
+        notice_.deliver();
+    });
+}
+
+void LocalMemoStore::schedule_write(unsigned delay_ms) {
+    if (write_scheduled_) return;
+    write_scheduled_ = true;
+    host_.run_later(delay_ms, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        write_scheduled_ = false;
+        // Behind (a write on its way, or one that failed): look again a moment later.
+        if (write_changes()) schedule_write(kWriteDelayMs);
+    });
+}
+
+void LocalMemoStore::take_written() {
+    for (const PackageWriter::Done& done : writer_.collect()) {
+        if (!done.ok || done.key == kUnsentKey) continue;
+        if (PackageCache::Entry* entry = cache_.find(done.key))
+            entry->saved_version = std::max(entry->saved_version, done.version);
+    }
+}
+
+bool LocalMemoStore::write_changes() {
+    take_written();
+    bool behind = false;
+    for (const auto& entry : cache_.entries()) {
+        if (!entry->unsaved() || entry->package->address.empty()) continue;
+        behind = true;
+        // One version at a time: the next goes once the writer is done with this key.
+        if (writer_.busy(entry->key)) continue;
+        writer_.submit(entry->key, cache_.path_for(entry->key), PackageCache::bytes_of(*entry->package),
+                       entry->version);
+    }
+    std::vector<std::string> unsent = unsent_keys();
+    if (unsent != unsent_written_) {
+        if (writer_.busy(kUnsentKey)) {
+            behind = true;
+        } else {
+            writer_.submit(kUnsentKey, cache_.folder() + "/" + kUnsentFileName,
+                           unsent.empty() ? std::string() : encode_unsent_list(unsent), ++unsent_version_);
+            unsent_written_ = std::move(unsent);
+        }
+    }
+    return behind;
+}
+
+void LocalMemoStore::flush_now() {
+    write_changes();
+    writer_.drain();
+    take_written();
 }
 
 std::size_t LocalMemoStore::load_unsent() {
@@ -148,6 +280,7 @@ std::size_t LocalMemoStore::load_unsent() {
 
 void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& received) {
     for (const MemoPackage* theirs : received) {
+        if (host_.is_private(store_address(theirs->address))) continue;
         if (MemoPackage* ours = package_for(theirs->address, false)) {
             if (ours->modified) {
                 // Changes not yet on the server must survive: merge as a commit does, and
@@ -160,6 +293,7 @@ void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& recei
             } else if (ours->time == theirs->time) {
                 ours->time_from_server = true;
             }
+            changed(theirs->address);
             continue;
         }
         if (MemoPackage* created = package_for(theirs->address, true)) {
@@ -168,12 +302,13 @@ void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& recei
             // re-date the server's copy and make every other browser fetch it again.
             created->modified = false;
             created->time_from_server = true;
+            changed(theirs->address);
         }
     }
-    host_.redraw_active_view();
 }
 
 void LocalMemoStore::apply_commit(const MemoPackage& stored, const std::vector<ObjectId>& sent) {
+    if (host_.is_private(store_address(stored.address))) return;
     MemoPackage* ours = package_for(stored.address, false);
     if (ours == nullptr) {
         // Gone locally meanwhile (an expired deletion record): mirror what the server has.
@@ -181,6 +316,7 @@ void LocalMemoStore::apply_commit(const MemoPackage& stored, const std::vector<O
             created->assign(stored);
             created->modified = false;
             created->time_from_server = stored.time_from_server;
+            changed(stored.address);
         }
         return;
     }
@@ -191,6 +327,7 @@ void LocalMemoStore::apply_commit(const MemoPackage& stored, const std::vector<O
         ours->time = stored.time;
         ours->time_from_server = stored.time_from_server;
         ours->modified = false;
+        changed(stored.address);
         return;
     }
     // Changed since: every local change stays (and is sent by the next commit); only what
@@ -201,8 +338,7 @@ void LocalMemoStore::apply_commit(const MemoPackage& stored, const std::vector<O
         if (std::find(sent.begin(), sent.end(), theirs->id()) != sent.end()) continue;  // deleted here since
         ours->add_object(theirs->Clone());
     }
+    changed(stored.address);
 }
-
-void LocalMemoStore::redraw() { host_.redraw_active_view(); }
 
 }  // namespace memo

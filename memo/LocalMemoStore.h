@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -7,8 +8,11 @@
 #include <vector>
 
 #include "foundation/fs/FileSystem.h"
+#include "memo/ChangeNotice.h"
 #include "memo/MemoPackage.h"
 #include "memo/PackageCache.h"
+#include "memo/PackageWriter.h"
+#include "memo/StoreAddress.h"
 #include "memo/StoreHost.h"
 
 namespace memo {
@@ -18,11 +22,25 @@ namespace memo {
 // without objects, dated at the deletion) for one day. A package leaves the cache only
 // after its file was written; a file that cannot be read is moved into "damaged" inside
 // the memo folder, never deleted. Which pages have changes the server has not stored yet
-// (`MemoPackage::modified`) outlives the cache and the run (`UnsentList.h`). UI thread only.
+// (`MemoPackage::modified`) outlives the cache and the run (`UnsentList.h`).
+//
+// Every change of a package is announced with `changed` (or, for what only the file needs,
+// `rewrite`): the key's generation goes up, subscribers of the change notice hear of it from
+// the main loop, and the package's file (with the unsent list) is written within a second,
+// off the user-interface thread, so a crash loses at most the last second of work. Pages
+// without a memo file are remembered, so asking about them again costs no disk access.
+// UI thread only.
 class LocalMemoStore {
 public:
     static constexpr Time kCacheLifetime = 2 * 60;
     static constexpr Time kDeletionLifetime = 24 * 60 * 60;
+    // A change reaches its file this long after it was made, at the latest (when the disk
+    // works); failed writes are tried again this often.
+    static constexpr unsigned kWriteDelayMs = 1000;
+    // A page found without a memo file is taken for one without memos this long (seconds)
+    // before the disk is asked again.
+    static constexpr Time kMissLifetime = 30;
+    using Generation = ChangeNotice::Generation;
 
     // Removes what interrupted writes left in the folder; reads which pages were left unsent.
     LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs = tarn::FileSystem::real());
@@ -41,6 +59,10 @@ public:
     // Deletes the memo of a page: empties the package, dates it now, writes the deletion
     // record and, outside the private area, queues the deletion on the server.
     void drop_package(MemoPackage& package);
+    // The one rule of removing an object (a delete, an erase, an undone add, a clear): the
+    // object leaves its package as a local change, dated now and counted, and a package left
+    // without objects is the deletion of the page's memo (`drop_package`).
+    void remove_object(MemoPackage& package, const MemoObject* object);
     // Writes every cached package with an address; failures are logged, the rest go on.
     // Then records the pages still unsent (modified and not private, cached or not). False
     // when some package or that record could not be written (the package stays cached).
@@ -55,16 +77,28 @@ public:
     // Merges packages delivered by the share client: a missing one is created, an older
     // unmodified one becomes a mirror of the received one and takes its (the server's)
     // time; a modified one merges it (`merge_server_copy`) and stays modified, so no local
-    // change is lost. Redraws the active view.
+    // change is lost. Packages of private pages are never written from a reply.
     void apply_received(const std::vector<const MemoPackage*>& received);
     // Applies a commit the server stored: `stored` is its copy (its `revision` the local
     // revision the commit sent), `sent` the ids of the objects the commit sent. Unchanged
     // since, the local package becomes that copy, takes its time and is no longer modified;
     // changed since, it keeps every local change, stays modified, and gains the objects
-    // others stored. Does not redraw.
+    // others stored. A private page's is ignored.
     void apply_commit(const MemoPackage& stored, const std::vector<ObjectId>& sent);
-    // Redraws the active view (after commits were applied).
-    void redraw();
+
+    // The package of `address` changed (its objects, or what they show): its generation goes
+    // up, subscribers hear of it, its file is written soon.
+    void changed(std::string_view address);
+    // Only the package's file needs writing again (a new thumbnail): nobody is told.
+    void rewrite(std::string_view address);
+    // The generation of the memos of `address` (its store key); 0 when they never changed.
+    Generation generation(std::string_view address) const { return notice_.generation(store_key(address)); }
+    // Subscribers hear the store key of every change, from the main loop.
+    [[nodiscard]] ChangeNotice::Subscription subscribe(ChangeNotice::Handler handler) {
+        return notice_.subscribe(std::move(handler));
+    }
+    // Writes what changed now (normally a moment after the change) and waits for it.
+    void flush_now();
 
     // The cached packages, in the order they entered the cache.
     std::vector<MemoPackage*> cached() const;
@@ -73,6 +107,14 @@ public:
 private:
     MemoPackage* load_file(const std::string& store_address);
     void expire_cache();
+    void mark_unsaved(std::string_view key);
+    void schedule_write(unsigned delay_ms);
+    void schedule_notice();
+    // Hands every package whose file is behind to the writer, and the unsent list when it
+    // changed; notes what the writer finished. True when something is still not on disk.
+    bool write_changes();
+    void take_written();
+    std::vector<std::string> unsent_keys() const;
 
     StoreHost& host_;
     mutable PackageCache cache_;
@@ -80,6 +122,21 @@ private:
     // their file is loaded.
     std::set<std::string, std::less<>> unsent_;
     bool sharing_ = true;
+    ChangeNotice notice_;
+    // Store keys known to have no file, with when that was found: the disk is not asked
+    // again for a while (pages without memos are looked up at every scroll and drag), or
+    // until the store makes one. A file put into the folder from outside (a synchronised
+    // folder) is seen after kMissLifetime. Bounded: forgotten past kMaxMisses.
+    static constexpr std::size_t kMaxMisses = 4096;
+    std::map<std::string, Time, std::less<>> misses_;
+    PackageWriter writer_;
+    // The unsent list as the file holds it, or as last handed to the writer.
+    std::vector<std::string> unsent_written_;
+    std::uint64_t unsent_version_ = 0;
+    bool write_scheduled_ = false;
+    bool notice_scheduled_ = false;
+    // Cleared when the store goes, so that a task still scheduled finds nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace memo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,9 @@ public:
     virtual void queue_server_delete(const std::string& address) = 0;
     // The share setting that makes positions follow the server.
     virtual bool positions_follow_server() const = 0;
-    // Redraws the active tab after received packages were applied.
-    virtual void redraw_active_view() = 0;
+    // Runs `task` once on the user-interface thread, from its main loop, `delay_ms` from
+    // now (0: as soon as the loop is idle). Never from within this call.
+    virtual void run_later(unsigned delay_ms, std::function<void()> task) = 0;
 };
 
 }  // namespace memo

@@ -10,7 +10,12 @@
 #include "foundation/stream/IOException.h"
 #include "server/ConnectionState.h"
 #include "server/ListenerThread.h"
+#include "server/NotifierThread.h"
 #include "server/ServerCore.h"
+#include "share/protocol/Exchange.h"
+#include "share/protocol/Replies.h"
+#include "share/protocol/Requests.h"
+#include "share/protocol/Tags.h"
 
 namespace server {
 
@@ -71,6 +76,18 @@ void ConnectionHandler::serve() {
             tarn::Chunk request;
             if (!tarn::read_chunk(stream_, request)) break;
             if (!listener_.request_arrived(*this)) break;  // cut while it arrived
+            if (request.tag() == share::tag::CLID) {
+                connection.committer = share::read_client_id(request);
+                if (!listener_.replied(*this)) break;
+                continue;
+            }
+            if (request.tag() == share::tag::SUBS && listener_.notifier() != nullptr) {
+                // Handed over: the listener hears that this connection closed, which for
+                // this handler it has.
+                if (subscribe(request)) break;
+                if (!listener_.replied(*this)) break;
+                continue;
+            }
             std::optional<tarn::Chunk> reply = core_.handle(request, connection);
             if (reply) {
                 tarn::write_chunk(stream_, *reply);
@@ -86,6 +103,13 @@ void ConnectionHandler::serve() {
         // reporting, so the listener's records stay true.
         tarn::dlog() << "connection ended by an exception: " << e.what() << "\n";
     }
+}
+
+bool ConnectionHandler::subscribe(tarn::Chunk& request) {
+    NotifierThread::Handover handover = listener_.notifier()->subscribe(stream_, request);
+    if (handover.taken) return true;
+    share::send_request(stream_, share::subscription_reply(handover.reply));
+    return false;
 }
 
 }  // namespace server

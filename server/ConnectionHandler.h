@@ -1,15 +1,21 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "foundation/net/SocketStream.h"
 #include "foundation/net/WorkerThread.h"
+#include "foundation/stream/Chunk.h"
 
 namespace server {
 
 class ServerCore;
 class ListenerThread;
+class NotifierThread;
 
 // A thread that accepts a connection and serves it until the client closes it (or sends a
-// malformed or oversized request, or is cut by the listener), then accepts the next. The
+// malformed or oversized request, or is cut by the listener, or the connection becomes a
+// notice connection and goes to the notifier thread), then accepts the next. The
 // thread that accepts is the one that serves: no hand-over between threads on the way of a
 // request. It reports every step to the listener, which keeps enough of them waiting, cuts
 // connections that keep it waiting too long, and joins those that end.
@@ -36,6 +42,9 @@ protected:
 
 private:
     void serve();
+    // The connection-level requests: CLID (remembered, never answered) and SUBS (answered
+    // here when refused). True when the connection went to the notifier.
+    bool subscribe(tarn::Chunk& request);
 
     ServerCore& core_;
     ListenerThread& listener_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/stream/DebugLog.h"
+#include "foundation/util/DisplayText.h"
 #include "foundation/util/FileName.h"
 #include "foundation/util/Hash.h"
 #include "foundation/util/ShiftJis.h"
@@ -13,12 +14,17 @@ namespace server {
 
 FilePackageStore::FilePackageStore(const ServerSettings& settings, tarn::Lock& store_lock,
                                    tarn::FileSystem& fs)
-    : settings_(settings), store_lock_(store_lock), cache_(fs, settings.cache_path) {}
+    : settings_(settings),
+      store_lock_(store_lock),
+      cache_(fs, settings.cache_path),
+      index_(settings.cache_path, {}, fs) {}
 
 FilePackageStore::~FilePackageStore() = default;
 
 void FilePackageStore::follow_folder_setting() {
-    if (cache_.folder() != settings_.cache_path) cache_.set_folder(settings_.cache_path);
+    if (cache_.folder() == settings_.cache_path) return;
+    cache_.set_folder(settings_.cache_path);
+    index_.set_folder(settings_.cache_path);
 }
 
 std::string FilePackageStore::package_path(const std::string& address) {
@@ -120,6 +126,8 @@ bool FilePackageStore::write_back(const std::string& address, std::uint64_t vers
     std::shared_ptr<const std::string> bytes;
     std::string path;
     std::uint64_t writing = 0;
+    memo::Time time = 0;
+    memo::PackageText text;  // taken with the bytes: the index follows the file
     {
         std::lock_guard lock(store_lock_);
         follow_folder_setting();
@@ -129,16 +137,19 @@ bool FilePackageStore::write_back(const std::string& address, std::uint64_t vers
         bytes = bytes_of(*entry);
         writing = entry->version;
         path = cache_.path_for(address);
+        time = entry->package->time;
+        text = memo::PackageText::of(*entry->package);
     }
     tarn::dlog() << path << "save\n";
     bool written = cache_.write_file(path, *bytes);
+    if (written) index_.update(address, address, time, text);
     std::lock_guard lock(store_lock_);
     Entry* entry = cache_.find(address);
     if (written && entry != nullptr && entry->saved_version < writing) entry->saved_version = writing;
     return written;
 }
 
-bool FilePackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base) {
+bool FilePackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer) {
     std::uint64_t version;
     {
         std::unique_lock lock(store_lock_);
@@ -175,7 +186,7 @@ bool FilePackageStore::commit(const memo::MemoPackage& package, std::optional<Pa
     return false;
 }
 
-bool FilePackageStore::remove(const std::string& address) {
+bool FilePackageStore::remove(const std::string& address, Committer) {
     tarn::dlog() << address << " TreatAsDeletePackage\n";
     std::uint64_t version;
     {
@@ -196,6 +207,12 @@ bool FilePackageStore::remove(const std::string& address) {
 
 std::vector<share::SearchEntry> FilePackageStore::search(const share::SearchQuery& query) {
     std::vector<share::SearchEntry> found;
+    if (query.mode == share::kSearchMemoText) {
+        const bool authors = (query.flags & share::kSearchAuthors) != 0;
+        for (const auto& hit : index_.search({tarn::display_text(query.text), authors, query.max_results}))
+            found.push_back({hit.address, hit.time});
+        return found;
+    }
     if (query.mode > share::kSearchText) return found;
     PackageSearch search(query);
     // What the cache holds is at least as new as its files: taken under the lock, the
@@ -215,7 +232,7 @@ std::vector<share::SearchEntry> FilePackageStore::search(const share::SearchQuer
     std::vector<std::string> names;
     cache_.fs().list(folder, names);
     for (const std::string& name : names) {
-        if (tarn::is_temporary_name(name) || cached.count(name)) continue;
+        if (!tarn::is_package_file_name(name) || cached.count(name)) continue;
         std::unique_ptr<memo::MemoPackage> package;
         if (cache_.read(folder + "/" + name, package) != memo::PackageCache::Load::Loaded) continue;
         if (package->object_count() == 0) continue;
@@ -241,6 +258,14 @@ bool FilePackageStore::flush() {
     bool all = true;
     for (const auto& [address, version] : unsaved) all = write_back(address, version) && all;
     return all;
+}
+
+void FilePackageStore::open_search_index() {
+    {
+        std::lock_guard lock(store_lock_);
+        follow_folder_setting();
+    }
+    index_.open();
 }
 
 std::size_t FilePackageStore::remove_temporary_files() {

@@ -12,6 +12,7 @@
 #include "foundation/net/Lock.h"
 #include "memo/MemoPackage.h"
 #include "memo/PackageCache.h"
+#include "memo/search/MemoSearchIndex.h"
 #include "server/PackageStore.h"
 #include "server/ServerSettings.h"
 
@@ -45,14 +46,20 @@ public:
     std::optional<Fetched> fetch(const std::string& address) override;
     // Writes the package to its file. False when the file could not be written: the package
     // stays cached as the newest version.
-    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base) override;
-    bool remove(const std::string& address) override;
-    // Reads every package file; cached packages answer for their files.
+    // The server core tells the change listener (one server per folder).
+    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer) override;
+    bool remove(const std::string& address, Committer) override;
+    // Reads every package file (cached packages answer for their files); memo text (mode
+    // 4) is looked up in the search index of the package folder, which every written file
+    // updates.
     std::vector<share::SearchEntry> search(const share::SearchQuery& query) override;
     // Writes every cached package whose file is not up to date (the cache stays).
     bool flush() override;
     // Removes what interrupted writes left in the package folder (at start-up).
     std::size_t remove_temporary_files();
+    // Opens the memo text index, building it from the package files when it is missing or
+    // outdated (at start-up; otherwise the first commit or search would wait for it).
+    void open_search_index();
 
     // For tests and the debug log.
     std::string package_path(const std::string& address);
@@ -88,6 +95,7 @@ private:
     std::map<const Entry*, Served> served_;     // guarded by the store lock
     PackageVersion last_version_ = kNoPackage;  // guarded by the store lock
     std::array<std::mutex, 64> file_locks_;     // one writer per file: by hash of the address
+    memo::MemoSearchIndex index_;  // its own lock; updated after each file write, under its file lock
 };
 
 }  // namespace server

@@ -14,8 +14,8 @@ constexpr auto kRetryPause = std::chrono::milliseconds(50);
 }  // namespace
 
 ListenerThread::ListenerThread(ServerCore& core, tarn::ListenSocket& socket,
-                               const ConnectionRoster::Limits& limits)
-    : core_(core), socket_(socket), roster_(limits) {}
+                               const ConnectionRoster::Limits& limits, NotifierThread* notifier)
+    : core_(core), socket_(socket), notifier_(notifier), roster_(limits) {}
 
 ListenerThread::~ListenerThread() { stop_all(); }
 

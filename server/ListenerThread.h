@@ -13,6 +13,7 @@
 namespace server {
 
 class ServerCore;
+class NotifierThread;
 
 // Serves a socket that is already listening with one handler thread per open connection.
 // Handlers accept for themselves; this thread keeps enough of them waiting in accept
@@ -28,7 +29,11 @@ class ListenerThread : public tarn::WorkerThread {
 public:
     static constexpr int kMaxWaiting = ConnectionRoster::kMaxWaiting;
 
-    ListenerThread(ServerCore& core, tarn::ListenSocket& socket, const ConnectionRoster::Limits& limits);
+    // `notifier`, when given (and open), takes the connections that subscribe to notices;
+    // without one a SUBS is dropped like any unknown request. It outlives the listener's
+    // serving (stop this listener first).
+    ListenerThread(ServerCore& core, tarn::ListenSocket& socket, const ConnectionRoster::Limits& limits,
+                   NotifierThread* notifier = nullptr);
     ~ListenerThread() override;
 
     // Stops accepting, cuts every open connection and waits until every handler has ended:
@@ -38,6 +43,7 @@ public:
 
     // --- For the handlers, each about itself ---
     tarn::ListenSocket& socket() { return socket_; }
+    NotifierThread* notifier() const { return notifier_; }
     double request_seconds() const;
     // False: the handler ends (the listener is stopping). True: accept again, after a pause
     // that ends early when a connection closes.
@@ -61,6 +67,7 @@ private:
 
     ServerCore& core_;
     tarn::ListenSocket& socket_;
+    NotifierThread* const notifier_;
     std::mutex mutex_;
     std::condition_variable changed_;
     // Invariant, under mutex_: `handlers_` holds exactly the handlers the roster names, by

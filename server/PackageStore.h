@@ -43,17 +43,25 @@ public:
     // The stored package of an address; nullopt when there is none (an empty address has none).
     virtual std::optional<Summary> summary(const std::string& address) = 0;
     virtual std::optional<Fetched> fetch(const std::string& address) = 0;
+    // Who made a change, for its notice: the subscriber id a CLID named on the connection.
+    using Committer = std::optional<std::uint32_t>;
+
     // Stores a received package, dated now. `base` is the version the committing client
     // merged before it committed (its fetch on the same connection), nullopt when unknown.
     // When the stored package is no longer `base`, another commit came in between: the
     // stored package is merged into the received one as the browser merges (its changes
     // since its last receive win, the rest follows the stored one), and that is stored.
-    virtual bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base) = 0;
+    // A store shared by several servers announces the change to all of them, naming
+    // `committer`.
+    virtual bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base,
+                        Committer committer) = 0;
     // Empties the stored package of an address and dates it now (it stays, empty); true
     // when there is none.
-    virtual bool remove(const std::string& address) = 0;
-    // Packages holding objects: by time distance (modes 0-2) or by text in the address,
-    // ASCII letters without case (mode 3). Any other mode finds nothing.
+    virtual bool remove(const std::string& address, Committer committer) = 0;
+    // Packages holding objects: by time distance (modes 0-2), by text in the address, ASCII
+    // letters without case (mode 3), or by memo text (mode 4: text box lines, with
+    // kSearchAuthors author names too; memo text matches first, each group newest first, at
+    // most max_results of them). Any other mode finds nothing.
     virtual std::vector<share::SearchEntry> search(const share::SearchQuery& query) = 0;
     // Makes sure every change is where it survives this process (at the end). False when
     // some could not be written.

@@ -102,7 +102,7 @@ std::optional<tarn::Chunk> ServerCore::dispatch(tarn::Chunk& request, Connection
         return on_commit(request, connection);
     case share::tag::DMEM:
         tarn::dlog() << tarn::sjis_literal("DMEMコマンドを受信しました\n");
-        return on_delete(request);
+        return on_delete(request, connection);
     case share::tag::SURL:
         tarn::dlog() << tarn::sjis_literal("SURLコマンドを受信しました\n");
         return on_search(request);
@@ -146,6 +146,18 @@ tarn::Chunk ServerCore::on_fetch(tarn::Chunk& request, ConnectionState& connecti
     return reply;
 }
 
+void ServerCore::report_change(const std::string& address, std::optional<std::uint32_t> committer) {
+    if (listener_ == nullptr) return;
+    try {
+        // A page never stored has nothing to report (a delete of an unknown address).
+        if (auto stored = packages_->summary(address))
+            listener_->package_changed(address, stored->time, committer);
+    } catch (const std::exception& e) {
+        // The change is stored all the same: its answer must not be lost with the notice.
+        tarn::dlog() << "change not reported: " << e.what() << "\n";
+    }
+}
+
 std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request, ConnectionState& connection) {
     std::optional<PackageVersion> base;
     try {
@@ -157,8 +169,9 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request, Connectio
         connection.forget();
         // Only a stored package is acknowledged: the client keeps its change and sends it
         // again.
-        if (!packages_->commit(package, base)) return share::error_reply();
+        if (!packages_->commit(package, base, connection.committer)) return share::error_reply();
         tarn::dlog() << tarn::sjis_literal("コミット完了\n");
+        report_change(package.address, connection.committer);
         return share::ack_reply();
     } catch (const StoreUnavailable&) {
         throw;
@@ -168,9 +181,10 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request, Connectio
     }
 }
 
-tarn::Chunk ServerCore::on_delete(tarn::Chunk& request) {
+tarn::Chunk ServerCore::on_delete(tarn::Chunk& request, ConnectionState& connection) {
     std::string address = share::read_text_request(request);
-    if (!packages_->remove(address)) return share::error_reply();
+    if (!packages_->remove(address, connection.committer)) return share::error_reply();
+    report_change(address, connection.committer);
     return share::ack_reply();
 }
 
@@ -184,6 +198,7 @@ tarn::Chunk ServerCore::on_user_list() { return share::user_list_reply(messages_
 tarn::Chunk ServerCore::on_message_send(tarn::Chunk& request) {
     share::InstantMessage message = share::read_message_send(request);
     messages_->send(message);
+    if (listener_ != nullptr) listener_->message_waiting(message.recipient);
     return share::ack_reply();
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/fs/FileSystem.h"
 #include "foundation/net/Lock.h"
 #include "foundation/stream/Chunk.h"
+#include "server/ChangeListener.h"
 #include "server/ConnectionState.h"
 #include "server/FilePackageStore.h"
 #include "server/LocalMessageCenter.h"
@@ -44,11 +45,17 @@ public:
 
     // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
     // `connection` carries what earlier requests of the same connection said (see
-    // ConnectionState). A store that cannot answer now gives ERRO. Throws IOException for a
-    // malformed request: the connection is then ended.
+    // ConnectionState), the committer's subscriber id among them: the change listener
+    // leaves that subscriber out of the notice of its commit or delete. A store that cannot
+    // answer now gives ERRO. Throws IOException for a malformed request: the connection is
+    // then ended.
     std::optional<tarn::Chunk> handle(tarn::Chunk& request, ConnectionState& connection);
     // A request alone on its connection.
     std::optional<tarn::Chunk> handle(tarn::Chunk& request);
+
+    // Told of every stored commit, delete and message from now on (null: nobody). Set
+    // before the server serves; the listener outlives the serving.
+    void set_change_listener(ChangeListener* listener) { listener_ = listener; }
 
     // Makes sure every stored change outlives the process; false when some could not be.
     bool save_all_cache();
@@ -74,7 +81,9 @@ private:
     tarn::Chunk on_query(tarn::Chunk& request);
     tarn::Chunk on_fetch(tarn::Chunk& request, ConnectionState& connection);
     std::optional<tarn::Chunk> on_commit(tarn::Chunk& request, ConnectionState& connection);
-    tarn::Chunk on_delete(tarn::Chunk& request);
+    tarn::Chunk on_delete(tarn::Chunk& request, ConnectionState& connection);
+    // Tells the listener that the package of `address` changed, with its stored time.
+    void report_change(const std::string& address, std::optional<std::uint32_t> committer);
     tarn::Chunk on_search(tarn::Chunk& request);
     tarn::Chunk on_user_list();
     tarn::Chunk on_message_send(tarn::Chunk& request);
@@ -88,6 +97,7 @@ private:
     FilePackageStore* file_packages_ = nullptr;     // packages_, while it is the file store
     LocalMessageCenter* local_messages_ = nullptr;  // messages_, while it is the local one
     std::string store_shown_ = StoreUri::kFiles;
+    ChangeListener* listener_ = nullptr;
     std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
 };
 

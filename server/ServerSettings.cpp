@@ -45,6 +45,19 @@ bool load_server_settings(const std::string& path, ServerSettings& settings) {
         else if (node.name_is("request_timeout"))
             settings.request_timeout = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
                                                         ServerSettings::kDefaultRequestTimeout);
+        else if (node.name_is("max_subscribers"))
+            settings.max_subscribers = limit_or_default(value, ServerSettings::kMaxMaxSubscribers,
+                                                        ServerSettings::kDefaultMaxSubscribers);
+        else if (node.name_is("max_subscribed_addresses"))
+            settings.max_subscribed_addresses =
+                limit_or_default(value, ServerSettings::kMaxMaxSubscribedAddresses,
+                                 ServerSettings::kDefaultMaxSubscribedAddresses);
+        else if (node.name_is("heartbeat"))
+            settings.heartbeat = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
+                                                  ServerSettings::kDefaultHeartbeat);
+        else if (node.name_is("stall_timeout"))
+            settings.stall_timeout = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
+                                                      ServerSettings::kDefaultStallTimeout);
         else if (node.name_is("store"))
             settings.store = value;  // a URI: ASCII, percent-encoded
         else if (node.name_is("store_pool"))
@@ -73,10 +86,18 @@ bool save_server_settings(const std::string& path, const ServerSettings& setting
             file << "\t<max_connections value=\"" << static_cast<std::int32_t>(settings.max_connections) << "\"/>\r\n";
         if (settings.request_timeout != ServerSettings::kDefaultRequestTimeout)
             file << "\t<request_timeout value=\"" << static_cast<std::int32_t>(settings.request_timeout) << "\"/>\r\n";
+        auto limit = [&file](const char* name, int value, int fallback) {
+            if (value != fallback)
+                file << "\t<" << name << " value=\"" << static_cast<std::int32_t>(value) << "\"/>\r\n";
+        };
+        limit("max_subscribers", settings.max_subscribers, ServerSettings::kDefaultMaxSubscribers);
+        limit("max_subscribed_addresses", settings.max_subscribed_addresses,
+              ServerSettings::kDefaultMaxSubscribedAddresses);
+        limit("heartbeat", settings.heartbeat, ServerSettings::kDefaultHeartbeat);
+        limit("stall_timeout", settings.stall_timeout, ServerSettings::kDefaultStallTimeout);
         if (settings.store != ServerSettings{}.store)
             file << "\t<store value=\"" << tarn::xml_escape_attribute(settings.store) << "\"/>\r\n";
-        if (settings.store_pool != ServerSettings::kDefaultStorePool)
-            file << "\t<store_pool value=\"" << static_cast<std::int32_t>(settings.store_pool) << "\"/>\r\n";
+        limit("store_pool", settings.store_pool, ServerSettings::kDefaultStorePool);
         file << "</vantord>\r\n";
         return file.commit();
     } catch (const tarn::IOException&) {

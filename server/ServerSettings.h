@@ -13,13 +13,19 @@ struct ServerSettings {
     static constexpr int kMaxMaxConnections = 65536;  // one thread each
     static constexpr int kDefaultRequestTimeout = 30;
     static constexpr int kMaxRequestTimeout = 24 * 60 * 60;
+    static constexpr int kDefaultMaxSubscribers = 10000;
+    static constexpr int kMaxMaxSubscribers = 1000000;
+    static constexpr int kDefaultMaxSubscribedAddresses = 256;
+    static constexpr int kMaxMaxSubscribedAddresses = 65536;
+    static constexpr int kDefaultHeartbeat = 30;
+    static constexpr int kDefaultStallTimeout = 30;
     static constexpr int kDefaultStorePool = 8;
     static constexpr int kMaxStorePool = 256;
 
     int port = kDefaultPort;
-    int cache_time = 2;       // minutes a package stays cached after its last use
-    std::string cache_path;   // folder of the package files (UTF-8 path)
-    int keep_msg = 10;        // days a waiting message is kept
+    int cache_time = 2;      // minutes a package stays cached after its last use
+    std::string cache_path;  // folder of the package files (UTF-8 path)
+    int keep_msg = 10;       // days a waiting message is kept
     // Largest request a client may announce; a longer one ends its connection unread.
     std::uint64_t max_request = kDefaultMaxRequest;
     // Open connections at most (1 to 65536); at the cap a new one takes the place of the
@@ -28,6 +34,17 @@ struct ServerSettings {
     // Seconds a connection may take to deliver a whole request, the first one or the next
     // after a reply (1 to 86400); a connection that takes longer is closed. From the next start.
     int request_timeout = kDefaultRequestTimeout;
+    // Notice connections held at once (1 to 1000000); a subscription beyond them is answered
+    // "full". From the next start.
+    int max_subscribers = kDefaultMaxSubscribers;
+    // Addresses one subscription may watch (1 to 65536). From the next start.
+    int max_subscribed_addresses = kDefaultMaxSubscribedAddresses;
+    // Seconds without a notice after which a subscriber gets a heartbeat (1 to 86400). From
+    // the next start.
+    int heartbeat = kDefaultHeartbeat;
+    // Seconds a notice connection may stay unwritable before it is closed (1 to 86400).
+    // From the next start.
+    int stall_timeout = kDefaultStallTimeout;
     // Where packages, users and messages are kept: "files" or a postgresql:// URI (see
     // StoreUri; it may hold a password, so the file is then readable by its owner only).
     // From the next start.

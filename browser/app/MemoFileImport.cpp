@@ -91,6 +91,7 @@ bool import_memo_file(const std::string& path, memo::LocalMemoStore& store, Memo
             merge_into(*target, *package);
         else
             replace_with(*target, *package);
+        store.changed(package->address);
         if (first == nullptr) first = package.get();
     }
     if (first != nullptr) host.open_in_new_tab(first->address);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "foundation/util/DisplayText.h"
+
 namespace pelko {
 
 namespace {
@@ -17,23 +19,10 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+// An invalid code point becomes U+FFFD, as browsers read it.
 void append_utf8(std::string& out, std::uint32_t code) {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    tarn::append_utf8(out, code);
 }
 
 // Parses the inside of a tag (between "<" and ">").

@@ -65,10 +65,17 @@ BrowserTab::BrowserTab(WebEngine& engine, TabHost& host, PageView* related)
 }
 
 BrowserTab::~BrowserTab() {
+    // However the tab goes, an open text box is confirmed while everything it reaches (the
+    // layer, this tab as its host) still exists.
+    end_editing();
     reload_timer_.disconnect();
     // The layer lets go of the view before the view goes.
     scroller_.remove();
     tab_layer_.reset();
+}
+
+void BrowserTab::end_editing() {
+    if (tab_layer_ && tab_layer_->editor().is_open()) tab_layer_->editor().finish(true);
 }
 
 void BrowserTab::on_navigate_complete(const std::string& address) {

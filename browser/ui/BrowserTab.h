@@ -94,6 +94,9 @@ public:
 
     bool suppress_script_errors() const { return suppress_script_errors_; }
 
+    // Confirms the text box being edited over this tab's page, if any (before the tab goes).
+    void end_editing();
+
 private:
     // layer::LayerHost
     memo::LocalMemoStore& memo_store() override { return host_.memo_store(); }

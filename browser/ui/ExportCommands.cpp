@@ -103,7 +103,15 @@ void ExportCommands::show(const std::string& message) {
     if (Gtk::Window* parent = context_.parent ? context_.parent() : nullptr)
         dialog.set_transient_for(*parent);
     dialog.set_title("Pelko");
-    dialog.run();
+    run(dialog);
+}
+
+int ExportCommands::run(Gtk::Dialog& dialog) {
+    return context_.run_dialog ? context_.run_dialog(dialog) : dialog.run();
+}
+
+BrowserTab* ExportCommands::tab_after_dialog(TabId id, BrowserTab* before) {
+    return context_.find_tab ? context_.find_tab(id) : before;
 }
 
 std::optional<std::string> ExportCommands::choose_file(const std::string& title, const std::string& name,
@@ -121,7 +129,7 @@ std::optional<std::string> ExportCommands::choose_file(const std::string& title,
     filter->set_name(filter_name);
     filter->add_pattern(pattern);
     dialog.add_filter(filter);
-    if (dialog.run() != Gtk::RESPONSE_OK) return std::nullopt;
+    if (run(dialog) != Gtk::RESPONSE_OK) return std::nullopt;
     return with_extension(dialog.get_filename(), extension);
 }
 
@@ -139,9 +147,12 @@ const std::string& ExportCommands::print_folder() {
 void ExportCommands::save_page_image() {
     BrowserTab* tab = context_.active_tab();
     if (tab == nullptr) return;
+    const TabId id = tab->id();
     const std::optional<std::string> path =
         choose_file("ページを画像にして保存", "WEBイメージ", "*.png", "*.png", "png");
-    if (path) save_page_image_to(*tab, *path, nullptr);
+    // The tab may have closed while the chooser was open.
+    tab = tab_after_dialog(id, tab);
+    if (path && tab != nullptr) save_page_image_to(*tab, *path, nullptr);
 }
 
 void ExportCommands::save_page_image_to(BrowserTab& tab, const std::string& path,
@@ -177,10 +188,12 @@ void ExportCommands::save_memo_file() {
         show(kNoMemoMessage);
         return;
     }
+    const TabId id = tab->id();
     const std::optional<std::string> path =
         choose_file("メールに添付できる形で保存", file_stem(tab->view().title_utf8()),
                     "Pelkoメモファイル(*.pmo)", "*.pmo", "pmo");
-    if (path) save_memo_file_to(*tab, *path);
+    tab = tab_after_dialog(id, tab);
+    if (path && tab != nullptr) save_memo_file_to(*tab, *path);
 }
 
 bool ExportCommands::save_memo_file_to(BrowserTab& tab, const std::string& path) {

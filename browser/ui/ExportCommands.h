@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/app/TabList.h"
 #include "layer/render/Box.h"
 #include "memo/LocalMemoStore.h"
 
@@ -36,6 +37,12 @@ struct ExportContext {
     std::string data_folder;     // UTF-8
     std::string temp_folder;     // UTF-8, emptied at exit
     std::string program_folder;  // UTF-8, holds overlaysrc.html
+    // Runs a modal dialog as the application runs every dialog (a close that arrives
+    // meanwhile waits for it); empty: the dialog's own run.
+    std::function<int(Gtk::Dialog&)> run_dialog = {};
+    // The tab of an id, looked up again after a dialog (the tab may have closed meanwhile);
+    // empty: tabs are taken to stay.
+    std::function<BrowserTab*(TabId)> find_tab = {};
 };
 
 // The commands that take a page with its memos out of the browser: save as picture, save as
@@ -86,6 +93,9 @@ public:
 
 private:
     void show(const std::string& message);
+    int run(Gtk::Dialog& dialog);
+    // The tab of `id` once a dialog has closed; null when it went meanwhile.
+    BrowserTab* tab_after_dialog(TabId id, BrowserTab* before);
     std::optional<std::string> choose_file(const std::string& title, const std::string& name,
                                            const std::string& filter_name, const std::string& pattern,
                                            const std::string& extension);

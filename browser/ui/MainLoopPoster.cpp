@@ -2,11 +2,14 @@
 
 namespace pelko {
 
-MainLoopPoster::MainLoopPoster(std::function<void()> packages_received,
-                               std::function<void()> messages_received) {
+MainLoopPoster::MainLoopPoster(std::function<void()> packages_received, std::function<void()> messages_received,
+                               std::function<void()> status_changed) {
     packages_.connect(std::move(packages_received));
     messages_.connect(std::move(messages_received));
+    status_.connect(std::move(status_changed));
 }
+
+void MainLoopPoster::post_status_changed() { status_.emit(); }
 
 bool MainLoopPoster::post_packages_received() {
     packages_.emit();

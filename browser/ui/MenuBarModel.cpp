@@ -1,8 +1,8 @@
 #include "browser/ui/MenuBarModel.h"
 
 #include "browser/app/MenuText.h"
+#include "foundation/util/DisplayText.h"
 #include "foundation/util/ShiftJis.h"
-#include "layer/render/DisplayText.h"
 
 namespace pelko {
 
@@ -250,7 +250,7 @@ void MenuBarModel::set_tabs(const std::vector<TabItem>& tabs) {
 void MenuBarModel::set_closed_pages(const std::vector<ClosedTabEntry>& pages) {
     closed_->remove_all();
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        std::string title = layer::display_text(pages[i].title);
+        std::string title = tarn::display_text(pages[i].title);
         if (title.empty()) title = tarn::to_utf8(pages[i].url);
         add_listed(closed_, title, "app.reopen-closed",
                    Glib::Variant<gint32>::create(static_cast<gint32>(i)));

@@ -64,7 +64,10 @@ void PageBackup::show(const std::string& message) {
     if (Gtk::Window* parent = context_.parent ? context_.parent() : nullptr)
         dialog.set_transient_for(*parent);
     dialog.set_title("Pelko");
-    dialog.run();
+    if (context_.run_dialog)
+        context_.run_dialog(dialog);
+    else
+        dialog.run();
 }
 
 void PageBackup::back_up() {
@@ -75,10 +78,14 @@ void PageBackup::back_up() {
         chooser.set_transient_for(*parent);
     chooser.add_button("キャンセル", Gtk::RESPONSE_CANCEL);
     chooser.add_button("選択", Gtk::RESPONSE_OK);
-    if (chooser.run() != Gtk::RESPONSE_OK) return;
+    const TabId id = tab->id();
+    const int response = context_.run_dialog ? context_.run_dialog(chooser) : chooser.run();
+    if (response != Gtk::RESPONSE_OK) return;
     const std::string folder = chooser.get_filename();
     chooser.hide();
-    back_up_to(*tab, folder, nullptr);
+    // The tab may have closed while the chooser was open.
+    if (context_.find_tab) tab = context_.find_tab(id);
+    if (tab != nullptr) back_up_to(*tab, folder, nullptr);
 }
 
 bool PageBackup::back_up_to(BrowserTab& tab, const std::string& folder,

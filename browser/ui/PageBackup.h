@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "browser/app/TabList.h"
 #include "browser/backup/BackupRunner.h"
 
 namespace pelko {
@@ -29,6 +30,10 @@ public:
         std::function<BrowserTab*()> active_tab;
         std::function<Gtk::Window*()> parent;  // may answer null
         std::function<std::string()> proxy;    // FileDownloader::Settings::proxy
+        // As in ExportContext: the application's way to run a dialog, and a tab looked up
+        // again by its id after one (empty: the dialog's own run; tabs taken to stay).
+        std::function<int(Gtk::Dialog&)> run_dialog = {};
+        std::function<BrowserTab*(TabId)> find_tab = {};
     };
 
     explicit PageBackup(Context context);

@@ -98,13 +98,11 @@ bool PelkoApplication::start() {
     create_main_window();
     // Whether any tab still loads is checked now and then, as a page may never say it ended.
     busy_check_ = Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &PelkoApplication::check_busy), 5);
-    // The worker's state changes on its own thread: the panes follow it a few times a second.
-    status_refresh_ = Glib::signal_timeout().connect(
-        [this] {
+    // The panes follow the active page's memos as the store announces their changes.
+    memo_changes_ = store_->subscribe([this](const std::string& key) {
+        if (BrowserTab* tab = ActiveTab(); tab != nullptr && tab->layer().FindDocumentByUrl(key) != nullptr)
             refresh_status_panes();
-            return true;
-        },
-        250);
+    });
 
     share::ShareSettings share;
     share.server_address = options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address;
@@ -112,7 +110,8 @@ bool PelkoApplication::start() {
     share.check_time = settings_.message_check_seconds;
     share.user_name = settings_.user_name;
     poster_ = std::make_unique<MainLoopPoster>([this] { on_packages_received(); },
-                                               [this] { on_messages_received(); });
+                                               [this] { on_messages_received(); },
+                                               [this] { refresh_status_panes(); });
     worker_ = std::make_unique<share::ShareWorker>(*poster_, share);
     if (!worker_->start()) tarn::dlog() << "Share worker did not start\n";
     // Changes an earlier run could not send go now. Without a server they wait, and pages
@@ -202,7 +201,8 @@ void PelkoApplication::place_places() {
 void PelkoApplication::install_export_commands() {
     export_commands_ = std::make_unique<ExportCommands>(ExportContext{
         [this] { return ActiveTab(); }, [this]() -> Gtk::Window* { return window_.get(); }, *store_, *renderer_,
-        folders_.data, folders_.temp, folders_.program});
+        folders_.data, folders_.temp, folders_.program, [this](Gtk::Dialog& dialog) { return run_dialog(dialog); },
+        [this](TabId id) { return find_tab(id); }});
     ExportCommands& exports = *export_commands_;
     commands_->set_hook("save-page-image", [&exports] { exports.save_page_image(); });
     commands_->set_hook("save-memo-file", [&exports] { exports.save_memo_file(); });
@@ -219,7 +219,8 @@ void PelkoApplication::install_export_commands() {
                 static_cast<std::size_t>(settings_.proxy_index) < settings_.proxy_list.size())
                 return settings_.proxy_list[static_cast<std::size_t>(settings_.proxy_index)];
             return {};
-        }});
+        },
+        [this](Gtk::Dialog& dialog) { return run_dialog(dialog); }, [this](TabId id) { return find_tab(id); }});
     PageBackup& backup = *page_backup_;
     commands_->set_hook("page-backup", [&backup] { backup.back_up(); });
     commands_->set_hook("copy-link-addresses", [&backup] { backup.copy_links(); });
@@ -393,11 +394,8 @@ bool PelkoApplication::ImportMemoFile(const std::string& path) {
 void PelkoApplication::on_packages_received() {
     try {
         if (!store_ || !worker_) return;
-        // The selection names an object that may be replaced now.
-        BrowserTab* tab = ActiveTab();
-        if (tab != nullptr) tab->layer().ClearSelection();
+        // Every tab showing a changed page hears of it from the store.
         share::apply_received_packages(worker_->mailbox(), *store_);
-        if (tab != nullptr && ActiveTab() == tab) tab->layer().apply_page_layout();
     } catch (const std::exception& error) {
         tarn::dlog() << "Received packages: " << error.what() << "\n";
     }

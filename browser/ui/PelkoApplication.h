@@ -185,7 +185,7 @@ private:
     bool is_private(const std::string& address) const override;
     void queue_server_delete(const std::string& address) override;
     bool positions_follow_server() const override;
-    void redraw_active_view() override;
+    void run_later(unsigned delay_ms, std::function<void()> task) override;
 
     // layer::EditModesHost
     layer::PageLayer* active_layer() override;
@@ -266,7 +266,7 @@ private:
     std::unique_ptr<PageBackup> page_backup_;
     std::function<bool(const std::string&)> yes_no_asker_;
     sigc::connection busy_check_;
-    sigc::connection status_refresh_;
+    memo::ChangeNotice::Subscription memo_changes_;
     std::unique_ptr<ReceivedMessageWindow> received_;
     std::string last_recipient_;
     bool send_enabled_ = false;

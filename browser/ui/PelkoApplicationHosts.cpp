@@ -38,9 +38,19 @@ void PelkoApplication::queue_server_delete(const std::string& address) {
 
 bool PelkoApplication::positions_follow_server() const { return settings_.share_position; }
 
-void PelkoApplication::redraw_active_view() {
-    // Received packages replaced what the layer showed.
-    if (BrowserTab* tab = ActiveTab()) tab->layer().packages_replaced();
+void PelkoApplication::run_later(unsigned delay_ms, std::function<void()> task) {
+    auto run = [task = std::move(task)] {
+        try {
+            task();
+        } catch (const std::exception& error) {
+            tarn::dlog() << "Store task: " << error.what() << "\n";
+        }
+        return false;
+    };
+    if (delay_ms == 0)
+        Glib::signal_idle().connect(run);
+    else
+        Glib::signal_timeout().connect(run, delay_ms);
 }
 
 layer::TabLayer* PelkoApplication::active_tab_layer() {
@@ -128,7 +138,7 @@ void PelkoApplication::close_main_window() {
     SaveSettings(settings_path_, settings_, *protector_);
     if (places_) places_->save_at_close();
     busy_check_.disconnect();
-    status_refresh_.disconnect();
+    memo_changes_.reset();
     for (BrowserTab* tab : window_->tabs()) window_->remove_tab(tab);
     window_->hide();
     exit_steps();

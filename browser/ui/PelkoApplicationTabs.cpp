@@ -17,6 +17,8 @@ namespace pelko {
 
 void PelkoApplication::CloseTab(BrowserTab& tab) {
     if (!window_) return;
+    // What is typed into the tab's text box is kept: editing ends while the tab is whole.
+    tab.end_editing();
     // The places own the list of closed pages; the menu shows it.
     places_->tab_closed(tab.view().title(), tab.view().location());
     menus_->set_closed_pages(places_->closed_pages().entries());

@@ -4,9 +4,7 @@
 
 namespace pelko {
 
-bool ToolEditCommands::text_field_focused() const {
-    return dynamic_cast<const Gtk::Editable*>(window_.get_focus()) != nullptr;
-}
+bool ToolEditCommands::text_field_focused() const { return BrowserEditCommands::text_field_focused(window_); }
 
 bool ToolEditCommands::enabled(EditCommand command, BrowserTab* tab) {
     // Clearing the page's memos is never a text field's command.

@@ -134,6 +134,15 @@ void SocketStream::close() {
     reset();
 }
 
+SocketHandle SocketStream::detach(std::string& unread) {
+    flush();
+    unread.append(buffered());
+    SocketHandle socket = std::move(socket_);
+    peer_ = sockaddr_in{};
+    reset();
+    return socket;
+}
+
 bool SocketStream::is_connected() const { return socket_.valid() && !fail(); }
 
 bool SocketStream::wait_readable(int seconds) {

@@ -52,6 +52,11 @@ public:
     // socket is held. Unsent buffered output is dropped: flush first.
     void close();
 
+    // Gives the socket up to a new owner without closing it (owner thread): the output is
+    // flushed first (a send error raises), bytes already received but not read are appended
+    // to `unread`, and the stream is left holding no socket, as after `close`.
+    SocketHandle detach(std::string& unread);
+
     // Ends both directions of the connection without closing it (any thread): a blocked
     // read of the owner then raises "receive error, socket is closed".
     void shutdown() { socket_.shutdown(); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/fs/FileSystem.h"
 #include "foundation/util/Hash.h"
 #include "foundation/util/ShiftJis.h"
 
@@ -59,6 +60,10 @@ std::string package_file_name(std::string_view address) {
     // Do not cut a UTF-8 sequence in half.
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
     return name.substr(0, keep) + tail;
+}
+
+bool is_package_file_name(std::string_view name) {
+    return name.size() > 4 && name.substr(name.size() - 4) == ".pmo" && !is_temporary_name(name);
 }
 
 }  // namespace tarn

@@ -24,4 +24,8 @@ namespace tarn {
 // in a hash of the whole name, so that long addresses still get a file of their own.
 std::string package_file_name(std::string_view address);
 
+// True for a name `package_file_name` can give ("*.pmo"); false for the other files that
+// live beside package files (the search index, lists, what interrupted writes left).
+bool is_package_file_name(std::string_view name);
+
 }  // namespace tarn

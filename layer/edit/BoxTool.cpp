@@ -69,6 +69,7 @@ bool BoxTool::OnMouseMove(std::uint32_t flags, std::int32_t x, std::int32_t y) {
     services_.set_cursor(behaviour_.cursor);
     if (!dragging_ || address_.empty()) return false;
     const memo::Rect before = template_client_area();
+    origin_ = page_origin(address_, origin_);
     memo::Rect r = shape().rect();
     r.right = x - origin_.x;
     r.bottom = y - origin_.y;
@@ -94,6 +95,7 @@ bool BoxTool::OnLButtonUp(std::uint32_t flags, std::int32_t x, std::int32_t y) {
     dragging_ = false;
     if (address_.empty() || page == nullptr) return false;
     const memo::Rect before = template_client_area();
+    origin_ = page_origin(address_, origin_);
     const memo::Point point{x - origin_.x, y - origin_.y};
     const std::string address = std::exchange(address_, std::string());
     if (point.x >= 0) {

@@ -50,7 +50,7 @@ protected:
     bool dragging_ = false;
     bool active_ = false;
     std::string address_;  // the press document's package
-    memo::Point origin_;   // its PageOrigin at the press
+    memo::Point origin_;   // its PageOrigin at the last event of the drag
     memo::Point press_;    // client point of the last press
 };
 

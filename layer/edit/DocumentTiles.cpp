@@ -11,27 +11,23 @@ struct DocumentTiles::Document {
     Document(TileRenderer& renderer, std::size_t memory_limit)
         : cache(renderer, TileCacheOptions{.tile_size = 512, .memory_limit = memory_limit, .prefetch = 256}) {}
 
-    // Takes what the cache now shows of the package, to notice a replaced package later.
-    void note(const memo::MemoPackage* from) {
+    // Takes which package, at which generation, the cache now shows.
+    void note(const memo::MemoPackage* from, memo::ChangeNotice::Generation at) {
         package = from;
-        objects = from != nullptr ? from->object_count() : 0;
-        time = from != nullptr ? from->time : 0;
-        last_receive = from != nullptr ? from->last_receive : 0;
+        generation = at;
         built = true;
     }
-    bool differs(const memo::MemoPackage* from) const {
-        if (!built || from != package) return true;
-        return from != nullptr && (from->object_count() != objects || from->time != time ||
-                                   from->last_receive != last_receive);
+    // Every change of the store's packages bumps the key's generation, also one that
+    // replaced the package object (a load, a receive): no need to look at the package.
+    bool differs(const memo::MemoPackage* from, memo::ChangeNotice::Generation at) const {
+        return !built || from != package || at != generation;
     }
 
     TileCache cache;
     // The bare page under what the document showed at the last snapshot.
     std::optional<SnapshotPixels> page;
     const memo::MemoPackage* package = nullptr;
-    std::size_t objects = 0;
-    memo::Time time = 0;
-    memo::Time last_receive = 0;
+    memo::ChangeNotice::Generation generation = 0;
     bool built = false;
     bool seen = false;
 };
@@ -45,6 +41,16 @@ void for_each_document(const FrameDocument& document, bool top, Visit&& visit) {
 }
 
 Box box_of(const memo::Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; }
+
+// Whether every document lies where it lay: same documents, frames and scroll offsets.
+bool same_place(const FrameDocument& a, const FrameDocument& b) {
+    if (a.id != b.id || a.frame_rect != b.frame_rect || a.scroll_offset != b.scroll_offset ||
+        a.frames.size() != b.frames.size())
+        return false;
+    for (std::size_t i = 0; i < a.frames.size(); ++i)
+        if (!same_place(a.frames[i], b.frames[i])) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -62,15 +68,15 @@ DocumentTiles::Document* DocumentTiles::document_for(const FrameDocument& docume
 void DocumentTiles::refresh(const FrameDocument* top, memo::LocalMemoStore& store) {
     for (auto& [id, document] : documents_) document->seen = false;
     if (top != nullptr)
+        shown_ = *top;
+    else
+        shown_.reset();
+    if (top != nullptr)
         for_each_document(*top, true, [&](const FrameDocument& document, bool is_top) {
             refresh_document(document, is_top, store);
         });
     // A document that went away took its tiles with it.
     std::erase_if(documents_, [](const auto& entry) { return !entry.second->seen; });
-    if (top != nullptr)
-        shown_ = *top;
-    else
-        shown_.reset();
 }
 
 void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo::LocalMemoStore& store) {
@@ -83,9 +89,10 @@ void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo:
 
     const memo::MemoPackage* packages[1] = {package};
     const PackageList list = package != nullptr ? PackageList(packages, 1) : PackageList();
-    if (document->differs(package)) {
+    const memo::ChangeNotice::Generation generation = store.generation(frame.url);
+    if (document->differs(package, generation)) {
         document->cache.reset(list);
-        document->note(package);
+        document->note(package, generation);
     }
     const Box visible = box_of(frame.visible_page_rect());
     const PagePixels* page = document->page ? &*document->page : nullptr;
@@ -110,13 +117,21 @@ void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo:
 }
 
 void DocumentTiles::request_page_pixels() {
-    if (snapshot_pending_) return;
+    if (snapshot_pending_ || !shown_) return;
     snapshot_pending_ = true;
     ++snapshots_;
     std::weak_ptr<bool> alive = alive_;
-    view_.snapshot_page(false, [this, alive](tarn::RasterImage pixels) {
+    view_.snapshot_page(false, [this, alive, asked = *shown_](tarn::RasterImage pixels) {
         if (alive.expired()) return;
         snapshot_pending_ = false;
+        // The page moved since it was asked for (a scroll, a resize): its pixels would land
+        // in the wrong places. The next refresh asks again for what is shown then.
+        const FrameDocument* now = view_.top_document();
+        if (now == nullptr || !same_place(asked, *now)) {
+            ++snapshots_dropped_;
+            if (repaint_) repaint_();
+            return;
+        }
         take_page_pixels(pixels);
     });
 }
@@ -148,7 +163,7 @@ void DocumentTiles::invalidate(const FrameDocument& frame, const Box& page_area,
     if (known == documents_.end() || page_area.empty()) return;
     Document& document = *known->second;
     const memo::MemoPackage* package = store.package_for(frame.url, false);
-    if (document.differs(package)) return;  // the next refresh repaints it whole
+    if (document.differs(package, store.generation(frame.url))) return;  // the next refresh repaints it whole
     for (std::size_t i = 0; i < package->object_count(); ++i) {
         const memo::MemoObject& object = *package->object_at(i);
         if (paint_bounds(object).intersects(page_area)) document.cache.object_changed(*package, object);
@@ -157,34 +172,45 @@ void DocumentTiles::invalidate(const FrameDocument& frame, const Box& page_area,
 }
 
 void DocumentTiles::object_changed(const FrameDocument& frame, const memo::MemoPackage& package,
-                                   const memo::MemoObject& object) {
+                                   const memo::MemoObject& object, memo::ChangeNotice::Generation previous,
+                                   memo::ChangeNotice::Generation now) {
     auto known = documents_.find(frame.id);
     if (known == documents_.end()) return;  // the next refresh builds the cache
     Document& document = *known->second;
-    // Built from another package: the next refresh repaints everything anyway.
-    if (!document.built || document.package != &package) return;
+    // Built from another package, or behind by more than this change: the next refresh
+    // repaints everything anyway.
+    if (document.differs(&package, previous)) return;
     document.cache.object_changed(package, object);
-    document.note(&package);
+    document.note(&package, now);
 }
 
 void DocumentTiles::object_removed(const FrameDocument& frame, const memo::MemoPackage* package,
-                                   const memo::ObjectId& id, const Box& page_area) {
+                                   const memo::ObjectId& id, const Box& page_area,
+                                   memo::ChangeNotice::Generation previous, memo::ChangeNotice::Generation now) {
     auto known = documents_.find(frame.id);
     if (known == documents_.end() || package == nullptr) return;
     Document& document = *known->second;
-    if (!document.built || document.package != package) return;
+    if (document.differs(package, previous)) return;
     document.cache.object_removed(package->address, id);
     document.cache.damage(page_area);
-    document.note(package);
+    document.note(package, now);
 }
 
-bool DocumentTiles::objects_at(const FrameDocument& frame, const memo::MemoPackage& package, memo::Point page,
+bool DocumentTiles::objects_at(const FrameDocument& frame, const memo::MemoPackage& package,
+                               memo::ChangeNotice::Generation generation, memo::Point page,
                                std::vector<const memo::MemoObject*>& out) {
     auto known = documents_.find(frame.id);
-    if (known == documents_.end() || known->second->differs(&package)) return false;
+    if (known == documents_.end() || known->second->differs(&package, generation)) return false;
     const memo::MemoPackage* packages[1] = {&package};
     known->second->cache.objects_touching(Box{page.x, page.y, page.x + 1, page.y + 1}, PackageList(packages, 1), out);
     return true;
+}
+
+bool DocumentTiles::shows(const FrameDocument& frame, const memo::MemoPackage* package,
+                          memo::ChangeNotice::Generation generation) const {
+    auto known = documents_.find(frame.id);
+    if (known == documents_.end()) return package == nullptr || package->object_count() == 0;
+    return !known->second->differs(package, generation);
 }
 
 void DocumentTiles::reset_all() {

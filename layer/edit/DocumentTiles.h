@@ -11,6 +11,7 @@
 #include "layer/edit/FrameDocument.h"
 #include "layer/render/Box.h"
 #include "layer/render/TileCache.h"
+#include "memo/ChangeNotice.h"
 #include "memo/MemoPackage.h"
 
 namespace memo {
@@ -26,8 +27,10 @@ class TileRenderer;
 // rendered; scrolling within what was rendered costs nothing, since the tiles live in the
 // page. Each cache keeps its memory bound, and the page drops the tiles the cache releases.
 //
-// A package replaced behind the layer's back (received, reloaded after the store expired it)
-// is noticed by its identity, object count and times, and repainted whole.
+// Each document's cache notes the store generation of the package it shows: a package
+// changed elsewhere (another tab, a merge, a receive, a reload after the store expired it) has
+// another generation and is repainted whole; a change made here is applied object by object
+// when the cache was up to date with the generation just before it.
 //
 // Area effects transform the page under them: when a cache says it lacks page pixels for
 // what is shown, a snapshot of the bare page is taken (one at a time, and not again for
@@ -53,18 +56,27 @@ public:
     // The objects of the document under the page area may have moved or changed: they are
     // indexed again and the area repainted at the next refresh.
     void invalidate(const FrameDocument& document, const Box& page_area, memo::LocalMemoStore& store);
+    // The generations are the key's before and after the change.
     void object_changed(const FrameDocument& document, const memo::MemoPackage& package,
-                        const memo::MemoObject& object);
+                        const memo::MemoObject& object, memo::ChangeNotice::Generation previous,
+                        memo::ChangeNotice::Generation now);
     // `package` is the document's package now (the object already removed from it).
     void object_removed(const FrameDocument& document, const memo::MemoPackage* package, const memo::ObjectId& id,
-                        const Box& page_area);
+                        const Box& page_area, memo::ChangeNotice::Generation previous,
+                        memo::ChangeNotice::Generation now);
     // Every document is repainted from its packages at the next refresh.
     void reset_all();
+    // Whether the document's tiles show that package at that generation (a change made
+    // through this object) or nothing at all with nothing to show.
+    bool shows(const FrameDocument& document, const memo::MemoPackage* package,
+               memo::ChangeNotice::Generation generation) const;
 
     // The objects of the document's package whose painted area holds the page point, in
     // drawing order, from the tiles' index. False when the index does not show that package
-    // as it is now (not built yet, or replaced): the caller then tests every object.
-    bool objects_at(const FrameDocument& document, const memo::MemoPackage& package, memo::Point page,
+    // at that generation (not built yet, replaced, changed elsewhere): the caller then tests
+    // every object.
+    bool objects_at(const FrameDocument& document, const memo::MemoPackage& package,
+                    memo::ChangeNotice::Generation generation, memo::Point page,
                     std::vector<const memo::MemoObject*>& out);
 
     // Asked when new page pixels arrived: the owner refreshes again.
@@ -73,6 +85,8 @@ public:
     std::size_t memory_bytes() const;
     std::size_t document_count() const { return documents_.size(); }
     std::size_t snapshots_taken() const { return snapshots_; }
+    // Snapshots dropped because the page moved while they were taken.
+    std::size_t snapshots_dropped() const { return snapshots_dropped_; }
     std::size_t tiles_sent() const { return tiles_sent_; }
 
 private:
@@ -90,6 +104,7 @@ private:
     std::function<void()> repaint_;
     bool snapshot_pending_ = false;
     std::size_t snapshots_ = 0;
+    std::size_t snapshots_dropped_ = 0;
     std::size_t tiles_sent_ = 0;
     // Cleared when this object goes, so that a late snapshot finds nobody.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -241,11 +241,9 @@ bool EditCommands::paste_object(PageLayer& layer, std::unique_ptr<memo::MemoObje
     if (target == nullptr || object == nullptr) return false;
     memo::MemoPackage* package = layer.store().package_for(target->url, true);
     if (package == nullptr) return false;
-    // Centred on the frame, in page coordinates from the document's top.
     const memo::Rect bounds = object->GetBounds();
-    const std::int32_t dx = (target->frame_rect.right - target->frame_rect.left) / 2 - (bounds.left + bounds.right) / 2;
-    const std::int32_t dy = (target->frame_rect.bottom - target->frame_rect.top) / 2 - (bounds.top + bounds.bottom) / 2;
-    object->MoveBy(dx, dy);
+    const memo::Point centre = paste_point(*target, host_.pointer());
+    object->MoveBy(centre.x - (bounds.left + bounds.right) / 2, centre.y - (bounds.top + bounds.bottom) / 2);
     layer.edits().add_pasted(*package, std::move(object));
     layer.Redraw();
     host_.tool_services().switch_mode(EditMode::Select);
@@ -268,7 +266,7 @@ void EditCommands::paste() {
                 // Select mode first: entering it clears the selection the photo gets.
                 const FrameDocument copy = *target;
                 host_.tool_services().switch_mode(EditMode::Select);
-                done = insert_photo_from_picture(*layer, *picture, copy).has_value();
+                done = insert_photo_from_picture(*layer, *picture, copy, host_.pointer()).has_value();
             }
         } else if (clipboard.has_text()) {
             if (browsing()) host_.page_command(EditCommand::Paste);
@@ -290,31 +288,35 @@ void EditCommands::clear() {
     if (layer == nullptr || !host_.tool_services().ask_yes_no(kClearQuestion)) return;
     const std::vector<memo::MemoPackage*> packages = layer->CollectPackages();
     if (!packages.empty()) {
+        // One undo record gives back every package as it was.
         layer->undo_stack().push_cleared(packages);
         layer->ClearSelection();
         const std::string user = layer->user_name();
         bool foreign = false;
-        std::vector<ObjectRef> editable;
-        for (const memo::MemoPackage* package : packages)
+        std::vector<std::pair<memo::MemoPackage*, const memo::MemoObject*>> editable;
+        for (memo::MemoPackage* package : packages)
             for (std::size_t i = 0; i < package->object_count(); ++i) {
                 const memo::MemoObject& object = *package->object_at(i);
                 // Objects of kinds this program does not know leave only with the whole memo.
                 if (!object.known_kind()) continue;
                 if (may_edit(object, user))
-                    editable.push_back({package->address, object.id()});
+                    editable.emplace_back(package, &object);
                 else
                     foreign = true;
             }
         if (foreign) {
-            // Another user's locked objects stay: the others go one by one, each undone alone.
-            for (const ObjectRef& ref : editable) layer->edits().DeleteObjectWithUndo(ref);
+            // Another user's locked objects stay, the others go.
+            for (const auto& [package, object] : editable) {
+                layer->edits().stamp(*package);
+                layer->store().remove_object(*package, object);
+            }
         } else {
             for (memo::MemoPackage* package : packages) {
-                layer->store().drop_package(*package);
                 layer->edits().stamp(*package);
+                layer->store().drop_package(*package);
             }
-            layer->packages_replaced();
         }
+        layer->packages_replaced();
     }
     layer->Redraw();
     // The page is free of its memos' width now (unless locked objects of others remain).

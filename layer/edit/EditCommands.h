@@ -30,6 +30,9 @@ public:
     virtual void page_command(EditCommand command) = 0;
     virtual SystemClipboard& clipboard() = 0;
     virtual ToolServices& tool_services() = 0;
+    // Where the pointer is over the active tab's page (client coordinates); nullopt when it
+    // is elsewhere.
+    virtual std::optional<memo::Point> pointer() const { return std::nullopt; }
 };
 
 // Undo, cut, copy, paste, delete and clear on the memos of the active tab, with the rules
@@ -38,9 +41,11 @@ public:
 // recorded as the tools' are (MemoEdits); undo takes back the tab's records one by one.
 //
 // Paste takes, in this order: a memo object offered in our private form, a picture (a
-// photo centred on the frame, selected), text (the page's paste while browsing; nothing in
+// photo, selected), text (the page's paste while browsing; nothing in
 // a tool mode), the program's memo clipboard. A pasted object is a new object of the user's
-// and records no undo step; the program is in select mode afterwards. A failing paste
+// and records no undo step; the program is in select mode afterwards. It lands in the part
+// of the page the user sees: centred on the pointer when that is over the page, else on
+// the middle of the view. A failing paste
 // leaves "Paste Error\n" in the debug log and shows nothing.
 //
 // `host` and `painter` (pictures of copied objects and areas) must outlive this object.

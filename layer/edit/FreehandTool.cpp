@@ -76,6 +76,7 @@ bool FreehandTool::OnMouseMove(std::uint32_t, std::int32_t x, std::int32_t y) {
     services_.set_cursor(ToolCursor::Pen);
     PageLayer* page = layer();
     if (!drawing_ || page == nullptr) return false;
+    origin_ = page_origin(address_, origin_);
     const memo::Point point{x - origin_.x, y - origin_.y};
     const std::int32_t grow = 4 * template_.width + 8;
     std::vector<memo::Point>& points = template_.points;

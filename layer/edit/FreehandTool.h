@@ -47,7 +47,7 @@ private:
     bool shift_ = false;
     memo::Point anchor_;
     memo::Point last_;
-    memo::Point origin_;   // client point of page (0, 0) at the press
+    memo::Point origin_;   // client point of page (0, 0) at the last event of the drag
     std::string address_;  // the press document's package
 };
 

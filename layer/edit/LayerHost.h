@@ -53,15 +53,6 @@ public:
     // Lays the page out for its memos (width lock and text size).
     virtual void apply_page_layout(const PageLayout& layout) = 0;
 
-    // Mouse gestures and rocker clicks of browse mode. Until the gesture recogniser exists
-    // nothing is recognised and the events go on to the page.
-    virtual void gesture_begin(memo::Point) {}
-    virtual void gesture_add(memo::Point) {}
-    // True when a gesture was recognised and its command ran.
-    virtual bool gesture_end(memo::Point) { return false; }
-    // A click of `button` while the other button is held.
-    virtual void rocker_click(MouseButton) {}
-
     // The selected object's option panel shows and edits it (panel id of its kind).
     virtual void bind_panel(int, const ObjectRef&) {}
     virtual void unbind_panel() {}

@@ -39,9 +39,8 @@ void MemoEdits::DeleteObjectWithUndo(const ObjectRef& ref) {
     if (object == nullptr) return;
     host_.undo_stack().push_deleted(package->address, *object);
     const memo::Rect bounds = object->GetBounds();
-    package->remove_object(object);
     stamp(*package);
-    if (package->object_count() == 0) host_.memo_store().drop_package(*package);
+    host_.memo_store().remove_object(*package, object);
     layer_.object_removed(ref, bounds);
 }
 

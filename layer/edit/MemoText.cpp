@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "foundation/util/DisplayText.h"
 #include "foundation/util/ShiftJis.h"
-#include "layer/render/DisplayText.h"
 
 namespace layer {
 
@@ -84,7 +84,7 @@ std::string stored_text(std::string_view utf8) {
 }
 
 std::string editable_text(std::string_view sjis) {
-    const std::string shown = display_text(sjis);
+    const std::string shown = tarn::display_text(sjis);
     std::string out;
     out.reserve(shown.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -48,6 +48,7 @@ memo::Rect normalised(const memo::Rect& r) {
 PageLayer::PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer)
     : view_(view), host_(host), tiles_(view, renderer), edits_(*this, host) {
     tiles_.set_repaint_handler([this] { refresh_tiles(); });
+    changes_ = host_.memo_store().subscribe([this](const std::string& key) { memos_changed(key); });
 }
 
 PageLayer::~PageLayer() { *alive_ = false; }
@@ -74,8 +75,10 @@ void PageLayer::capture_thumbnail_if_due() {
             if (alive.expired()) return;
             capture_pending_ = false;
             if (pixels.empty()) return;
-            if (memo::MemoPackage* found = host_.memo_store().package_for(url, false))
+            if (memo::MemoPackage* found = host_.memo_store().package_for(url, false)) {
                 found->thumbnail = memo::Picture::encode_png(make_thumbnail(pixels), false);
+                host_.memo_store().rewrite(url);
+            }
         });
     });
 }
@@ -142,7 +145,7 @@ std::optional<ObjectRef> PageLayer::HitObject(memo::Point client) const {
     const memo::Point page = document->to_page(client);
     // The tiles' index names the few objects painted there; without it, every one is tested.
     std::vector<const memo::MemoObject*> near;
-    if (tiles_.objects_at(*document, *package, page, near)) {
+    if (tiles_.objects_at(*document, *package, host_.memo_store().generation(package->address), page, near)) {
         for (std::size_t i = near.size(); i-- > 0;)
             if (near[i]->HitTest(page)) return ObjectRef{package->address, near[i]->id()};
         return std::nullopt;
@@ -230,20 +233,44 @@ void PageLayer::Redraw(const std::optional<memo::Rect>& client) {
 }
 
 void PageLayer::object_changed(const ObjectRef& ref) {
+    memo::LocalMemoStore& store = host_.memo_store();
+    // Announced first: this layer's tiles take the change object by object, every other
+    // view of the page hears of it and repaints.
+    const memo::ChangeNotice::Generation previous = store.generation(ref.address);
+    store.changed(ref.address);
     const FrameDocument* document = FindDocumentByUrl(ref.address);
-    memo::MemoPackage* package = host_.memo_store().package_for(ref.address, false);
+    memo::MemoPackage* package = store.package_for(ref.address, false);
     const memo::MemoObject* object = package != nullptr ? package->find_by_id(ref.id) : nullptr;
-    if (document != nullptr && object != nullptr) tiles_.object_changed(*document, *package, *object);
+    if (document != nullptr && object != nullptr)
+        tiles_.object_changed(*document, *package, *object, previous, store.generation(ref.address));
     update_marks();
     refresh_tiles();
 }
 
 void PageLayer::object_removed(const ObjectRef& ref, const memo::Rect& page_bounds) {
+    memo::LocalMemoStore& store = host_.memo_store();
+    const memo::ChangeNotice::Generation previous = store.generation(ref.address);
+    store.changed(ref.address);
     if (selected_ && *selected_ == ref) ClearSelection();
     if (const FrameDocument* document = FindDocumentByUrl(ref.address))
-        tiles_.object_removed(*document, host_.memo_store().package_for(ref.address, false), ref.id,
-                              Box::from(page_bounds).inflate(kMaxLineWidth * 4 + 8));
+        tiles_.object_removed(*document, store.package_for(ref.address, false), ref.id,
+                              Box::from(page_bounds).inflate(kMaxLineWidth * 4 + 8), previous,
+                              store.generation(ref.address));
     refresh_tiles();
+}
+
+void PageLayer::memos_changed(const std::string& key) {
+    const FrameDocument* document = FindDocumentByUrl(key);
+    if (document == nullptr) return;
+    memo::LocalMemoStore& store = host_.memo_store();
+    // A change this layer made is shown already, at the generation it made.
+    const bool elsewhere = !tiles_.shows(*document, store.package_for(key, false), store.generation(key));
+    // The selected object may have gone with the change (a merge, another tab's delete).
+    if (selected_ && selected_->address == key && find_object(*selected_) == nullptr) ClearSelection();
+    update_marks();
+    refresh_tiles();
+    // Memos made elsewhere decide the page's layout as they do at a load.
+    if (elsewhere && enabled_) apply_page_layout();
 }
 
 void PageLayer::RedrawFeedback(const std::optional<memo::Rect>& client) { host_.repaint_feedback(client); }
@@ -254,6 +281,8 @@ memo::Rect PageLayer::client_rect() const {
 }
 
 void PageLayer::packages_replaced() {
+    // Every other view of these pages hears of it too.
+    for (const std::string& url : document_urls()) host_.memo_store().changed(url);
     tiles_.reset_all();
     Redraw();
 }
@@ -284,71 +313,86 @@ bool PageLayer::follow_link(memo::Point client) {
     return false;
 }
 
-bool PageLayer::rocker_press(MouseButton button, bool other_held) {
-    rocker_ = other_held;
-    if (!other_held) return false;
-    rocker_tick_ = host_.tick_ms();
-    host_.rocker_click(button);
-    return true;
+namespace {
+
+std::uint32_t held_flag(MouseButton button) {
+    switch (button) {
+        case MouseButton::Left:
+            return kLeftHeld;
+        case MouseButton::Right:
+            return kRightHeld;
+        case MouseButton::Middle:
+            return kMiddleHeld;
+        case MouseButton::None:
+            break;
+    }
+    return 0;
 }
+
+}  // namespace
 
 bool PageLayer::on_mouse(const MouseEvent& event) {
     DrawTool* tool = host_.current_tool();
     const std::int32_t x = event.point.x;
     const std::int32_t y = event.point.y;
     const std::uint32_t flags = event.flags;
-    // With a tool and the layer disabled (the page still loads) neither sees the event.
-    const bool to_tool = tool != nullptr && enabled_;
 
     // Browsing: gestures and rocker clicks are read by the tab's one gesture reader on the
     // page view, which also decides what the page gets; here only a click on a text box's
     // link line is taken.
     if (tool == nullptr) {
+        drag_button_ = MouseButton::None;
+        swallowed_ = 0;
         if (event.button == MouseButton::Left && event.action == MouseAction::Release) {
             last_left_release_ = host_.tick_ms();
             return !follow_link(event.point);
         }
         return true;
     }
+    // With the layer disabled (the page still loads) the tool sees nothing.
+    const bool to_tool = enabled_;
     if (event.action == MouseAction::DoubleClick) {
-        if (to_tool && event.button == MouseButton::Left) tool->OnLButtonDblClk(flags, x, y);
+        if (to_tool && event.button == MouseButton::Left && drag_button_ == MouseButton::Left)
+            tool->OnLButtonDblClk(flags, x, y);
         return false;
     }
     if (event.action == MouseAction::Move) return to_tool && tool->OnMouseMove(flags, x, y);
     const bool press = event.action == MouseAction::Press;
+    const std::uint32_t button = held_flag(event.button);
+    if (button == 0) return true;
+    // The button that began a drag owns it until its release; another button pressed
+    // meanwhile does nothing, nor does its release (rocker clicks and gestures are
+    // browsing's). A drag whose release never came (a grab taken elsewhere) is over once
+    // its button is no longer held.
+    if (drag_button_ != MouseButton::None && (flags & held_flag(drag_button_)) == 0 && press)
+        drag_button_ = MouseButton::None;
+    if (press && drag_button_ != MouseButton::None && event.button != drag_button_) {
+        swallowed_ |= button;
+        return false;
+    }
+    if (!press && (swallowed_ & button) != 0) {
+        swallowed_ &= ~button;
+        return false;
+    }
+    if (press) {
+        drag_button_ = event.button;
+    } else if (event.button == drag_button_) {
+        drag_button_ = MouseButton::None;
+    }
     switch (event.button) {
         case MouseButton::Left:
             if (press) {
                 left_down_ = true;
-                if (rocker_press(MouseButton::Left, (flags & kRightHeld) != 0)) return false;
-                if (tool == nullptr) return true;
                 host_.focus_layer();
                 return to_tool && tool->OnLButtonDown(flags, x, y);
             }
             left_down_ = false;
             last_left_release_ = host_.tick_ms();
-            if (rocker_) return false;
-            if (tool == nullptr) return !follow_link(event.point);
             return to_tool && tool->OnLButtonUp(flags, x, y);
         case MouseButton::Right:
-            if (press) {
-                if (rocker_press(MouseButton::Right, (flags & kLeftHeld) != 0)) return false;
-                if (tool == nullptr) {
-                    gesture_ = true;
-                    host_.gesture_begin(event.point);
-                    return true;
-                }
-                return to_tool && tool->OnRButtonDown(flags, x, y);
-            }
-            if (rocker_) return false;
-            if (tool == nullptr) {
-                if (!gesture_) return true;
-                gesture_ = false;
-                return !host_.gesture_end(event.point);
-            }
+            if (press) return to_tool && tool->OnRButtonDown(flags, x, y);
             return to_tool && tool->OnRButtonUp(flags, x, y);
         case MouseButton::Middle:
-            if (tool == nullptr) return true;
             if (!to_tool) return false;
             return press ? tool->OnMButtonDown(flags, x, y) : tool->OnMButtonUp(flags, x, y);
         case MouseButton::None:

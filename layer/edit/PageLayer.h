@@ -18,6 +18,7 @@
 #include "layer/edit/MouseEvent.h"
 #include "layer/edit/ObjectRef.h"
 #include "layer/render/ThumbnailClock.h"
+#include "memo/ChangeNotice.h"
 #include "memo/MemoObject.h"
 #include "memo/MemoPackage.h"
 
@@ -84,10 +85,12 @@ public:
     // Repaints only the tool's feedback (the object being drawn), over the client rectangle
     // or everywhere: the memos under it did not change.
     void RedrawFeedback(const std::optional<memo::Rect>& client = std::nullopt);
-    // An object was added, moved, resized or edited / removed: its tiles are repainted.
+    // This tab's user added, moved, resized or edited / removed an object: the store hears
+    // of the change (every other view of the page with it), and its tiles are repainted.
     void object_changed(const ObjectRef& object);
     void object_removed(const ObjectRef& object, const memo::Rect& page_bounds);
-    // Packages were replaced (received from the share server): everything is repainted.
+    // This tab's user replaced the page's packages (an undo, a clear): announced to the
+    // store, and everything is repainted.
     void packages_replaced();
     // The page reported new geometry (load, scroll, resize, frames).
     void geometry_changed();
@@ -112,7 +115,6 @@ public:
     bool left_button_down() const { return left_down_; }
     // A drag the page took ended somewhere the layer did not see (a drop).
     void forget_left_button() { left_down_ = false; }
-    std::uint32_t last_rocker_tick() const { return rocker_tick_; }
 
     // Paints the current tool's feedback over every document, clipped to its frame
     // rectangle and to `clip` (client coordinates).
@@ -124,14 +126,14 @@ public:
 private:
     memo::MemoPackage* package_of(const FrameDocument& document) const;
     bool follow_link(memo::Point client);
-    // A press of one button while the other is held is a rocker click (true): consumed.
-    bool rocker_press(MouseButton button, bool other_held);
     // Refreshes the tiles; when tiles went to the page, it counts as a paint of the page,
     // which may capture the package thumbnail.
     void refresh_tiles();
     void capture_thumbnail_if_due();
     std::vector<std::string> document_urls() const;
     void update_marks();
+    // The store announced a change of the memos under `key`, made anywhere.
+    void memos_changed(const std::string& key);
 
     DocumentView& view_;
     LayerHost& host_;
@@ -142,9 +144,10 @@ private:
     memo::Rect area_;
     std::string area_url_;
     bool left_down_ = false;
-    bool gesture_ = false;
-    bool rocker_ = false;
-    std::uint32_t rocker_tick_ = 0;
+    // In a tool mode: the button whose drag is under way, and the buttons pressed meanwhile
+    // whose releases are swallowed (kLeftHeld...).
+    MouseButton drag_button_ = MouseButton::None;
+    std::uint32_t swallowed_ = 0;
     std::uint32_t last_left_release_ = 0;
     // The documents the page layout was decided for.
     std::vector<std::string> laid_out_for_;
@@ -152,6 +155,7 @@ private:
     ThumbnailClock thumbnails_;
     bool capture_pending_ = false;
     MemoEdits edits_;
+    memo::ChangeNotice::Subscription changes_;
     // Cleared when the layer goes, so that a late snapshot finds nobody.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

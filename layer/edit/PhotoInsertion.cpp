@@ -92,15 +92,22 @@ FileDrop insert_photo_from_file(PageLayer& layer, const std::string& path, memo:
     return FileDrop::Inserted;
 }
 
+memo::Point paste_point(const FrameDocument& target, std::optional<memo::Point> pointer) {
+    if (pointer && target.frame_rect.contains(*pointer)) return target.to_page(*pointer);
+    const memo::Rect shown = target.visible_page_rect();
+    return {shown.left + (shown.right - shown.left) / 2, shown.top + (shown.bottom - shown.top) / 2};
+}
+
 std::optional<ObjectRef> insert_photo_from_picture(PageLayer& layer, const tarn::RasterImage& picture,
-                                                    const FrameDocument& target) {
+                                                    const FrameDocument& target, std::optional<memo::Point> pointer) {
     if (picture.empty()) return std::nullopt;
     memo::MemoPackage* package = layer.store().package_for(target.url, true);
     if (package == nullptr) return std::nullopt;
     const std::int32_t w = picture.width();
     const std::int32_t h = picture.height();
-    const std::int32_t left = (target.frame_rect.right - target.frame_rect.left) / 2 - w / 2;
-    const std::int32_t top = (target.frame_rect.bottom - target.frame_rect.top) / 2 - h / 2;
+    const memo::Point centre = paste_point(target, pointer);
+    const std::int32_t left = centre.x - w / 2;
+    const std::int32_t top = centre.y - h / 2;
     auto photo = std::make_unique<memo::PhotoObject>();
     photo->picture = memo::Picture::encode_png(picture, true);
     photo->set_rect({left, top, left + w, top + h});

@@ -35,10 +35,15 @@ inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{160} << 20;
 // recorded for undo. JPEG and PNG files are kept as their bytes, the others as PNG.
 FileDrop insert_photo_from_file(PageLayer& layer, const std::string& path, memo::Point client);
 
-// A pasted picture: centred on the target document's frame rectangle (in page coordinates,
-// from the document's top), a new object of the user's, without an undo record; selected.
-// Nullopt when the picture is empty or the document cannot hold memos.
+// The page point of `target` where something pasted is centred: under the pointer (client
+// coordinates) when it is over the document's visible area, else the middle of what the
+// document shows, so a paste never lands out of sight.
+memo::Point paste_point(const FrameDocument& target, std::optional<memo::Point> pointer);
+
+// A pasted picture: centred on `paste_point`, a new object of the user's, without an undo
+// record; selected. Nullopt when the picture is empty or the document cannot hold memos.
 std::optional<ObjectRef> insert_photo_from_picture(PageLayer& layer, const tarn::RasterImage& picture,
-                                                    const FrameDocument& target);
+                                                    const FrameDocument& target,
+                                                    std::optional<memo::Point> pointer = std::nullopt);
 
 }  // namespace layer

@@ -57,13 +57,15 @@ bool SelectTool::OnLButtonDown(std::uint32_t, std::int32_t x, std::int32_t y) {
     services_.set_cursor(ToolCursor::Select);
     PageLayer* page = layer();
     if (page == nullptr) return true;
-    press_ = last_ = {x, y};
+    press_ = {x, y};
     const FrameDocument* document = page->FindDocumentAt({x, y});
     if (document == nullptr || !document->frame_rect.contains({x, y})) return true;
     page->Focus();
     const memo::Point point = document->to_page({x, y});
     origin_ = document->PageOrigin();
+    last_ = point;
     const std::string address = memo::LocalMemoStore::store_address(document->url);
+    address_ = address;
     const memo::MemoPackage* package = page->store().package_for(address, false);
     end_drag();
     const std::string user = page->user_name();
@@ -96,9 +98,12 @@ bool SelectTool::OnMouseMove(std::uint32_t, std::int32_t x, std::int32_t y) {
     services_.set_cursor(ToolCursor::Select);
     PageLayer* page = layer();
     if (!dragging_ || page == nullptr) return false;
+    // In page coordinates: the page may scroll under a dragged object.
+    origin_ = page_origin(address_, origin_);
+    const memo::Point point{x - origin_.x, y - origin_.y};
     const std::optional<ObjectRef> selected = page->selected();
     if (selected) {
-        if ((moving_ || resizing_) && (x != last_.x || y != last_.y)) {
+        if ((moving_ || resizing_) && (point.x != last_.x || point.y != last_.y)) {
             if (!noted_) {
                 if (!page->edits().NoteModification(*selected)) {
                     end_drag();
@@ -112,9 +117,9 @@ bool SelectTool::OnMouseMove(std::uint32_t, std::int32_t x, std::int32_t y) {
                 return false;
             }
             if (resizing_)
-                object->ResizeBy(x - last_.x, y - last_.y);
+                object->ResizeBy(point.x - last_.x, point.y - last_.y);
             else
-                object->MoveBy(x - last_.x, y - last_.y);
+                object->MoveBy(point.x - last_.x, point.y - last_.y);
             page->object_changed(*selected);
         }
     } else if (!page->selected_area_url().empty()) {
@@ -126,7 +131,7 @@ bool SelectTool::OnMouseMove(std::uint32_t, std::int32_t x, std::int32_t y) {
         area.bottom = cy - origin_.y;
         page->set_selected_area(area_url_, area);
     }
-    last_ = {x, y};
+    last_ = point;
     return false;
 }
 

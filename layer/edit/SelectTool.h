@@ -40,9 +40,10 @@ private:
     bool moving_ = false;
     bool resizing_ = false;
     bool noted_ = false;  // the change of this drag is recorded
-    memo::Point press_;
-    memo::Point last_;
-    memo::Point origin_;  // client point of page (0, 0) of the press document
+    memo::Point press_;   // client point of the press
+    memo::Point last_;    // page point of the last event of the drag
+    memo::Point origin_;  // client point of page (0, 0) of the press document, at the last event
+    std::string address_;  // the press document's store address
     std::string area_url_;
 };
 

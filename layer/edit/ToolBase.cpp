@@ -25,6 +25,12 @@ bool ToolBase::is_document_of(const FrameDocument& document, const std::string& 
     return memo::LocalMemoStore::store_address(document.url) == address;
 }
 
+memo::Point ToolBase::page_origin(const std::string& address, memo::Point fallback) const {
+    PageLayer* page = layer();
+    const FrameDocument* document = page != nullptr ? page->FindDocumentByUrl(address) : nullptr;
+    return document != nullptr ? document->PageOrigin() : fallback;
+}
+
 std::optional<ToolBase::Press> ToolBase::press_on_page(std::int32_t x, std::int32_t y, ToolCursor cursor) {
     services_.set_cursor(cursor);
     PageLayer* page = layer();

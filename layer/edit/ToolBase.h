@@ -64,6 +64,10 @@ protected:
     void end_erasing(ToolCursor cursor);
     // True when `document` holds the package at `address`.
     static bool is_document_of(const FrameDocument& document, const std::string& address);
+    // Where page point (0, 0) of the document at `address` lies now, in client coordinates;
+    // `fallback` when the document is not there. The page may scroll during a drag (the
+    // wheel, its own scripts), so a drag asks at every event, never only at the press.
+    memo::Point page_origin(const std::string& address, memo::Point fallback) const;
 
     // Shows `object` (page coordinates of the document at `address`) until the page painted
     // the tiles that hold it now.

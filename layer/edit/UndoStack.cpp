@@ -58,9 +58,7 @@ UndoEffect UndoStack::undo(memo::LocalMemoStore& store) {
             memo::MemoObject* object = package != nullptr ? package->find_by_id(record->object->id()) : nullptr;
             if (object == nullptr) break;
             effect = {UndoEffect::Kind::Removed, {package->address, object->id()}, object->GetBounds()};
-            package->remove_object(object);
-            if (package->object_count() == 0) store.drop_package(*package);
-            stamp(*package);
+            store.remove_object(*package, object);
             break;
         }
         case UndoRecord::Kind::Deleted: {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "foundation/util/DisplayText.h"
 #include "foundation/util/ShiftJis.h"
-#include "layer/render/DisplayText.h"
 
 namespace layer {
 
@@ -92,7 +92,7 @@ std::vector<TextLayout::Line> TextLayout::lines(const memo::TextBoxObject& box, 
     std::int64_t x = rect.left + kInset, y = rect.top + kInset;
     if (y >= stop_below) return out;
 
-    const std::string text = display_text(box.text);
+    const std::string text = tarn::display_text(box.text);
     FontDescriptionPtr font = font_description(box.font);
     PangoAttrList* attributes = pango_attr_list_new();
     if (box.font.underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));

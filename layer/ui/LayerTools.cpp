@@ -42,6 +42,11 @@ LayerTools::LayerTools(LayerToolsHost& host, EditModes& modes, ObjectPainter& pa
 
 LayerTools::~LayerTools() = default;
 
+std::optional<memo::Point> LayerTools::pointer() const {
+    TabLayer* tab = host_.active_tab_layer();
+    return tab != nullptr ? tab->pointer() : std::nullopt;
+}
+
 PageLayer* LayerTools::active_layer() {
     TabLayer* tab = host_.active_tab_layer();
     return tab != nullptr ? &tab->layer() : nullptr;

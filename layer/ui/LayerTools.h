@@ -78,6 +78,7 @@ private:
     void page_command(EditCommand command) override;
     SystemClipboard& clipboard() override { return clipboard_; }
     ToolServices& tool_services() override { return *this; }
+    std::optional<memo::Point> pointer() const override;
 
     LayerToolsHost& host_;
     EditModes& modes_;

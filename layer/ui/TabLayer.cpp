@@ -90,6 +90,21 @@ void TabLayer::set_cursor(ToolCursor cursor) {
     window->set_cursor(Gdk::Cursor::create(window->get_display(), cursor_name(cursor)));
 }
 
+std::optional<memo::Point> TabLayer::pointer() const {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(const_cast<LayerOverlay&>(overlay_).gobj()));
+    if (window == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(const_cast<LayerOverlay&>(overlay_).gobj())))
+        return std::nullopt;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    GdkDevice* device = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (device == nullptr) return std::nullopt;
+    gint x = 0, y = 0;
+    gdk_window_get_device_position(window, device, &x, &y, nullptr);
+    const memo::Point point{x, y};
+    if (x < 0 || y < 0 || x >= overlay_.get_allocated_width() || y >= overlay_.get_allocated_height())
+        return std::nullopt;
+    return point;
+}
+
 bool TabLayer::takes_drop(GdkDragContext* context) const {
     // A drag that began inside the page is the page's.
     return !layer_.left_button_down() && offers_uris(context);

@@ -42,6 +42,8 @@ public:
     void repaint_feedback(const std::optional<memo::Rect>& client);
     // The pointer over the page in a tool mode.
     void set_cursor(ToolCursor cursor);
+    // Where the pointer is over the page (client coordinates), or nullopt.
+    std::optional<memo::Point> pointer() const;
 
 private:
     static gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer self);

@@ -46,7 +46,7 @@ LayerExtension::LayerExtension(WebKitWebExtension* extension)
 
 void LayerExtension::on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer self) {
     auto* extension = static_cast<LayerExtension*>(self);
-    extension->pages_[page] = true;
+    extension->pages_[page] = 0;
     g_object_weak_ref(G_OBJECT(page), on_page_gone, self);
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_user_message), self);
 }
@@ -92,7 +92,9 @@ void LayerExtension::attach(WebKitWebPage* page, WebKitFrame* frame) {
     jsc_value_object_set_property(bridge.get(), "report", report.get());
     jsc_value_object_set_property(bridge.get(), "painted", painted.get());
     frame_documents_[frame] = id;
-    if (document->start(bridge.get())) documents_[id] = std::move(document);
+    if (!document->start(bridge.get())) return;
+    if (pages_[page] > 0) document->hide(true);
+    documents_[id] = std::move(document);
 }
 
 void LayerExtension::on_frame_gone(gpointer self, GObject* frame) {
@@ -109,6 +111,12 @@ void LayerExtension::forget_document(std::uint64_t id, bool tell_view) {
     if (document == documents_.end()) return;
     WebKitWebPage* page = document->second->page();
     documents_.erase(document);
+    // Whoever waits for this document to paint (a snapshot, a capture) is answered now: its
+    // animation frame will never come.
+    std::vector<guint> orphans;
+    for (const auto& [token, waiting] : waiting_paint_)
+        if (waiting.document == id) orphans.push_back(token);
+    for (guint token : orphans) answer_paint(token);
     if (tell_view && pages_.find(page) != pages_.end())
         send_to_view(page, messages::kDocumentGone, g_variant_new(messages::kDocumentGoneType, id));
 }
@@ -158,14 +166,26 @@ void LayerExtension::report(std::uint64_t id, const char* address, JSCValue* num
     }
 }
 
-void LayerExtension::on_painted(guint token, gpointer self) {
-    auto* extension = static_cast<LayerExtension*>(self);
-    auto waiting = extension->waiting_paint_.find(token);
-    if (waiting == extension->waiting_paint_.end()) return;
-    GObjectRef<WebKitUserMessage> message = std::move(waiting->second);
-    extension->waiting_paint_.erase(waiting);
+void LayerExtension::on_painted(guint token, gpointer self) { static_cast<LayerExtension*>(self)->answer_paint(token); }
+
+void LayerExtension::answer_paint(guint token) {
+    auto waiting = waiting_paint_.find(token);
+    if (waiting == waiting_paint_.end()) return;
+    GObjectRef<WebKitUserMessage> message = std::move(waiting->second.message);
+    waiting_paint_.erase(waiting);
     webkit_user_message_send_reply(message.get(),
                                    webkit_user_message_new(webkit_user_message_get_name(message.get()), nullptr));
+}
+
+void LayerExtension::count_hider(WebKitWebPage* page, bool hide) {
+    auto found = pages_.find(page);
+    if (found == pages_.end()) return;
+    int& hiders = found->second;
+    const bool was_hidden = hiders > 0;
+    // A show without a hide before it (a view that started over) never makes the count owe.
+    hiders = hide ? hiders + 1 : std::max(0, hiders - 1);
+    if ((hiders > 0) == was_hidden) return;
+    for (DocumentLayer* document : documents_of(page)) document->hide(hiders > 0);
 }
 
 gboolean LayerExtension::on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer self) {
@@ -188,7 +208,7 @@ void LayerExtension::reply_after_paint(WebKitWebPage* page, WebKitUserMessage* m
     for (DocumentLayer* document : documents_of(page)) {
         if (!webkit_frame_is_main_frame(document->frame())) continue;
         const guint token = next_token_++;
-        waiting_paint_[token] = GObjectRef<WebKitUserMessage>::share(message);
+        waiting_paint_[token] = {GObjectRef<WebKitUserMessage>::share(message), document->id()};
         document->after_paint(token);
         return;
     }
@@ -246,7 +266,7 @@ bool LayerExtension::handle(WebKitWebPage* page, WebKitUserMessage* message) {
     if (name == messages::kHideTiles && has_type(messages::kHideTilesType)) {
         gboolean hidden = FALSE;
         g_variant_get(parameters, messages::kHideTilesType, &hidden);
-        for (DocumentLayer* document : documents_of(page)) document->hide(hidden);
+        count_hider(page, hidden != FALSE);
         reply_after_paint(page, message);
         return true;
     }

@@ -41,8 +41,12 @@ private:
     // The document named in a message, when it belongs to that page.
     DocumentLayer* document_of(WebKitWebPage* page, std::uint64_t id) const;
     std::vector<DocumentLayer*> documents_of(WebKitWebPage* page) const;
-    // Replies to `message` once the page's top document painted (at once without one).
+    // Replies to `message` once the page's top document painted (at once without one, or
+    // when that document goes first).
     void reply_after_paint(WebKitWebPage* page, WebKitUserMessage* message);
+    void answer_paint(guint token);
+    // Hides or shows every document of the page for one more or one fewer snapshot.
+    void count_hider(WebKitWebPage* page, bool hide);
 
     WebKitWebExtension* extension_;
     GObjectRef<WebKitScriptWorld> world_;
@@ -51,8 +55,15 @@ private:
     std::uint32_t next_token_ = 1;
     std::unordered_map<std::uint64_t, std::unique_ptr<DocumentLayer>> documents_;
     std::unordered_map<WebKitFrame*, std::uint64_t> frame_documents_;
-    std::unordered_map<WebKitWebPage*, bool> pages_;
-    std::unordered_map<guint, GObjectRef<WebKitUserMessage>> waiting_paint_;
+    // Every page, with how many snapshots want its layer hidden now: several ask at once (an
+    // effect's page pixels, a copied area, a capture), and the layer shows again only when
+    // the last of them is done. A document that appears meanwhile starts hidden.
+    std::unordered_map<WebKitWebPage*, int> pages_;
+    struct WaitingPaint {
+        GObjectRef<WebKitUserMessage> message;
+        std::uint64_t document;
+    };
+    std::unordered_map<guint, WaitingPaint> waiting_paint_;
 };
 
 }  // namespace layer::webext

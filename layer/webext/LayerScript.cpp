@@ -233,7 +233,7 @@ const char kLayerScript[] = R"JS(
     hide(on) {
       hidden = !!on;
       if (!ensureHost()) return;
-      host.style.setProperty('display', hidden ? 'none' : 'block', important);
+      host.style.setProperty('visibility', hidden ? 'hidden' : 'visible', important);
       if (!hidden) fitHost();
     },
     // Two animation frames: the change was painted. A page that is not shown paints no

@@ -21,6 +21,7 @@
 #include "foundation/net/ListenSocket.h"
 #include "foundation/stream/DebugLog.h"
 #include "server/ListenerThread.h"
+#include "server/NotifierThread.h"
 #include "server/ServerCore.h"
 #include "server/StoreUri.h"
 #include "server/app/VantordOptions.h"
@@ -45,26 +46,42 @@ bool lock_data_folder(const std::string& folder) {
     return true;  // held until the process ends
 }
 
-// Descriptors beyond the connections: package files, the listening socket, connections
-// accepted by waiting handlers before they are cut or refused at the cap.
+// Descriptors beyond the connections and notice connections: package files, the listening
+// socket, the notifier's epoll set, connections accepted by waiting handlers before they are
+// cut or refused at the cap.
 constexpr rlim_t kReservedDescriptors = server::ConnectionRoster::kMaxWaiting + 64;
 
-// The cap on connections that the descriptor limit allows, after raising the soft limit as
-// far as the hard one: a server out of descriptors could not accept the connection that
-// makes room at the cap.
-int connections_within_descriptor_limit(int wanted) {
+struct DescriptorBudget {
+    int connections;
+    int subscribers;
+};
+
+// The caps on connections and on notice connections that the descriptor limit allows,
+// after raising the soft limit as far as the hard one: a server out of descriptors could
+// not accept the connection that makes room at the cap. Request connections come first:
+// browsers work without notices.
+DescriptorBudget budget_within_descriptor_limit(DescriptorBudget wanted) {
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) != 0) return wanted;
-    rlim_t needed = static_cast<rlim_t>(wanted) + kReservedDescriptors;
+    rlim_t needed = static_cast<rlim_t>(wanted.connections) + static_cast<rlim_t>(wanted.subscribers) +
+                    kReservedDescriptors;
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
         files.rlim_cur = files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
         setrlimit(RLIMIT_NOFILE, &files);
         getrlimit(RLIMIT_NOFILE, &files);
     }
     if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= needed) return wanted;
-    int allowed = files.rlim_cur > kReservedDescriptors ? static_cast<int>(files.rlim_cur - kReservedDescriptors) : 1;
-    std::fprintf(stderr, "vantord: %d connections at most (the limit of open files is %llu)\n", allowed,
-                 static_cast<unsigned long long>(files.rlim_cur));
+    long long available = files.rlim_cur > kReservedDescriptors
+                              ? static_cast<long long>(files.rlim_cur - kReservedDescriptors)
+                              : 2;
+    DescriptorBudget allowed;
+    allowed.connections = static_cast<int>(std::clamp<long long>(available - 1, 1, wanted.connections));
+    allowed.subscribers =
+        static_cast<int>(std::clamp<long long>(available - allowed.connections, 1, wanted.subscribers));
+    std::fprintf(
+        stderr,
+        "vantord: %d connections and %d notice connections at most (the limit of open files is %llu)\n",
+        allowed.connections, allowed.subscribers, static_cast<unsigned long long>(files.rlim_cur));
     return allowed;
 }
 
@@ -173,6 +190,8 @@ int main(int argc, char** argv) {
     }
     // What a crash left of interrupted writes is never a package.
     core.remove_temporary_files();
+    // The file store's memo text index is built before serving if it has to be.
+    if (server::FilePackageStore* files = core.file_packages()) files->open_search_index();
     const int port = options->port.value_or(settings.port);
 
     // Signals are taken by sigwait or by the desktop's main loop; every thread started
@@ -197,10 +216,21 @@ int main(int argc, char** argv) {
                 reason);
         return 2;
     }
+    DescriptorBudget budget =
+        budget_within_descriptor_limit({settings.max_connections, settings.max_subscribers});
+    server::NotifierThread::Limits notice_limits = server::NotifierThread::limits_of(settings);
+    notice_limits.max_subscribers = budget.subscribers;
+    server::NotifierThread notifier(notice_limits);
+    // Without epoll the server still serves, as one that does not know the notice connection.
+    if (notifier.open() && notifier.start()) {
+        core.set_change_listener(&notifier);
+    } else {
+        std::fprintf(stderr, "vantord: notices are off (the notifier could not start)\n");
+    }
     server::ConnectionRoster::Limits limits;
-    limits.max_connections = connections_within_descriptor_limit(settings.max_connections);
+    limits.max_connections = budget.connections;
     limits.request_time = std::chrono::seconds(settings.request_timeout);
-    server::ListenerThread listener(core, socket, limits);
+    server::ListenerThread listener(core, socket, limits, notifier.is_running() ? &notifier : nullptr);
     if (!listener.start()) {
         std::fprintf(stderr, "vantord: cannot start the listener thread\n");
         return 1;
@@ -211,6 +241,7 @@ int main(int argc, char** argv) {
 
     auto shut_down = [&] {
         listener.stop_all();
+        notifier.stop_all();
         if (!core.save_all_cache())
             std::fprintf(stderr, "vantord: some memo packages could not be written; see the debug log\n");
         if (!core.save()) std::fprintf(stderr, "vantord: could not save the settings in %s\n", folder.c_str());

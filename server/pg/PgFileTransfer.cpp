@@ -57,7 +57,7 @@ PgFileTransfer::Counts PgFileTransfer::import_folder(const std::string& data_fol
     if (!fs.list(folder, names)) throw std::runtime_error("the package folder " + folder + " cannot be read");
     Counts counts;
     for (const std::string& name : names) {
-        if (tarn::is_temporary_name(name)) continue;
+        if (!tarn::is_package_file_name(name)) continue;  // the memo text index, temporary files
         std::string bytes, error;
         memo::MemoPackage package;
         std::error_code ec;

@@ -126,7 +126,7 @@ bool PgPackageStore::merge_and_store(PgConnection& db, const memo::MemoPackage& 
     return true;
 }
 
-bool PgPackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base) {
+bool PgPackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer) {
     pool_->run([&](PgConnection& db) {
         if (base) {
             memo::MemoPackage dated;
@@ -144,7 +144,7 @@ bool PgPackageStore::commit(const memo::MemoPackage& package, std::optional<Pack
     return true;
 }
 
-bool PgPackageStore::remove(const std::string& address) {
+bool PgPackageStore::remove(const std::string& address, Committer) {
     tarn::dlog() << address << " TreatAsDeletePackage\n";
     if (address.empty()) return true;
     pool_->run([&](PgConnection& db) {

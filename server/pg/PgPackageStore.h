@@ -27,8 +27,8 @@ public:
 
     std::optional<Summary> summary(const std::string& address) override;
     std::optional<Fetched> fetch(const std::string& address) override;
-    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base) override;
-    bool remove(const std::string& address) override;
+    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer) override;
+    bool remove(const std::string& address, Committer) override;
     std::vector<share::SearchEntry> search(const share::SearchQuery& query) override;
     bool flush() override { return true; }  // every change is in the database when acknowledged
 

@@ -5,6 +5,7 @@
 #include "foundation/util/ShiftJis.h"
 #include "memo/Clock.h"
 #include "memo/MemoPackage.h"
+#include "memo/StoreAddress.h"
 #include "share/protocol/Exchange.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
@@ -24,6 +25,14 @@ struct LogLines {
 const LogLines& lines() {
     static const LogLines instance;
     return instance;
+}
+
+// Whether a reply's package is the page asked about. A server (or anyone who answers on its
+// port) that names another page would have that page's memo written from a reply.
+bool same_page(const memo::MemoPackage& reply, const memo::MemoPackage& asked) {
+    if (memo::store_key(reply.address) == memo::store_key(asked.address)) return true;
+    tarn::dlog() << "Reply for another page dropped: " << reply.address << "\n";
+    return false;
 }
 
 // The package of an AMEM reply in a fresh package; null when unreadable.
@@ -62,6 +71,10 @@ bool ShareClient::connect(int reply_wait) {
 }
 
 void ShareClient::disconnect() { stream_.close(); }
+
+void ShareClient::name_committer() {
+    if (subscriber_id_) send_request(stream_, client_id_request(*subscriber_id_));
+}
 
 ShareClient::QueryResult ShareClient::query(const AddressQuery& query) {
     QueryResult result;
@@ -110,11 +123,12 @@ ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
     if (!connect(kShortReplyWait)) return result;
     tarn::dlog() << "Commit Start\n";
     try {
+        name_committer();
         send_request(stream_, package_fetch_request(package.address));
         tarn::Chunk reply;
         if (receive_reply(stream_, kShortReplyWait, reply)) {
             if (reply.tag() == tag::AMEM) {
-                if (auto server = received_package(reply)) {
+                if (auto server = received_package(reply); server && same_page(*server, package)) {
                     package.merge_server_copy(*server);
                     result.merged = true;
                 }
@@ -128,6 +142,7 @@ ShareClient::CommitResult ShareClient::commit(memo::MemoPackage& package) {
                 send_request(stream_, package_fetch_request(package.address));
                 if (receive_reply(stream_, kShortReplyWait, reply) && reply.tag() == tag::AMEM) {
                     result.stored = received_package(reply);
+                    if (result.stored && !same_page(*result.stored, package)) result.stored.reset();
                     if (result.stored) result.stored->last_receive = memo::now();
                 }
             }
@@ -143,6 +158,7 @@ bool ShareClient::delete_package(std::string_view address) {
     bool success = false;
     if (!connect(kShortReplyWait)) return false;
     try {
+        name_committer();
         send_request(stream_, package_delete_request(address));
         tarn::Chunk reply;
         if (receive_reply(stream_, kShortReplyWait, reply) && reply_is(reply, {tag::ACKM})) {

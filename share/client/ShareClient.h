@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,14 +56,14 @@ public:
         // last received now; null when that last fetch failed.
         std::unique_ptr<memo::MemoPackage> stored;
     };
-    // GMEM, then CMEM, then GMEM on the same connection: the server's current copy (when it
+    // [CLID,] GMEM, then CMEM, then GMEM on the same connection: the server's current copy (when it
     // sends one that can be read) is merged into `package` with `merge_server_copy`, then
     // `package` is sent, then the stored copy is fetched. Without any reply to the first
     // GMEM the commit ends before CMEM. `merged` can be true for a failed commit; a caller
     // hands the merged package on only after a success.
     CommitResult commit(memo::MemoPackage& package);
 
-    // DMEM -> ACKM.
+    // [CLID,] DMEM -> ACKM.
     bool delete_package(std::string_view address);
 
     // QMSG -> RMSG | EMSG. Only RMSG is a success; `messages` receives its records.
@@ -82,12 +83,21 @@ public:
     // Any thread: ends a running exchange (its socket is shut down) and fails later ones.
     void cancel();
 
+    // The subscriber id of this browser's notice connection: commits and deletes then send
+    // CLID with it first, so that the server does not tell this browser of its own change.
+    // Client thread, before the exchange.
+    void set_subscriber_id(std::optional<std::uint32_t> id) { subscriber_id_ = id; }
+
 private:
     bool connect(int reply_wait);
     void disconnect();
 
+    // Sends CLID when a subscriber id is set (never answered).
+    void name_committer();
+
     std::string host_;
     int port_;
+    std::optional<std::uint32_t> subscriber_id_;
     std::atomic<bool> cancelled_{false};
     tarn::SocketStream stream_{true};
 };

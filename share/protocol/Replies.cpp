@@ -143,4 +143,56 @@ std::vector<InstantMessage> read_message_list_reply(tarn::Chunk& reply) {
     return messages;
 }
 
+tarn::Chunk subscription_reply(const SubscriptionReply& reply) {
+    tarn::Chunk chunk(tag::SUBA);
+    chunk.payload() << static_cast<std::uint32_t>(reply.status) << reply.subscriber_id
+                    << reply.heartbeat_seconds << reply.max_addresses << reply.epoch;
+    return chunk;
+}
+
+SubscriptionReply read_subscription_reply(tarn::Chunk& reply) {
+    PayloadReader in(reply);
+    SubscriptionReply result;
+    result.status = static_cast<SubscriptionStatus>(in.u32());
+    result.subscriber_id = in.u32();
+    result.heartbeat_seconds = in.u32();
+    result.max_addresses = in.u32();
+    result.epoch = in.u32();
+    return result;
+}
+
+tarn::Chunk package_change_notice(const PackageChange& change) {
+    tarn::Chunk notice(tag::PCHG);
+    tarn::write_string(notice.payload(), change.address);
+    notice.payload() << change.time;
+    return notice;
+}
+
+void append_package_change_notice(std::string& out, std::string_view address, std::int64_t time) {
+    auto put = [&out](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    if (address.size() > std::numeric_limits<std::uint32_t>::max() - 12)
+        throw tarn::IOException("write error(write)");
+    put(tag::PCHG, 4);
+    put(address.size() + 12, 4);
+    put(address.size(), 4);
+    out.append(address);
+    put(static_cast<std::uint64_t>(time), 8);
+}
+
+PackageChange read_package_change(tarn::Chunk& notice) {
+    PayloadReader in(notice);
+    PackageChange change;
+    change.address = in.string();
+    change.time = in.time();
+    return change;
+}
+
+tarn::Chunk message_waiting_notice() { return tarn::Chunk(tag::MWAT); }
+
+tarn::Chunk heartbeat_notice() { return tarn::Chunk(tag::BEAT); }
+
+tarn::Chunk resync_notice() { return tarn::Chunk(tag::RSYN); }
+
 }  // namespace share

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/stream/Chunk.h"
 #include "share/protocol/InstantMessage.h"
+#include "share/protocol/PackageChange.h"
 #include "share/protocol/SearchEntry.h"
+#include "share/protocol/SubscriptionReply.h"
 
 // Builders and readers of the replies of the share protocol. A reader takes the fields out
 // of a reply whose tag the caller has checked (`Exchange.h`) and raises IOException
@@ -52,5 +56,21 @@ tarn::Chunk message_record(const InstantMessage& message);
 // looking at the record's tag; a string running past its record is malformed.
 tarn::Chunk message_list_reply(const std::vector<InstantMessage>& messages);
 std::vector<InstantMessage> read_message_list_reply(tarn::Chunk& reply);
+
+// The notice connection, server to browser.
+// SUBA: u32 status; u32 subscriber id; u32 heartbeat seconds; u32 max addresses; u32 epoch.
+// The status is read as it is: a value the reader does not know is the caller's to judge.
+tarn::Chunk subscription_reply(const SubscriptionReply& reply);
+SubscriptionReply read_subscription_reply(tarn::Chunk& reply);
+// PCHG: string address; time.
+tarn::Chunk package_change_notice(const PackageChange& change);
+// The same bytes, header included, appended to `out` without building a chunk: the server
+// writes one per subscriber of a changed page.
+void append_package_change_notice(std::string& out, std::string_view address, std::int64_t time);
+PackageChange read_package_change(tarn::Chunk& notice);
+// MWAT, BEAT, RSYN: empty payloads.
+tarn::Chunk message_waiting_notice();
+tarn::Chunk heartbeat_notice();
+tarn::Chunk resync_notice();
 
 }  // namespace share

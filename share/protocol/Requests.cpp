@@ -1,5 +1,7 @@
 #include "share/protocol/Requests.h"
 
+#include <limits>
+
 #include "foundation/stream/StringValue.h"
 #include "memo/MemoPackage.h"
 #include "share/protocol/PayloadReader.h"
@@ -8,6 +10,9 @@
 namespace share {
 
 namespace {
+
+// Smallest encoding of a string: its length alone.
+constexpr std::size_t kMinString = 4;
 
 tarn::Chunk text_request(std::uint32_t tag, std::string_view text) {
     tarn::Chunk request(tag);
@@ -62,6 +67,9 @@ tarn::Chunk search_request(const SearchQuery& query) {
         out << query.time << query.days << '\n';
     } else if (query.mode == kSearchText) {
         tarn::write_string(out, query.text);
+    } else if (query.mode == kSearchMemoText) {
+        tarn::write_string(out, query.text);
+        out << query.flags << query.max_results;
     }
     return request;
 }
@@ -75,6 +83,10 @@ SearchQuery read_search(tarn::Chunk& request) {
         query.days = in.u32();
     } else if (query.mode == kSearchText) {
         query.text = in.string();
+    } else if (query.mode == kSearchMemoText) {
+        query.text = in.string();
+        query.flags = in.u32();
+        query.max_results = in.u32();
     }
     return query;
 }
@@ -98,5 +110,36 @@ InstantMessage read_message_send(tarn::Chunk& request) {
     message.text = in.string();
     return message;
 }
+
+tarn::Chunk subscription_request(const Subscription& subscription) {
+    tarn::Chunk request(tag::SUBS);
+    tarn::MemoryStream& out = request.payload();
+    out << subscription.version;
+    tarn::write_string(out, subscription.user);
+    if (subscription.addresses.size() > std::numeric_limits<std::uint32_t>::max())
+        out.error("write error(write)");
+    out << static_cast<std::uint32_t>(subscription.addresses.size());
+    for (const std::string& address : subscription.addresses) tarn::write_string(out, address);
+    return request;
+}
+
+Subscription read_subscription(tarn::Chunk& request) {
+    PayloadReader in(request);
+    Subscription subscription;
+    subscription.version = in.u32();
+    subscription.user = in.string();
+    std::uint32_t n = in.count(kMinString);
+    subscription.addresses.reserve(n);  // bounded by the payload through `count`
+    for (std::uint32_t i = 0; i < n; ++i) subscription.addresses.push_back(in.string());
+    return subscription;
+}
+
+tarn::Chunk client_id_request(std::uint32_t subscriber_id) {
+    tarn::Chunk request(tag::CLID);
+    request.payload() << subscriber_id;
+    return request;
+}
+
+std::uint32_t read_client_id(tarn::Chunk& request) { return PayloadReader(request).u32(); }
 
 }  // namespace share

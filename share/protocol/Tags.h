@@ -6,7 +6,8 @@
 #include "memo/ChunkValues.h"
 
 // The chunk tags of the share protocol: the eight requests, their replies, the message
-// record inside a message list and the package chunk carried by commits and fetches.
+// record inside a message list, the package chunk carried by commits and fetches, and the
+// chunks of the notice connection.
 namespace share::tag {
 
 // Requests (client to server).
@@ -28,6 +29,16 @@ inline constexpr std::uint32_t RESL = tarn::make_tag("RESL");
 inline constexpr std::uint32_t USRL = tarn::make_tag("USRL");
 inline constexpr std::uint32_t RMSG = tarn::make_tag("RMSG");
 inline constexpr std::uint32_t EMSG = tarn::make_tag("EMSG");
+
+// The notice connection (docs/protocol.md, "The notice connection").
+inline constexpr std::uint32_t SUBS = tarn::make_tag("SUBS");  // watch these pages (replaces the set)
+inline constexpr std::uint32_t SUBA = tarn::make_tag("SUBA");  // the answer to every SUBS
+inline constexpr std::uint32_t PCHG = tarn::make_tag("PCHG");  // a watched package changed
+inline constexpr std::uint32_t MWAT = tarn::make_tag("MWAT");  // a message waits for the user
+inline constexpr std::uint32_t BEAT = tarn::make_tag("BEAT");  // nothing happened for a heartbeat
+inline constexpr std::uint32_t RSYN = tarn::make_tag("RSYN");  // notices were dropped: ask again
+// On a request connection, before CMEM or DMEM: the committer's own subscriber id. Never answered.
+inline constexpr std::uint32_t CLID = tarn::make_tag("CLID");
 
 // Records inside payloads.
 inline constexpr std::uint32_t MSGN = tarn::make_tag("MSGN");

@@ -7,6 +7,7 @@
 #include "foundation/fs/FileSystem.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/stream/IOException.h"
+#include "foundation/util/FileName.h"
 #include "foundation/util/TextFormat.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/MemoPackage.h"
@@ -50,7 +51,7 @@ std::vector<MemoBarPage> local_pages(memo::LocalMemoStore& store) {
     if (!tarn::FileSystem::real().list(store.folder(), names)) return pages;
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pmo") != 0) continue;
+        if (!tarn::is_package_file_name(name)) continue;
         memo::MemoPackage package;
         try {
             tarn::FileStream file;

@@ -1,5 +1,7 @@
 #include "share/worker/ShareActions.h"
 
+#include <algorithm>
+
 #include "foundation/stream/DebugLog.h"
 #include "memo/Clock.h"
 #include "memo/LocalMemoStore.h"
@@ -39,6 +41,21 @@ std::size_t CommitObjectPackage(memo::LocalMemoStore& store, const memo::StoreHo
     return count;
 }
 
+namespace {
+
+// The query for one address, from its local package when there is one.
+AddressQuery query_for(memo::LocalMemoStore& store, const std::string& address) {
+    AddressQuery query{address, memo::unset_time(), false};
+    if (const memo::MemoPackage* local = store.package_for(address, false)) {
+        // A time the server gave needs no margin: both clocks are the server's.
+        query.reference_time = local->time - (local->time_from_server ? 0 : kQueryMargin);
+        query.has_objects = local->object_count() > 0;
+    }
+    return query;
+}
+
+}  // namespace
+
 std::size_t query_loaded_page(memo::LocalMemoStore& store, const memo::StoreHost& host,
                               const std::vector<std::string>& addresses, ShareRequestQueue& queue) {
     std::vector<const std::string*> asked;
@@ -49,26 +66,36 @@ std::size_t query_loaded_page(memo::LocalMemoStore& store, const memo::StoreHost
     }
     if (asked.empty()) return 0;
     tarn::dlog() << "AddSearch\n";
-    for (const std::string* address : asked) {
-        AddressQuery query{*address, memo::unset_time(), false};
-        if (const memo::MemoPackage* local = store.package_for(*address, false)) {
-            // A time the server gave needs no margin: both clocks are the server's.
-            query.reference_time = local->time - (local->time_from_server ? 0 : kQueryMargin);
-            query.has_objects = local->object_count() > 0;
-        }
-        queue.enqueue_query(std::move(query));
-    }
+    for (const std::string* address : asked) queue.enqueue_query(query_for(store, *address));
     return asked.size();
+}
+
+std::size_t query_noticed_pages(memo::LocalMemoStore& store, const memo::StoreHost& host,
+                                const Notices& notices, const std::vector<std::string>& open_addresses,
+                                ShareRequestQueue& queue) {
+    std::size_t asked = 0;
+    for (const std::string& address : open_addresses) {
+        if (address.empty() || host.is_private(address)) continue;
+        if (!notices.ask_all) {
+            auto change = std::find_if(notices.changed.begin(), notices.changed.end(),
+                                       [&](const PackageChange& c) { return c.address == address; });
+            if (change == notices.changed.end()) continue;
+            const memo::MemoPackage* local = store.package_for(address, false);
+            if (local != nullptr && local->time_from_server && !local->modified &&
+                local->time >= change->time)
+                continue;
+        }
+        queue.enqueue_query(query_for(store, address));
+        ++asked;
+    }
+    return asked;
 }
 
 std::size_t apply_received_packages(ShareMailbox& mailbox, memo::LocalMemoStore& store) {
     std::vector<std::unique_ptr<memo::MemoPackage>> received = mailbox.take_packages();
     std::vector<CommitOutcome> commits = mailbox.take_commits();
     for (const CommitOutcome& commit : commits) store.apply_commit(*commit.stored, commit.sent);
-    if (received.empty()) {
-        if (!commits.empty()) store.redraw();
-        return commits.size();
-    }
+    if (received.empty()) return commits.size();
     std::vector<const memo::MemoPackage*> view;
     view.reserve(received.size());
     for (const auto& package : received) view.push_back(package.get());

@@ -13,6 +13,7 @@ namespace share {
 
 class ShareMailbox;
 class ShareRequestQueue;
+struct Notices;
 
 // What the user-interface thread does around the share worker, over the local memo store.
 // The private area is the host's `is_private`. UI thread only.
@@ -34,11 +35,21 @@ std::size_t CommitObjectPackage(memo::LocalMemoStore& store, const memo::StoreHo
 std::size_t query_loaded_page(memo::LocalMemoStore& store, const memo::StoreHost& host,
                               const std::vector<std::string>& addresses, ShareRequestQueue& queue);
 
+// The notice connection announced notices (`ShareMailbox::take_notices`). `open_addresses`
+// are the addresses of the open tabs and frames that are not private (the set given to
+// `NoticeConnection::set_addresses`). Queues a query, as for a loaded page, for every open
+// address when `notices.ask_all`, else for each changed page that is open, unless its local
+// package already has the server's time of the change (its own commit came back first).
+// The worker then fetches what is newer and announces packages as usual. Private addresses
+// are never asked. Returns the number of addresses asked for.
+std::size_t query_noticed_pages(memo::LocalMemoStore& store, const memo::StoreHost& host,
+                                const Notices& notices, const std::vector<std::string>& open_addresses,
+                                ShareRequestQueue& queue);
+
 // The worker announced received packages or stored commits: takes them from the mailbox,
-// applies the commits with `apply_commit`, merges the packages into the store with
-// `apply_received`, and redraws the active view. The caller clears the layer selection
-// before and re-applies the page width and text size after. Returns the number of packages
-// and commits applied.
+// applies the commits with `apply_commit` and merges the packages into the store with
+// `apply_received`; the store's change notice tells every view. Returns the number of
+// packages and commits applied.
 std::size_t apply_received_packages(ShareMailbox& mailbox, memo::LocalMemoStore& store);
 
 }  // namespace share

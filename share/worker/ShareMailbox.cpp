@@ -1,5 +1,8 @@
 #include "share/worker/ShareMailbox.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace share {
 
 ShareStatus ShareMailbox::status() const {
@@ -7,9 +10,11 @@ ShareStatus ShareMailbox::status() const {
     return status_;
 }
 
-void ShareMailbox::set_status(ShareStatus status) {
+bool ShareMailbox::set_status(ShareStatus status) {
     std::lock_guard guard(mutex_);
+    if (status_ == status) return false;
     status_ = status;
+    return true;
 }
 
 ShareSettings ShareMailbox::settings() const {
@@ -61,6 +66,51 @@ void ShareMailbox::add_messages(const std::vector<InstantMessage>& messages) {
 std::vector<InstantMessage> ShareMailbox::messages() const {
     std::lock_guard guard(mutex_);
     return messages_;
+}
+
+LiveState ShareMailbox::live_state() const {
+    std::lock_guard guard(mutex_);
+    return live_state_;
+}
+
+bool ShareMailbox::set_live_state(LiveState state) {
+    std::lock_guard guard(mutex_);
+    return std::exchange(live_state_, state) != state;
+}
+
+std::optional<std::uint32_t> ShareMailbox::subscriber_id() const {
+    std::lock_guard guard(mutex_);
+    return subscriber_id_;
+}
+
+void ShareMailbox::set_subscriber_id(std::optional<std::uint32_t> id) {
+    std::lock_guard guard(mutex_);
+    subscriber_id_ = id;
+}
+
+void ShareMailbox::add_change(PackageChange change) {
+    std::lock_guard guard(mutex_);
+    for (PackageChange& listed : notices_.changed) {
+        if (listed.address != change.address) continue;
+        listed.time = std::max(listed.time, change.time);
+        return;
+    }
+    notices_.changed.push_back(std::move(change));
+}
+
+void ShareMailbox::add_ask_all() {
+    std::lock_guard guard(mutex_);
+    notices_.ask_all = true;
+}
+
+void ShareMailbox::add_message_waiting() {
+    std::lock_guard guard(mutex_);
+    notices_.message_waiting = true;
+}
+
+Notices ShareMailbox::take_notices() {
+    std::lock_guard guard(mutex_);
+    return std::exchange(notices_, Notices{});
 }
 
 }  // namespace share

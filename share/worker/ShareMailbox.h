@@ -2,21 +2,27 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "memo/MemoPackage.h"
 #include "share/protocol/InstantMessage.h"
+#include "share/protocol/PackageChange.h"
+#include "share/worker/LiveState.h"
 #include "share/worker/ShareSettings.h"
 #include "share/worker/ShareStatus.h"
 
 namespace share {
 
-// The state the share worker shares with the user-interface thread, under one lock: the
-// share status, the received-package queue, the received-message list and the copy of the
-// share settings the worker reads. Only copies go in and out; the lock is never held while
-// the caller does anything else.
+// The state the share worker and the notice connection share with the user-interface
+// thread, under one lock: the share status, the received-package queue, the received-message
+// list, the copy of the share settings both threads read, and what the notice connection
+// heard (its state, its subscriber id, the notices not yet taken). Only copies go in and out; the lock is
+// never held while the caller does anything else.
 //
 // Threads: every member may be called from any thread.
 // What a commit the server stored brings back to the user-interface thread.
@@ -30,12 +36,25 @@ struct CommitOutcome {
     std::vector<memo::ObjectId> sent;
 };
 
+// What the notice connection heard since the user-interface thread last looked.
+struct Notices {
+    // Pages whose server package changed, each once, with its newest time.
+    std::vector<PackageChange> changed;
+    // Ask again about every open page: the connection was made again, the server restarted,
+    // or the server dropped notices.
+    bool ask_all = false;
+    // A message waits on the server: poll for it now.
+    bool message_waiting = false;
+    bool empty() const { return changed.empty() && !ask_all && !message_waiting; }
+};
+
 class ShareMailbox {
 public:
     static constexpr std::size_t kMessageLimit = 10;
 
     ShareStatus status() const;
-    void set_status(ShareStatus status);
+    // True when the status changed.
+    bool set_status(ShareStatus status);
 
     ShareSettings settings() const;
     void set_settings(ShareSettings settings);
@@ -56,6 +75,20 @@ public:
     // A copy of the received-message list, newest first.
     std::vector<InstantMessage> messages() const;
 
+    // The notice connection's side.
+    LiveState live_state() const;
+    // True when the state changed.
+    bool set_live_state(LiveState state);
+    // The subscriber id while subscribed: commits and deletes name it with CLID.
+    std::optional<std::uint32_t> subscriber_id() const;
+    void set_subscriber_id(std::optional<std::uint32_t> id);
+    // Adds to the notices waiting; a page already listed keeps the newer time.
+    void add_change(PackageChange change);
+    void add_ask_all();
+    void add_message_waiting();
+    // Empties the notices waiting and returns them.
+    Notices take_notices();
+
 private:
     mutable std::mutex mutex_;
     ShareStatus status_ = ShareStatus::Standby;
@@ -63,6 +96,9 @@ private:
     std::vector<std::unique_ptr<memo::MemoPackage>> packages_;
     std::vector<CommitOutcome> commits_;
     std::vector<InstantMessage> messages_;
+    LiveState live_state_ = LiveState::Off;
+    std::optional<std::uint32_t> subscriber_id_;
+    Notices notices_;
 };
 
 }  // namespace share

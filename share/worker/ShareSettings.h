@@ -12,6 +12,9 @@ struct ShareSettings {
     std::int32_t server_port = 18707;
     std::int32_t check_time = 20;  // seconds between two message polls
     std::string user_name;
+    // Keep a notice connection, so that changes of open pages and waiting messages are heard
+    // of at once (on unless the user turned it off).
+    bool live_sharing = true;
     bool operator==(const ShareSettings&) const = default;
 };
 

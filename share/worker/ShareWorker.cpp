@@ -74,20 +74,21 @@ int ShareWorker::run() {
         // Everything queued before the stop was requested is taken by the round that sees
         // it first: that round is the last one.
         bool last = stop_requested();
-        mailbox_.set_status(ShareStatus::Standby);
+        set_status(ShareStatus::Standby);
         if (!last) pause(kRoundPause);
         run_round(mailbox_.settings(), last_poll);
         ++rounds_;
         if (last) break;
     }
-    mailbox_.set_status(ShareStatus::Standby);
+    set_status(ShareStatus::Standby);
     return 0;
 }
 
 void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& last_poll) {
     std::vector<ShareRequest> jobs = requests_.take_all();
 
-    if (!stop_requested() && whole_seconds(Clock::now() - last_poll) > settings.check_time) {
+    bool poll_now = poll_soon_.exchange(false);
+    if (!stop_requested() && (poll_now || whole_seconds(Clock::now() - last_poll) > settings.check_time)) {
         ShareClient client(settings.server_address, settings.server_port);
         attach(&client, true);
         poll_messages(client, settings);
@@ -105,6 +106,7 @@ void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& la
         auto* query = std::get_if<QueryRequest>(&job);
         if (query != nullptr && stop_requested()) continue;
         ShareClient client(settings.server_address, settings.server_port);
+        client.set_subscriber_id(mailbox_.subscriber_id());
         attach(&client, query != nullptr);
         if (query != nullptr) {
             run_query(client, *query);
@@ -134,8 +136,9 @@ void ShareWorker::run_retries() {
     count_retries();
     for (Retry& retry : due) {
         ShareClient client(mailbox_.settings().server_address, mailbox_.settings().server_port);
+        client.set_subscriber_id(mailbox_.subscriber_id());
         attach(&client, false);
-        mailbox_.set_status(ShareStatus::Committing);
+        set_status(ShareStatus::Committing);
         commit_one(client, std::move(retry.package), retry.backoff);
         attach(nullptr, false);
     }
@@ -149,10 +152,10 @@ void ShareWorker::poll_messages(ShareClient& client, const ShareSettings& settin
 }
 
 void ShareWorker::run_query(ShareClient& client, const QueryRequest& request) {
-    mailbox_.set_status(ShareStatus::Searching);
+    set_status(ShareStatus::Searching);
     ShareClient::QueryResult result = client.query(request.query);
     if (!result.success || !result.found) return;
-    mailbox_.set_status(ShareStatus::Downloading);
+    set_status(ShareStatus::Downloading);
     tarn::dlog() << request.query.address << tarn::sjis_literal("をダウンロード\n");
     std::unique_ptr<memo::MemoPackage> package = client.fetch(request.query.address);
     if (!package) return;
@@ -163,7 +166,7 @@ void ShareWorker::run_query(ShareClient& client, const QueryRequest& request) {
 }
 
 void ShareWorker::run_commit(ShareClient& client, CommitRequest& request) {
-    mailbox_.set_status(ShareStatus::Committing);
+    set_status(ShareStatus::Committing);
     for (auto& package : request.packages) commit_one(client, std::move(package), std::chrono::seconds(0));
 }
 
@@ -196,8 +199,12 @@ void ShareWorker::commit_one(ShareClient& client, std::unique_ptr<memo::MemoPack
 
 void ShareWorker::count_retries() { retry_count_ = retries_.size(); }
 
+void ShareWorker::set_status(ShareStatus status) {
+    if (mailbox_.set_status(status)) poster_.post_status_changed();
+}
+
 void ShareWorker::run_delete(ShareClient& client, const DeleteRequest& request) {
-    mailbox_.set_status(ShareStatus::Deleting);
+    set_status(ShareStatus::Deleting);
     client.delete_package(request.address);
 }
 

@@ -25,7 +25,8 @@ class ShareClient;
 // memo store. A commit that fails is sent again after `kFirstRetry`, then after twice as
 // long each time, at most `kLongestRetry` (unless a newer copy of the page comes first); a
 // stored commit comes back to the mailbox with the server's copy. Other requests whose
-// exchange fails are dropped.
+// exchange fails are dropped. Commits and deletes name the notice connection's subscriber id
+// (the mailbox's) with CLID, so this browser is not told of its own changes.
 //
 // Stopping: the commits and deletes still waiting are sent first (the main window queues
 // its last commit just before the exit), while a running poll or query, whose result
@@ -67,6 +68,9 @@ public:
     std::uint64_t rounds() const { return rounds_.load(); }
     // Failed commits waiting to be sent again (any thread).
     std::size_t waiting_retries() const { return retry_count_.load(); }
+    // A message waits on the server (the notice connection heard MWAT): the next round polls
+    // for messages whatever `check_time` says (any thread).
+    void poll_messages_soon() { poll_soon_ = true; }
 
 protected:
     int run() override;
@@ -84,6 +88,8 @@ private:
     void commit_one(ShareClient& client, std::unique_ptr<memo::MemoPackage> package, std::chrono::seconds backoff);
     void run_retries();
     void count_retries();
+    // Sets the mailbox's status and tells the user-interface thread when it changed.
+    void set_status(ShareStatus status);
     void run_delete(ShareClient& client, const DeleteRequest& request);
 
     void deliver_package(std::unique_ptr<memo::MemoPackage> package);
@@ -110,6 +116,7 @@ private:
     bool client_expendable_ = false;
     bool cancelling_ = false;
     std::atomic<std::uint64_t> rounds_{0};
+    std::atomic<bool> poll_soon_{false};
 
     struct Retry {
         std::unique_ptr<memo::MemoPackage> package;

@@ -16,6 +16,9 @@ public:
     virtual bool post_packages_received() = 0;
     // The received-message list changed. False as above.
     virtual bool post_messages_received() = 0;
+    // The share status changed (the status bar shows it). Best effort: a lost announcement
+    // is made good by the next one.
+    virtual void post_status_changed() {}
 };
 
 }  // namespace share

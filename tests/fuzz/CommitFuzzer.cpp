@@ -39,7 +39,7 @@ public:
     bool is_private(const std::string&) const override { return false; }
     void queue_server_delete(const std::string&) override {}
     bool positions_follow_server() const override { return true; }
-    void redraw_active_view() override {}
+    void run_later(unsigned, std::function<void()>) override {}
 };
 
 struct Browser {

@@ -22,6 +22,7 @@
 #include "foundation/image/TgaCodec.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/stream/MemoryStream.h"
+#include "foundation/util/ShiftJis.h"
 #include "fuzz/MemoryKeyStore.h"
 #include "memo/EffectObject.h"
 #include "memo/MemoFile.h"
@@ -140,10 +141,20 @@ void protocol_seeds() {
     put("request", "fetch", tarn::chunk_bytes(share::package_fetch_request("http://a/")));
     put("request", "delete", tarn::chunk_bytes(share::package_delete_request("http://a/")));
     put("request", "poll", tarn::chunk_bytes(share::message_poll_request("taro")));
-    put("request", "search-days", tarn::chunk_bytes(share::search_request({share::kSearchDays, 86400, 3, {}})));
+    put("request", "search-days",
+        tarn::chunk_bytes(share::search_request({share::kSearchDays, 86400, 3, {}})));
     put("request", "search-text", tarn::chunk_bytes(share::search_request({share::kSearchText, 0, 1, "a"})));
+    put("request", "search-memo-text",
+        tarn::chunk_bytes(
+            share::search_request({share::kSearchMemoText, 0, 0, tarn::to_sjis("議事録 \"x*"), 1, 10})) +
+            tarn::chunk_bytes(share::search_request({share::kSearchMemoText, 0, 0, "ab", 0, 500})));
     put("request", "users", tarn::chunk_bytes(share::user_list_request()));
     put("request", "send", tarn::chunk_bytes(share::message_send_request({"taro", "hanako", "hi"})));
+    // A subscription, a committer's name, then a new set on the same connection.
+    put("request", "subscribe",
+        tarn::chunk_bytes(share::subscription_request({1, "taro", {"http://a/", "http://b/"}})) +
+            tarn::chunk_bytes(share::client_id_request(7)) +
+            tarn::chunk_bytes(share::subscription_request({2, "", {"http://a/"}})));
     memo::MemoPackage package;
     fill_with_every_kind(package);
     // A commit, then a fetch of what it stored, in one connection.
@@ -155,6 +166,12 @@ void protocol_seeds() {
     put("reply", "search", tarn::chunk_bytes(share::search_reply({{"http://a/", 7}, {"http://b/", 8}})));
     put("reply", "users", tarn::chunk_bytes(share::user_list_reply({"taro", "hanako"})));
     put("reply", "messages", tarn::chunk_bytes(share::message_list_reply({{"taro", "hanako", "hi"}})));
+    // What a notice connection carries, in one stream.
+    put("reply", "notices",
+        tarn::chunk_bytes(share::subscription_reply({share::SubscriptionStatus::Subscribed, 7, 30, 256, 3})) +
+            tarn::chunk_bytes(share::package_change_notice({"http://a/", 9})) +
+            tarn::chunk_bytes(share::message_waiting_notice()) +
+            tarn::chunk_bytes(share::heartbeat_notice()) + tarn::chunk_bytes(share::resync_notice()));
 }
 
 void picture_seeds() {

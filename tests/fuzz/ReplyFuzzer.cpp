@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes a share server (or whoever answers on its port) sends back
-// are read as replies by the browser's readers, ending in values or IOException, never a
-// crash, a hang or a huge allocation.
+// are read as replies and notices by the browser's readers, ending in values or
+// IOException, never a crash, a hang or a huge allocation.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 share::read_user_list_reply(reply);
             } else if (reply.tag() == tag::RMSG) {
                 share::read_message_list_reply(reply);
+            } else if (reply.tag() == tag::SUBA) {
+                share::read_subscription_reply(reply);
+            } else if (reply.tag() == tag::PCHG) {
+                share::read_package_change(reply);
             }
         }
     } catch (const tarn::IOException&) {

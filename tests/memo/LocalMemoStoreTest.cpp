@@ -12,6 +12,7 @@
 #include "memo/MemoFile.h"
 #include "memo/StampObject.h"
 #include "support/FaultyFileSystem.h"
+#include "support/NullStoreHost.h"
 #include "memo/UnsentList.h"
 #include "support/TempDir.h"
 
@@ -19,19 +20,17 @@ using namespace memo;
 
 namespace {
 
-class FakeHost : public StoreHost {
+class FakeHost : public testing_support::NullStoreHost {
 public:
     std::optional<ViewMetrics> view;
     std::vector<std::string> deletes;
     bool follow = false;
-    int redraws = 0;
 
     std::optional<ViewMetrics> active_view() const override { return view; }
     std::int32_t default_page_width() const override { return 777; }
     bool is_private(const std::string& address) const override { return address.rfind("http://private/", 0) == 0; }
     void queue_server_delete(const std::string& address) override { deletes.push_back(address); }
     bool positions_follow_server() const override { return follow; }
-    void redraw_active_view() override { ++redraws; }
 };
 
 // A clock the test moves by hand.
@@ -109,6 +108,7 @@ TEST(LocalMemoStore, DeletionRecordsLiveForOneDay) {
         EXPECT_EQ(package->object_count(), 0u);
         EXPECT_EQ(package->address, "http://d/");
         EXPECT_EQ(f.host.deletes, std::vector<std::string>{"http://d/"});
+        f.store.flush_now();
         ASSERT_TRUE(f.file_exists("http://d/"));
 
         // A later run finds the record on disk.
@@ -172,8 +172,11 @@ TEST(LocalMemoStore, FilesThatCannotBeReadAreMovedAsideNeverDeleted) {
         std::string aside = f.dir.file("damaged/" + std::filesystem::path(path).filename().string());
         EXPECT_FALSE(std::filesystem::exists(path)) << c.address;
         EXPECT_EQ(testing_support::read_file_bytes(aside), c.bytes) << c.address << ": kept whole";
-        // A new memo for the page starts afresh; a second damaged file keeps the first.
+        // A new memo for the page starts afresh; a second damaged file keeps the first. A file
+        // put into the folder from outside is seen once the store stops taking the page for
+        // one without a file.
         testing_support::write_file_bytes(path, c.bytes);
+        f.clock.current += LocalMemoStore::kMissLifetime;
         EXPECT_EQ(f.store.package_for(c.address, false), nullptr);
         EXPECT_EQ(testing_support::read_file_bytes(aside + ".1"), c.bytes) << c.address;
     }
@@ -266,7 +269,6 @@ TEST(LocalMemoStore, ApplyReceivedTakesOnlyNewerPackages) {
         ASSERT_NE(now_local, nullptr);
         EXPECT_EQ(now_local->object_count(), c.taken ? 1u : 0u) << c.local << " vs " << c.received;
         EXPECT_FALSE(now_local->modified) << "a received package is no local change";
-        EXPECT_EQ(f.host.redraws, 1);
     }
 }
 
@@ -376,4 +378,124 @@ TEST(UnsentList, DamagedFilesGiveWhatCanBeReadAndNeverMore) {
         {"an empty address", encode_unsent_list({"", "http://c/"}), {"http://c/"}},
     };
     for (const Case& c : cases) EXPECT_EQ(decode_unsent_list(c.bytes), c.addresses) << c.name;
+}
+
+// Every consumer of the memos hears of a change from the store, once per key, after the
+// change and never from inside it; the generation tells a stale copy from a fresh one.
+TEST(LocalMemoStore, ChangesAreAnnouncedOncePerKeyFromTheMainLoop) {
+    Fixture f;
+    std::vector<std::string> heard;
+    std::vector<std::string> late;
+    ChangeNotice::Subscription first = f.store.subscribe([&](const std::string& key) { heard.push_back(key); });
+    ChangeNotice::Subscription second;
+    second = f.store.subscribe([&](const std::string& key) {
+        late.push_back(key);
+        second.reset();  // hears of one key, then goes while it is being told
+    });
+    const LocalMemoStore::Generation before = f.store.generation("http://a/index.html");
+    f.store.package_for("http://a/", true)->add_object(std::make_unique<StampObject>());
+    f.store.changed("http://a/index.html");
+    f.store.changed("http://a/");
+    f.store.changed("http://b/");
+    EXPECT_TRUE(heard.empty()) << "not from inside the change";
+    EXPECT_GT(f.store.generation("http://a/"), before);
+    EXPECT_GT(f.store.generation("http://b/"), f.store.generation("http://a/"));
+    f.host.run_pending();
+    EXPECT_EQ(heard, (std::vector<std::string>{"http://a/", "http://b/"}));
+    EXPECT_EQ(late, std::vector<std::string>{"http://a/"});
+
+    // A package that only comes back into memory is no change anyone is told of, but it is
+    // another object: its generation moves on.
+    f.store.flush_now();
+    f.clock.current += LocalMemoStore::kCacheLifetime + 1;
+    f.write_file("http://c/", f.clock.current, 1);
+    ASSERT_NE(f.store.package_for("http://c/", false), nullptr);  // expires a and b
+    const LocalMemoStore::Generation cached = f.store.generation("http://a/");
+    ASSERT_NE(f.store.package_for("http://a/", false), nullptr);
+    EXPECT_NE(f.store.generation("http://a/"), cached);
+    heard.clear();
+    f.host.run_pending();
+    EXPECT_TRUE(heard.empty());
+    first.reset();
+    f.store.changed("http://a/");
+    f.host.run_pending();
+    EXPECT_TRUE(heard.empty()) << "unsubscribed";
+}
+
+// A crash loses at most what was drawn in the last second: every change, and which pages
+// are still unsent, reaches the disk through the store's writer without a close.
+TEST(LocalMemoStore, ChangesReachTheirFilesSoonWithoutAClose) {
+    Fixture f;
+    MemoPackage* page = f.store.package_for("http://drawn/", true);
+    page->add_object(std::make_unique<StampObject>());
+    f.store.changed("http://drawn/");
+    EXPECT_FALSE(f.file_exists("http://drawn/")) << "off the user-interface thread, a moment later";
+    ASSERT_GE(f.host.waiting(), 1u);
+    f.host.run_pending();  // the write a second later hands the package to the writer
+    f.store.flush_now();   // and waits for it
+
+    // What a restart after a kill finds: the stroke, and the page still to be sent.
+    FakeHost host;
+    LocalMemoStore after_kill(f.dir.path(), host);
+    EXPECT_EQ(after_kill.load_unsent(), 1u);
+    MemoPackage* found = after_kill.package_for("http://drawn/", false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->object_count(), 1u);
+    EXPECT_TRUE(found->modified);
+
+    // A later change rewrites it; a new package nothing was drawn into is not written.
+    page->add_object(std::make_unique<StampObject>());
+    f.store.changed("http://drawn/");
+    f.store.package_for("http://untouched/", true);
+    f.host.run_pending();
+    f.store.flush_now();
+    LocalMemoStore later(f.dir.path(), host);
+    EXPECT_EQ(later.package_for("http://drawn/", false)->object_count(), 2u);
+    EXPECT_FALSE(f.file_exists("http://untouched/"));
+}
+
+// Pages without memos are looked up at every scroll report and drag: the disk is asked
+// once, until the store makes a file or a while has passed.
+TEST(LocalMemoStore, APageWithoutAFileIsNotLookedForOnDiskAgainAndAgain) {
+    testing_support::FaultyFileSystem fs;
+    testing_support::TempDir dir;
+    FakeHost host;
+    TestClock clock;
+    LocalMemoStore store(dir.path(), host, fs);
+    int reads = 0;
+    fs.on_read([&](const std::string&) { ++reads; });
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(store.package_for("http://plain/", false), nullptr);
+    EXPECT_EQ(reads, 1);
+    clock.current += LocalMemoStore::kMissLifetime;
+    EXPECT_EQ(store.package_for("http://plain/", false), nullptr);
+    EXPECT_EQ(reads, 2);
+    // Drawn into, written, let go and wanted again: read from its file.
+    store.package_for("http://plain/", true)->add_object(std::make_unique<StampObject>());
+    store.changed("http://plain/");
+    store.flush_now();
+    {
+        LocalMemoStore elsewhere(dir.path(), host);
+        elsewhere.package_for("http://other/", true)->add_object(std::make_unique<StampObject>());
+        elsewhere.save_all();
+    }
+    clock.current += LocalMemoStore::kCacheLifetime + 1;
+    store.package_for("http://other/", false);  // its load expires the first
+    ASSERT_EQ(store.cached().size(), 1u);
+    MemoPackage* back = store.package_for("http://plain/", false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->object_count(), 1u);
+}
+
+// A share reply is never a way to write a private page's memo.
+TEST(LocalMemoStore, RepliesNeverWritePrivatePages) {
+    Fixture f;
+    MemoPackage theirs;
+    theirs.address = "http://private/x";
+    theirs.time = f.clock.current;
+    theirs.add_object(std::make_unique<StampObject>());
+    f.store.apply_received({&theirs});
+    f.store.apply_commit(theirs, {});
+    EXPECT_EQ(f.store.package_for("http://private/x", false), nullptr);
+    f.store.save_all();
+    EXPECT_FALSE(f.file_exists("http://private/x"));
 }

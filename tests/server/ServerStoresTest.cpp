@@ -132,6 +132,35 @@ TEST(ServerSettingsFile, TheStoreIsKeptAndAFileWithAPasswordIsTheOwnersOnly) {
     EXPECT_EQ(back.store_pool, ServerSettings::kDefaultStorePool) << "out of range";
 }
 
+TEST(ServerSettingsFile, NoticeLimitsRoundTripAndBadOnesFallBack) {
+    TempDir dir;
+    ServerSettings settings;
+    ASSERT_TRUE(save_server_settings(dir.file("vantord.xml"), settings));
+    EXPECT_EQ(read_file_bytes(dir.file("vantord.xml")).find("heartbeat"), std::string::npos)
+        << "defaults are not written";
+    settings.max_subscribers = 3;
+    settings.max_subscribed_addresses = 4;
+    settings.heartbeat = 1;
+    settings.stall_timeout = 2;
+    ASSERT_TRUE(save_server_settings(dir.file("vantord.xml"), settings));
+    ServerSettings back;
+    ASSERT_TRUE(load_server_settings(dir.file("vantord.xml"), back));
+    EXPECT_EQ(back.max_subscribers, 3);
+    EXPECT_EQ(back.max_subscribed_addresses, 4);
+    EXPECT_EQ(back.heartbeat, 1);
+    EXPECT_EQ(back.stall_timeout, 2);
+
+    testing_support::write_file_bytes(
+        dir.file("bad.xml"),
+        "<vantord><max_subscribers value=\"1000001\"/><max_subscribed_addresses "
+        "value=\"65537\"/><heartbeat value=\"0\"/><stall_timeout value=\"x\"/></vantord>");
+    ASSERT_TRUE(load_server_settings(dir.file("bad.xml"), back));
+    EXPECT_EQ(back.max_subscribers, ServerSettings::kDefaultMaxSubscribers);
+    EXPECT_EQ(back.max_subscribed_addresses, ServerSettings::kDefaultMaxSubscribedAddresses);
+    EXPECT_EQ(back.heartbeat, ServerSettings::kDefaultHeartbeat);
+    EXPECT_EQ(back.stall_timeout, ServerSettings::kDefaultStallTimeout);
+}
+
 TEST(UserListTest, ForgetsAfterThirtyDaysAndKeepsDatesInItsFile) {
     Clock clock;
     UserList users;
@@ -193,19 +222,19 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
     tarn::Lock lock;
     FilePackageStore store(settings, lock);
 
-    store.commit(package_with("abc:/d?e=1", 1), std::nullopt);
+    store.commit(package_with("abc:/d?e=1", 1), std::nullopt, std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(dir.file("abc%3A%2Fd%3Fe=1.pmo"))) << "written at once";
 
-    store.remove("http://never/");
+    store.remove("http://never/", std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(store.package_path("http://never/")));
 
-    store.commit(package_with("http://Site.ABC/page", 2), std::nullopt);
+    store.commit(package_with("http://Site.ABC/page", 2), std::nullopt, std::nullopt);
     clock.current -= 23 * 3600;
-    store.commit(package_with("http://old/", 1), std::nullopt);
+    store.commit(package_with("http://old/", 1), std::nullopt, std::nullopt);
     clock.current = kNow - kDay;
-    store.commit(package_with("http://older/", 1), std::nullopt);
+    store.commit(package_with("http://older/", 1), std::nullopt, std::nullopt);
     clock.current = kNow;
-    store.commit(package_with("http://empty/", 0), std::nullopt);
+    store.commit(package_with("http://empty/", 0), std::nullopt, std::nullopt);
 
     auto addresses = [&](const share::SearchQuery& query) {
         std::vector<std::string> found;
@@ -220,7 +249,7 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
     for (memo::Time far : {std::numeric_limits<memo::Time>::min(), std::numeric_limits<memo::Time>::max()})
         EXPECT_TRUE(addresses({share::kSearchDays, far, 0xffffffffu, ""}).empty()) << far;
 
-    store.remove("http://old/");
+    store.remove("http://old/", std::nullopt);
     EXPECT_EQ(store.summary("http://old/")->object_count, 0u);
     EXPECT_EQ(store.summary("http://old/")->time, kNow);
     EXPECT_EQ(addresses({share::kSearchText, 0, 0, "old/"}), (std::vector<std::string>{})) << "deleted pages leave the search";

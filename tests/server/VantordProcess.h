@@ -112,6 +112,7 @@ public:
     }
 
     int port() const { return port_; }
+    int pid() const { return pid_; }
     bool running() const { return pid_ > 0 && port_ > 0; }
     const std::string& first_line() const { return first_line_; }
 

@@ -39,6 +39,10 @@ protected:
     }
     void restart() {
         ASSERT_EQ(server_->stop(), 0);
+        restart_stopped();
+    }
+    // Starts the server again after the test stopped it.
+    void restart_stopped() {
         server_ = std::make_unique<VantordProcess>(VANTORD_BINARY, dir_.path(), store_);
         ASSERT_TRUE(server_->running());
     }

@@ -67,6 +67,13 @@ TEST(Protocol, RequestAndReplyBytesAreFixed) {
     cases.push_back({"SURL mode 0", share::search_request(day),
                      "SURL"s + le32(17) + le32(0) + "\x08\x07\x06\x05\x04\x03\x02\x01"s + le32(1) + "\n"});
     cases.push_back({"SURL mode 3", share::search_request(text), "SURL"s + le32(12) + le32(3) + str("memo")});
+    share::SearchQuery memo_text;
+    memo_text.mode = share::kSearchMemoText;
+    memo_text.text = "\x8b\x63&#128578;";
+    memo_text.flags = share::kSearchAuthors;
+    memo_text.max_results = 500;
+    cases.push_back({"SURL mode 4", share::search_request(memo_text),
+                     "SURL"s + le32(27) + le32(4) + str("\x8b\x63&#128578;") + le32(1) + le32(500)});
     cases.push_back({"GMEM empty address", share::package_fetch_request(""), "GMEM"s + le32(4) + le32(0)});
     cases.push_back({"QURL", share::address_query_request({"a", -1, true}),
                      "QURL"s + le32(14) + str("a") + le64(-1) + "\x01"});
@@ -79,7 +86,49 @@ TEST(Protocol, RequestAndReplyBytesAreFixed) {
         {"RESL", share::search_reply({{"p", 5}}), "RESL"s + le32(17) + le32(1) + str("p") + le64(5)});
     cases.push_back({"RMSG", share::message_list_reply({{"a", "b", "c"}}),
                      "RMSG"s + le32(27) + le32(1) + "MSGN" + le32(15) + str("a") + str("b") + str("c")});
+    // The notice connection.
+    cases.push_back({"SUBS", share::subscription_request({1, "me", {"a", "bc"}}),
+                     "SUBS"s + le32(25) + le32(1) + str("me") + le32(2) + str("a") + str("bc")});
+    cases.push_back({"SUBS empty set", share::subscription_request({1, "", {}}),
+                     "SUBS"s + le32(12) + le32(1) + le32(0) + le32(0)});
+    cases.push_back(
+        {"SUBA",
+         share::subscription_reply({share::SubscriptionStatus::TooManyAddresses, 7, 30, 256, 0xA1B2C3D4}),
+         "SUBA"s + le32(20) + le32(2) + le32(7) + le32(30) + le32(256) + "\xD4\xC3\xB2\xA1"s});
+    cases.push_back({"PCHG", share::package_change_notice({"p", 0x0102030405060708}),
+                     "PCHG"s + le32(13) + str("p") + "\x08\x07\x06\x05\x04\x03\x02\x01"s});
+    cases.push_back({"MWAT", share::message_waiting_notice(), "MWAT\0\0\0\0"s});
+    cases.push_back({"BEAT", share::heartbeat_notice(), "BEAT\0\0\0\0"s});
+    cases.push_back({"RSYN", share::resync_notice(), "RSYN\0\0\0\0"s});
+    cases.push_back({"CLID", share::client_id_request(0x01020304), "CLID"s + le32(4) + "\x04\x03\x02\x01"s});
     for (const Case& c : cases) EXPECT_EQ(wire(c.chunk), c.bytes) << c.name;
+}
+
+TEST(Protocol, NoticeChunksReadBackTheirFields) {
+    share::Subscription subscription{1, "\x83\x81", {kAddress, "", "http://b.test/"}};
+    Chunk subs = parse(wire(share::subscription_request(subscription)));
+    EXPECT_EQ(subs.tag(), share::tag::SUBS);
+    EXPECT_EQ(share::read_subscription(subs), subscription);
+
+    // A later version appends fields: the fields of version 1 are read, the rest is ignored.
+    Chunk later = raw(share::tag::SUBS, le32(2) + str("u") + le32(1) + str("a") + "more fields");
+    EXPECT_EQ(share::read_subscription(later), (share::Subscription{2, "u", {"a"}}));
+
+    share::SubscriptionReply reply{share::SubscriptionStatus::ServerFull, 0xFFFFFFFF, 1, 4, 99};
+    Chunk suba = parse(wire(share::subscription_reply(reply)));
+    EXPECT_EQ(share::read_subscription_reply(suba), reply);
+
+    share::PackageChange change{kAddress, -1};
+    Chunk pchg = parse(wire(share::package_change_notice(change)));
+    EXPECT_EQ(share::read_package_change(pchg), change);
+
+    // The server's way of writing a PCHG gives the builder's bytes.
+    std::string appended = "before";
+    share::append_package_change_notice(appended, kAddress, -7);
+    EXPECT_EQ(appended, "before" + wire(share::package_change_notice({kAddress, -7})));
+
+    Chunk clid = parse(wire(share::client_id_request(0xFEDCBA98)));
+    EXPECT_EQ(share::read_client_id(clid), 0xFEDCBA98u);
 }
 
 TEST(Protocol, RequestsReadBackTheirFields) {
@@ -111,6 +160,14 @@ TEST(Protocol, RequestsReadBackTheirFields) {
     share::SearchQuery text{share::kSearchText, 0, 0, "Example"};
     search = parse(wire(share::search_request(text)));
     EXPECT_EQ(share::read_search(search).text, "Example");
+
+    share::SearchQuery memo_text{share::kSearchMemoText, 0, 0, "\x8b\x63\x8e\x96", 0xFFFFFFFE, 0xFFFFFFFF};
+    search = parse(wire(share::search_request(memo_text)));
+    back = share::read_search(search);
+    EXPECT_EQ(back.mode, share::kSearchMemoText);
+    EXPECT_EQ(back.text, "\x8b\x63\x8e\x96");
+    EXPECT_EQ(back.flags, 0xFFFFFFFEu) << "unknown flags are kept for the server to ignore";
+    EXPECT_EQ(back.max_results, 0xFFFFFFFFu) << "the server, not the reader, caps the count";
 
     // An unknown mode carries nothing more and reads nothing more.
     Chunk unknown = raw(share::tag::SURL, le32(9) + "junk");
@@ -212,6 +269,8 @@ TEST(Protocol, EveryTruncatedPayloadIsMalformed) {
                      [](Chunk& c) { share::read_search(c); }});
     cases.push_back({"SURL text", share::search_request({share::kSearchText, 0, 0, "abc"}), 11,
                      [](Chunk& c) { share::read_search(c); }});
+    cases.push_back({"SURL memo text", share::search_request({share::kSearchMemoText, 0, 0, "abc", 1, 20}), 19,
+                     [](Chunk& c) { share::read_search(c); }});
     cases.push_back({"IMSG", share::message_send_request({"a", "bb", "ccc"}), 18,
                      [](Chunk& c) { share::read_message_send(c); }});
     cases.push_back({"RURL", share::query_reply(true), 1, [](Chunk& c) { share::read_query_reply(c); }});
@@ -221,6 +280,13 @@ TEST(Protocol, EveryTruncatedPayloadIsMalformed) {
                      [](Chunk& c) { share::read_user_list_reply(c); }});
     cases.push_back({"RMSG", share::message_list_reply({{"a", "b", "c"}, {"d", "e", "f"}}), 50,
                      [](Chunk& c) { share::read_message_list_reply(c); }});
+    cases.push_back({"SUBS", share::subscription_request({1, "me", {"ab", "c"}}), 25,
+                     [](Chunk& c) { share::read_subscription(c); }});
+    cases.push_back({"SUBA", share::subscription_reply({share::SubscriptionStatus::Subscribed, 1, 2, 3, 4}),
+                     20, [](Chunk& c) { share::read_subscription_reply(c); }});
+    cases.push_back({"PCHG", share::package_change_notice({"abc", 5}), 15,
+                     [](Chunk& c) { share::read_package_change(c); }});
+    cases.push_back({"CLID", share::client_id_request(9), 4, [](Chunk& c) { share::read_client_id(c); }});
     for (Case& c : cases) {
         std::string payload = payload_of(c.whole);
         ASSERT_GE(payload.size(), c.needed) << c.name;
@@ -250,14 +316,18 @@ TEST(Protocol, CountsAndLengthsBeyondThePayloadAreRejected) {
     auto messages = [](Chunk& c) { share::read_message_list_reply(c); };
     std::vector<Case> cases = {
         {"huge user count", share::tag::USRL, le32(0xFFFFFFFF) + str("a"), users},
+        {"huge address count", share::tag::SUBS, le32(1) + str("u") + le32(0x40000000) + str("a"),
+         [](Chunk& c) { share::read_subscription(c); }},
+        {"address longer than payload", share::tag::PCHG, le32(0xFFFFFFF0) + le64(0),
+         [](Chunk& c) { share::read_package_change(c); }},
         {"huge result count", share::tag::RESL, le32(0x40000000), results},
         {"huge message count", share::tag::RMSG, le32(0x7FFFFFFF) + "MSGN" + le32(0), messages},
         {"string longer than payload", share::tag::USRL, le32(1) + le32(0xFFFFFFF0) + "abc", users},
         {"record longer than payload", share::tag::RMSG, le32(1) + "MSGN" + le32(500) + str("a"), messages},
         // The third string would run past its own record into the next one.
         {"string past its record", share::tag::RMSG,
-         le32(2) + "MSGN" + le32(10) + str("a") + str("b") + le32(9) + "MSGN" + le32(12) + str("x") + str("y") +
-             str("z"),
+         le32(2) + "MSGN" + le32(10) + str("a") + str("b") + le32(9) + "MSGN" + le32(12) + str("x") +
+             str("y") + str("z"),
          messages},
     };
     for (Case& c : cases) {

@@ -299,6 +299,38 @@ TEST_F(ShareClientTest, CommitEndsBeforeCMEMWhenGMEMIsNotAnswered) {
     EXPECT_EQ(requests[0].tag, share::tag::GMEM);
 }
 
+// CLID goes first on the connection of a commit or a delete and is never answered: a server
+// that does not know it drops it and the exchange goes on as before.
+TEST_F(ShareClientTest, CommitsAndDeletesNameTheSubscriberFirstWhenTheyHaveOne) {
+    FakeShareServer server([](tarn::Chunk& request) {
+        if (request.tag() == share::tag::CLID) return Answer{};
+        if (request.tag() == share::tag::GMEM) return Answer{tarn::chunk_bytes(share::error_reply())};
+        return Answer{tarn::chunk_bytes(share::ack_reply())};
+    });
+    ShareClient client("127.0.0.1", server.port());
+    memo::MemoPackage local;
+    local.address = kAddress;
+    EXPECT_TRUE(client.commit(local).success) << "without an id";
+    client.set_subscriber_id(0x0A0B0C0D);
+    EXPECT_TRUE(client.commit(local).success);
+    EXPECT_TRUE(client.delete_package(kAddress));
+    client.query({kAddress, 0, false});  // a query names nobody
+    std::vector<std::pair<int, std::uint32_t>> seen;
+    for (const auto& request : server.requests()) seen.emplace_back(request.connection, request.tag);
+    using share::tag::CLID, share::tag::CMEM, share::tag::DMEM, share::tag::GMEM, share::tag::QURL;
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::uint32_t>>{{1, GMEM},
+                                                                {1, CMEM},
+                                                                {1, GMEM},
+                                                                {2, CLID},
+                                                                {2, GMEM},
+                                                                {2, CMEM},
+                                                                {2, GMEM},
+                                                                {3, CLID},
+                                                                {3, DMEM},
+                                                                {4, QURL}}));
+    EXPECT_EQ(server.requests()[3].bytes, tarn::chunk_bytes(share::client_id_request(0x0A0B0C0D)));
+}
+
 TEST_F(ShareClientTest, UnreachableServerFailsEveryExchangeAtOnce) {
     testing_support::ClosedPort closed;
     ShareClient client("127.0.0.1", closed.port());

@@ -19,7 +19,7 @@
 #include "browser/ui/PelkoApplication.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/PrimitiveObject.h"
-#include "support/NullStoreHost.h"
+#include "support/MainLoopStoreHost.h"
 #include "support/TempDir.h"
 
 namespace gui_testing {
@@ -57,7 +57,7 @@ protected:
 
     // A package for the page holding one rectangle, recorded at that page width.
     void store_memo(const std::string& address, std::int32_t page_width) {
-        testing_support::NullStoreHost host;
+        testing_support::MainLoopStoreHost host;
         memo::LocalMemoStore store(data_dir() + "/memo", host);
         memo::MemoPackage* package = store.package_for(address, true);
         ASSERT_NE(package, nullptr);

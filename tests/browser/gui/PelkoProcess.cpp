@@ -42,16 +42,15 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 
 PelkoProcess::PelkoProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& data_dir, const std::string& log_path,
-                           const std::string& working_dir)
+                           const std::string& working_dir, bool compositing)
     : log_path_(log_path) {
     std::vector<std::string> argv_texts{program};
     argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env_texts = environment_with({
-        {"PELKO_DATA_DIR", data_dir},
-        {"PELKO_DEBUG", "1"},
-        // No GPU on a virtual display: draw without accelerated compositing.
-        {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-    });
+    std::vector<std::pair<std::string, std::string>> settings{{"PELKO_DATA_DIR", data_dir}, {"PELKO_DEBUG", "1"}};
+    // No GPU on a virtual display: draw without accelerated compositing, unless the test
+    // looks at what a user's run draws.
+    if (!compositing) settings.emplace_back("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+    std::vector<std::string> env_texts = environment_with(settings);
     std::vector<char*> argv = pointers_to(argv_texts);
     std::vector<char*> envp = pointers_to(env_texts);
 

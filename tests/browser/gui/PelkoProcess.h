@@ -15,9 +15,11 @@ namespace gui_testing {
 // process that is still running. Test thread only.
 class PelkoProcess {
 public:
+    // With `compositing`, the engine keeps its default accelerated compositing (drawn by the
+    // display's software GL), as a user's run has it; without, it draws without it.
     PelkoProcess(const std::string& program, const std::vector<std::string>& arguments,
                  const std::string& data_dir, const std::string& log_path,
-                 const std::string& working_dir = "");
+                 const std::string& working_dir = "", bool compositing = false);
     ~PelkoProcess();
     PelkoProcess(const PelkoProcess&) = delete;
     PelkoProcess& operator=(const PelkoProcess&) = delete;

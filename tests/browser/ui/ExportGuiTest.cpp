@@ -214,7 +214,7 @@ TEST_F(ExportGui, AMemoFileSavedInOneDataFolderOpensInAnother) {
 
     testing_support::TempDir other;
     std::filesystem::create_directories(other.file("memo"));
-    testing_support::NullStoreHost other_host;
+    testing_support::MainLoopStoreHost other_host;
     memo::LocalMemoStore other_store(other.file("memo"), other_host);
     ImportAnswers answers;
     ASSERT_TRUE(pelko::import_memo_file(path, other_store, answers));

@@ -15,7 +15,7 @@
 #include "browser/ui/WebEngine.h"
 #include "layer/render/TileRenderer.h"
 #include "memo/LocalMemoStore.h"
-#include "support/NullStoreHost.h"
+#include "support/MainLoopStoreHost.h"
 #include "support/TempDir.h"
 
 namespace ui_testing {
@@ -86,7 +86,7 @@ private:
     std::string user_name() const override { return "tester"; }
     std::uint32_t default_text_size() const override { return 2; }
     layer::TileRenderer& tile_renderer() override { return renderer_; }
-    testing_support::NullStoreHost store_host_;
+    testing_support::MainLoopStoreHost store_host_;
     std::unique_ptr<memo::LocalMemoStore> store_;
     layer::TileRenderer renderer_{nullptr};
 };

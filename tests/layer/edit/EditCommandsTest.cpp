@@ -50,6 +50,8 @@ struct Commands : ToolFixture, layer::EditCommandsHost {
     void page_command(EditCommand command) override { page_commands.push_back(command); }
     layer::SystemClipboard& clipboard() override { return clipboard_; }
     layer::ToolServices& tool_services() override { return services; }
+    std::optional<memo::Point> pointer() const override { return pointer_at; }
+    std::optional<memo::Point> pointer_at;
 
     void click(memo::Point p) {
         press(p);
@@ -145,6 +147,31 @@ TEST(EditCommands, CutThenPasteGivesANewObjectOfTheUsersCentredOnTheFrame) {
     EXPECT_NE(f.object(1)->id(), pasted.id());
 }
 
+// Cut on a page scrolled far down and pasted: the object lands where the user looks.
+TEST(EditCommands, PasteLandsInTheVisiblePartOfThePage) {
+    struct Case {
+        memo::Point scroll;
+        std::optional<memo::Point> pointer;
+        memo::Point centre;  // page point of the pasted stroke's centre
+    } cases[] = {
+        {{0, 2500}, std::nullopt, {400, 2800}},  // the middle of the view
+        {{0, 2500}, memo::Point{100, 50}, {100, 2550}},  // under the pointer
+        {{30, 2500}, memo::Point{900, 50}, {430, 2800}},  // a pointer beside the page does not count
+    };
+    for (const Case& c : cases) {
+        Commands f;
+        f.view.top = document(1, kPage, {0, 0, 800, 600}, c.scroll);
+        f.pointer_at = c.pointer;
+        f.use(EditMode::Select);
+        f.commands.memo_clipboard().store(*stroke({{0, 0}, {40, 20}}));
+        f.commands.paste();
+        ASSERT_EQ(f.object_count(), 1u);
+        const memo::Rect bounds = f.object(0)->GetBounds();
+        EXPECT_EQ((memo::Point{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2}), c.centre)
+            << c.scroll.y;
+    }
+}
+
 TEST(EditCommands, PasteTakesOurObjectThenAPictureThenTextThenTheMemoClipboard) {
     struct Case {
         bool memo, picture, text, slot;
@@ -184,8 +211,8 @@ TEST(EditCommands, APastedPictureIsACentredSelectedPhotoInSelectMode) {
     f.commands.paste();  // browsing: a picture is pasted as a memo as well
     ASSERT_EQ(f.object_count(), 1u);
     const auto& photo = static_cast<const memo::PhotoObject&>(*f.object(0));
-    // Page coordinates from the document's top, not from the scrolled view.
-    EXPECT_EQ(photo.rect(), (memo::Rect{380, 290, 421, 311}));
+    // In the middle of what the scrolled view shows.
+    EXPECT_EQ(photo.rect(), (memo::Rect{380, 1290, 421, 1311}));
     EXPECT_EQ(photo.time(), 5000);
     EXPECT_FALSE(photo.picture.empty());
     EXPECT_EQ(f.modes.mode(), EditMode::Select);
@@ -238,7 +265,7 @@ TEST(EditCommands, ClearAsksFirstAndNoKeepsEverything) {
     EXPECT_EQ(f.object_count(), 1u);
 }
 
-TEST(EditCommands, ClearKeepsOtherUsersLockedObjectsAndUndoRestoresStepByStep) {
+TEST(EditCommands, ClearKeepsOtherUsersLockedObjectsAndOneUndoRestoresThePage) {
     Commands f;
     const layer::ObjectRef mine = f.add(kPage, box({0, 0, 10, 10}));
     const layer::ObjectRef theirs = f.add(kPage, locked_by_other(box({20, 20, 30, 30})));
@@ -250,16 +277,12 @@ TEST(EditCommands, ClearKeepsOtherUsersLockedObjectsAndUndoRestoresStepByStep) {
     ASSERT_EQ(f.object_count(), 2u);
     EXPECT_EQ(f.object(0)->id(), theirs.id);
     EXPECT_FALSE(f.object(1)->known_kind());
-    ASSERT_EQ(f.host.undo.size(), 3u) << "the Cleared record and one per deleted object";
+    ASSERT_EQ(f.host.undo.size(), 1u) << "one command, one undo record";
 
-    f.commands.undo();  // the last deletion first
-    EXPECT_EQ(f.object_count(), 3u);
-    EXPECT_NE(f.page_package()->find_by_id(unlocked.id), nullptr);
-    f.commands.undo();
+    f.commands.undo();  // the saved package, whole
     EXPECT_EQ(f.object_count(), 4u);
     EXPECT_NE(f.page_package()->find_by_id(mine.id), nullptr);
-    f.commands.undo();  // the Cleared record: the saved package, whole
-    EXPECT_EQ(f.object_count(), 4u);
+    EXPECT_NE(f.page_package()->find_by_id(unlocked.id), nullptr);
     EXPECT_EQ(f.object(1)->id(), theirs.id) << "in its saved order";
     EXPECT_TRUE(f.host.undo.empty());
     EXPECT_FALSE(f.commands.enabled(EditCommand::Undo));

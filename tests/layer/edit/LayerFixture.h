@@ -91,9 +91,6 @@ public:
     std::vector<std::pair<int, layer::ObjectRef>> bound;
     int unbound = 0;
     int focused = 0;
-    std::vector<layer::MouseButton> rockers;
-    std::vector<memo::Point> gesture;
-    bool gesture_matches = false;
     // Link lines: every text box line is one 100 x 20 link from (left + 8, top + 8).
     std::function<std::optional<std::string>(const memo::TextBoxObject&, memo::Point)> links =
         [](const memo::TextBoxObject& box, memo::Point p) -> std::optional<std::string> {
@@ -115,13 +112,6 @@ public:
     std::uint32_t text_size() const override { return current_text_size; }
     std::uint32_t default_text_size() const override { return configured_text_size; }
     void apply_page_layout(const layer::PageLayout& layout) override { layouts.push_back(layout); }
-    void gesture_begin(memo::Point p) override { gesture = {p}; }
-    void gesture_add(memo::Point p) override { gesture.push_back(p); }
-    bool gesture_end(memo::Point p) override {
-        gesture.push_back(p);
-        return gesture_matches;
-    }
-    void rocker_click(layer::MouseButton button) override { rockers.push_back(button); }
     void bind_panel(int panel, const layer::ObjectRef& object) override { bound.emplace_back(panel, object); }
     void unbind_panel() override { ++unbound; }
 

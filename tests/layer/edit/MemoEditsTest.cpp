@@ -38,7 +38,8 @@ TEST(MemoEdits, DeletingTheLastObjectDeletesThePagesMemo) {
     EXPECT_EQ(f.object_count(), 0u);
     EXPECT_EQ(f.page_package()->time, 6000);
     EXPECT_TRUE(f.page_package()->modified);
-    // The deletion record is on disk at once.
+    // The deletion record goes to disk like any change.
+    f.store.flush_now();
     EXPECT_TRUE(std::filesystem::exists(f.store.package_path(kPage)));
 }
 

@@ -37,6 +37,17 @@ const Colour kMarker{0, 0, 255};      // the page's own marker
 const Colour kMemo{0, 200, 0};        // the memo drawn over it
 const Colour kClicked{255, 0, 255};   // the page saw one click
 const Colour kClickedTwice{255, 255, 0};
+const Colour kWhite{255, 255, 255, 4};
+
+// A tall white page with the blue marker at page (100, 300).
+const char kMarkerPage[] = "<div style=\"position:absolute;left:100px;top:300px;width:40px;height:40px;"
+                           "background:#0000ff\"></div>";
+constexpr std::int32_t kMarkerX = 100;
+constexpr std::int32_t kMarkerY = 300;
+
+inline std::int64_t drawn_inside(const tarn::RasterImage& image, const ScreenBox& box) {
+    return static_cast<std::int64_t>(box.width()) * box.height() - gui_testing::count_inside(image, kWhite, box);
+}
 
 // The real program on the test's display and session bus, with a data folder of its own:
 // pages are files the test writes, memos are stored before the start and read back after
@@ -101,9 +112,10 @@ protected:
         pelko_.reset();
     }
 
-    void start(const std::string& page) {
+    // With `compositing`, as a user's run draws (see PelkoProcess).
+    void start(const std::string& page, bool compositing = false) {
         pelko_ = std::make_unique<PelkoProcess>(PELKO_BINARY, std::vector<std::string>{dir.file(page)}, data_dir(),
-                                                dir.file("pelko.log"), dir.path());
+                                                dir.file("pelko.log"), dir.path(), compositing);
         ASSERT_TRUE(pelko_->started());
     }
 
@@ -170,6 +182,21 @@ protected:
     void switch_mode(const std::string& mode) {
         EXPECT_EQ(std::system(("gapplication action " + application_id() + " mode \"'" + mode + "'\"").c_str()), 0);
         EXPECT_TRUE(wait_for_mode(mode)) << mode_state();
+    }
+
+    // Screen point of a page point of the marker page, from where the marker shows now.
+    static std::pair<std::int32_t, std::int32_t> at(const ScreenBox& marker, std::int32_t page_x,
+                                                    std::int32_t page_y, std::int32_t scrolled = 0) {
+        return {marker.left + page_x - kMarkerX, marker.top + page_y - kMarkerY + scrolled};
+    }
+    // Waits until a shown window has that title (or, with `shown` false, none has).
+    bool wait_for_window(const std::string& title, bool shown) {
+        return gui_testing::poll_until([&] { return gui_testing::window_shown(title) == shown; }, kChangeLimit);
+    }
+    // Waits until something is drawn in the screen box (or, with `drawn` false, nothing is).
+    bool wait_for_drawing(const ScreenBox& box, bool drawn) {
+        return wait_for_screen(
+            [&](const tarn::RasterImage& image) { return (drawn_inside(image, box) > 20) == drawn; }, kChangeLimit);
     }
 
     static void click_at(std::int32_t x, std::int32_t y) {

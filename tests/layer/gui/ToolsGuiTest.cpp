@@ -17,17 +17,10 @@ using namespace layer_gui;
 
 namespace {
 
-const Colour kWhite{255, 255, 255, 4};
 const Colour kDragSource{255, 255, 0, 4};
 const Colour kPicture{255, 0, 255, 4};
 // A text box's default background (200, 255, 200) at opacity 218 over white.
 const Colour kTextBox{208, 255, 208, 6};
-
-// A tall white page with the blue marker at page (100, 300).
-const char kMarkerPage[] = "<div style=\"position:absolute;left:100px;top:300px;width:40px;height:40px;"
-                           "background:#0000ff\"></div>";
-constexpr std::int32_t kMarkerX = 100;
-constexpr std::int32_t kMarkerY = 300;
 
 // A green stroke of width 8 along page y 320 from x 300 to 400, by `owner` (Shift_JIS).
 std::unique_ptr<memo::StrokeObject> green_stroke(const std::string& owner) {
@@ -40,28 +33,7 @@ std::unique_ptr<memo::StrokeObject> green_stroke(const std::string& owner) {
     return stroke;
 }
 
-std::int64_t drawn_inside(const tarn::RasterImage& image, const ScreenBox& box) {
-    return static_cast<std::int64_t>(box.width()) * box.height() - gui_testing::count_inside(image, kWhite, box);
-}
-
-class ToolsGui : public LayerGui {
-protected:
-    // Screen point of a page point, from where the marker shows now.
-    std::pair<std::int32_t, std::int32_t> at(const ScreenBox& marker, std::int32_t page_x, std::int32_t page_y,
-                                             std::int32_t scrolled = 0) {
-        return {marker.left + page_x - kMarkerX, marker.top + page_y - kMarkerY + scrolled};
-    }
-    // Waits until a shown window has that title (or, with `shown` false, none has).
-    bool wait_for_window(const std::string& title, bool shown) {
-        return gui_testing::poll_until([&] { return gui_testing::window_shown(title) == shown; },
-                                       kChangeLimit);
-    }
-    // Waits until something is drawn in the screen box (or, with `drawn` false, nothing is).
-    bool wait_for_drawing(const ScreenBox& box, bool drawn) {
-        return wait_for_screen([&](const tarn::RasterImage& image) { return (drawn_inside(image, box) > 20) == drawn; },
-                               kChangeLimit);
-    }
-};
+class ToolsGui : public LayerGui {};
 
 TEST_F(ToolsGui, FreehandStrokesAreStoredInPageCoordinatesAlsoAfterScrollingAndUndoTakesOneBack) {
     write_page("tall.html", kMarkerPage, "body{height:4000px}");

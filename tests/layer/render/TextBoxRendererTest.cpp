@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
-#include "layer/render/DisplayText.h"
 #include "layer/render/TextBoxRenderer.h"
 #include "layer/render/TextLayout.h"
 
@@ -105,19 +104,6 @@ TEST(TextBoxLines, EmptyPiecesAndCarriageReturnsAreDropped) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "one");
     EXPECT_EQ(lines[1].text, "two");
-}
-
-TEST(DisplayText, ShiftJisAndCharacterReferencesBecomeTheCharacters) {
-    struct Case {
-        std::string sjis, shown;
-    } cases[] = {
-        {"\x82\xa0", "\xe3\x81\x82"},                     // あ
-        {"A&#12354;B", "A\xe3\x81\x82" "B"},               // a reference to あ
-        {"&#x1F600;", "\xf0\x9f\x98\x80"},                 // outside Shift_JIS
-        {"&#0;&#xD800;&#1114112;&#;&#12", "&#0;&#xD800;&#1114112;&#;&#12"},  // no character: kept
-        {"&amp;&#65", "&amp;&#65"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(layer::display_text(c.sjis), c.shown) << c.sjis;
 }
 
 TEST(FontMapping, LogicalFontBecomesAPangoFontWithJapaneseFallback) {

@@ -21,7 +21,7 @@ void commit(server::ServerCore& core, const std::string& address, int stamps, me
     memo::MemoPackage package;
     package.address = address;
     for (int i = 0; i < stamps; ++i) package.add_object(std::make_unique<memo::StampObject>());
-    ASSERT_TRUE(core.packages().commit(package, std::nullopt));
+    ASSERT_TRUE(core.packages().commit(package, std::nullopt, std::nullopt));
 }
 
 std::string bytes_of(server::ServerCore& core, const std::string& address) {
@@ -50,7 +50,7 @@ TEST(PgFileTransferTest, ImportAndExportCarryEverythingOnceAndTheNewerWins) {
         commit(files, addresses[0], 2, kNow);
         commit(files, addresses[1], 1, kNow - 60);
         commit(files, addresses[2], 1, kNow - 120);
-        files.packages().remove(addresses[2]);
+        files.packages().remove(addresses[2], std::nullopt);
         files.messages().poll("ann", 10);
         files.messages().poll(tarn::to_sjis("太郎"), 10);
         ASSERT_TRUE(files.save());

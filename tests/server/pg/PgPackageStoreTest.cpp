@@ -77,8 +77,8 @@ TEST(PgPackageStoreTest, SearchesFindWhatTheFileStoreFinds) {
     for (const auto& page : pages) {
         memo::ScopedClock clock([&] { return page.time; });
         auto package = package_with(page.address, page.stamps);
-        ASSERT_TRUE(files.commit(*package, std::nullopt));
-        ASSERT_TRUE(rows.commit(*package, std::nullopt));
+        ASSERT_TRUE(files.commit(*package, std::nullopt, std::nullopt));
+        ASSERT_TRUE(rows.commit(*package, std::nullopt, std::nullopt));
     }
     const share::SearchQuery queries[] = {
         {share::kSearchText, 0, 0, "abc/"},
@@ -138,7 +138,7 @@ TEST(PgPackageStoreTest, ConcurrentCrossingCommitsThroughTwoServersLoseNothing) 
     PgServer first(test_cluster().create_database());
     PgServer second(first.uri);
     const std::string address = "http://busy.test/";
-    ASSERT_TRUE(first.core.packages().commit(*package_with(address, 0), std::nullopt));
+    ASSERT_TRUE(first.core.packages().commit(*package_with(address, 0), std::nullopt, std::nullopt));
     // Each browser fetches, adds a stamp of its own and commits on the same connection, as
     // the share client does; many at once, through both servers.
     constexpr int kBrowsers = 12, kCommits = 8;
@@ -181,12 +181,12 @@ TEST(PgPackageStoreTest, DeleteEmptiesThePackageAndKeepsItsRow) {
     page->page_width = 1280;
     {
         memo::ScopedClock clock([] { return kNow; });
-        ASSERT_TRUE(database.core.packages().commit(*page, std::nullopt));
+        ASSERT_TRUE(database.core.packages().commit(*page, std::nullopt, std::nullopt));
     }
     {
         memo::ScopedClock clock([] { return kNow + 60; });
-        ASSERT_TRUE(database.core.packages().remove("http://gone.test/"));
-        ASSERT_TRUE(database.core.packages().remove("http://never.test/"))
+        ASSERT_TRUE(database.core.packages().remove("http://gone.test/", std::nullopt));
+        ASSERT_TRUE(database.core.packages().remove("http://never.test/", std::nullopt))
             << "nothing to empty is no failure";
     }
     auto emptied = database.core.packages().copy_of("http://gone.test/");

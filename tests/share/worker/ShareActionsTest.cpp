@@ -22,6 +22,14 @@ struct Fixture {
     memo::LocalMemoStore store{dir.path(), host};
     share::ShareRequestQueue queue;
     testing_support::LogCapture log;
+    // The pages the store's change notice told of.
+    std::vector<std::string> told;
+    memo::ChangeNotice::Subscription changes = store.subscribe([this](const std::string& key) { told.push_back(key); });
+    std::vector<std::string> notices() {
+        told.clear();
+        host.run_pending();
+        return told;
+    }
 
     memo::MemoPackage& page(const std::string& address, memo::Time time, int objects) {
         memo::MemoPackage* package = store.package_for(address, true);
@@ -83,6 +91,46 @@ TEST(QueryLoadedPage, ReferenceTimeAndFlagComeFromTheLocalPackage) {
     EXPECT_EQ(f.store.package_for("http://unknown/", false), nullptr) << "asking creates no package";
 }
 
+TEST(QueryNoticedPages, AsksAboutOpenChangedPagesOrEveryOpenPage) {
+    const std::vector<std::string> open = {"http://a/", "http://b/", "http://c/", "http://private/p", ""};
+    struct Case {
+        const char* name;
+        share::Notices notices;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"changed pages that are open",
+         {{{"http://a/", kNow}, {"http://closed/", kNow}}, false, false},
+         {"http://a/"}},
+        {"the server's copy is already here", {{{"http://b/", kNow - 10}}, false, false}, {}},
+        {"a newer change of it", {{{"http://b/", kNow + 10}}, false, false}, {"http://b/"}},
+        {"ask about all", {{}, true, false}, {"http://a/", "http://b/", "http://c/"}},
+        {"a message alone", {{}, false, true}, {}},
+        {"a private page, never", {{{"http://private/p", kNow}}, false, false}, {}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.page("http://b/", kNow, 1).time_from_server = true;
+        EXPECT_EQ(share::query_noticed_pages(f.store, f.host, c.notices, open, f.queue), c.asked.size())
+            << c.name;
+        std::vector<std::string> asked;
+        for (const share::AddressQuery& q : f.queries()) asked.push_back(q.address);
+        EXPECT_EQ(asked, c.asked) << c.name;
+    }
+}
+
+TEST(ShareMailboxNotices, ChangesOfOnePageAreOneWithTheNewestTime) {
+    share::ShareMailbox mailbox;
+    mailbox.add_change({"a", 5});
+    mailbox.add_change({"b", 1});
+    mailbox.add_change({"a", 3});
+    mailbox.add_message_waiting();
+    share::Notices taken = mailbox.take_notices();
+    EXPECT_EQ(taken.changed, (std::vector<share::PackageChange>{{"a", 5}, {"b", 1}}));
+    EXPECT_TRUE(taken.message_waiting);
+    EXPECT_FALSE(taken.ask_all);
+    EXPECT_TRUE(mailbox.take_notices().empty());
+}
+
 TEST(CommitObjectPackage, QueuesCopiesAndClearsModifiedOnlyOnceTheServerStoredThem) {
     Fixture f;
     memo::MemoPackage& shared = f.page("http://shared/", kNow, 1);
@@ -115,7 +163,7 @@ TEST(CommitObjectPackage, QueuesCopiesAndClearsModifiedOnlyOnceTheServerStoredTh
     EXPECT_FALSE(shared.modified);
     EXPECT_EQ(shared.object_count(), 2u) << "the page shows what the server holds";
     EXPECT_EQ(shared.time, kNow + 30) << "and takes the server's time";
-    EXPECT_EQ(f.host.redraws, 1);
+    EXPECT_EQ(f.notices(), std::vector<std::string>{"http://shared/"}) << "every view of the page hears of it";
 
     EXPECT_EQ(share::CommitObjectPackage(f.store, f.host, f.queue), 0u);
     EXPECT_EQ(f.queue.size(), 0u) << "nothing changed since: nothing is sent";
@@ -205,8 +253,9 @@ TEST(ApplyReceivedPackages, MergesNewerCreatesMissingAndIgnoresOlder) {
     memo::MemoPackage* created = f.store.package_for("http://new/", false);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->object_count(), 1u);
-    EXPECT_EQ(f.host.redraws, 1);
+    EXPECT_EQ(f.notices(), (std::vector<std::string>{"http://older-here/", "http://newer-here/", "http://new/",
+                                                     "http://edited-here/"}));
 
     EXPECT_EQ(share::apply_received_packages(mailbox, f.store), 0u) << "the queue was emptied";
-    EXPECT_EQ(f.host.redraws, 1);
+    EXPECT_TRUE(f.notices().empty());
 }

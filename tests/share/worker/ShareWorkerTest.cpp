@@ -128,14 +128,29 @@ TEST(ShareWorker, ACommitComesBackOnlyWhenStoredAndAFailedOneWaitsForARetry) {
         std::vector<std::uint32_t> tags;
         bool stored;
     } cases[] = {
-        {"merged and stored", tarn::chunk_bytes(share::package_reply(*server_copy)), tarn::chunk_bytes(share::ack_reply()),
-         {GMEM, CMEM, GMEM}, true},
-        {"merged, refused", tarn::chunk_bytes(share::package_reply(*server_copy)), tarn::chunk_bytes(share::error_reply()),
-         {GMEM, CMEM}, false},
+        {"merged and stored",
+         tarn::chunk_bytes(share::package_reply(*server_copy)),
+         tarn::chunk_bytes(share::ack_reply()),
+         {GMEM, CMEM, GMEM},
+         true},
+        {"merged, refused",
+         tarn::chunk_bytes(share::package_reply(*server_copy)),
+         tarn::chunk_bytes(share::error_reply()),
+         {GMEM, CMEM},
+         false},
         {"merged, no answer", tarn::chunk_bytes(share::package_reply(*server_copy)), "", {GMEM, CMEM}, false},
-        {"first copy on the server", tarn::chunk_bytes(share::error_reply()), tarn::chunk_bytes(share::ack_reply()),
-         {GMEM, CMEM, GMEM}, true},
+        {"first copy on the server",
+         tarn::chunk_bytes(share::error_reply()),
+         tarn::chunk_bytes(share::ack_reply()),
+         {GMEM, CMEM, GMEM},
+         true},
         {"no answer to GMEM", "", tarn::chunk_bytes(share::ack_reply()), {GMEM}, false},
+        // Replies naming another page are dropped: nothing of it is merged or stored here.
+        {"another page",
+         tarn::chunk_bytes(share::package_reply(*package_with("http://other.example/", 3))),
+         tarn::chunk_bytes(share::ack_reply()),
+         {GMEM, CMEM, GMEM},
+         true},
     };
     for (const Case& c : cases) {
         FakeShareServer server(replies({{GMEM, c.fetch_reply}, {CMEM, c.commit_reply}}));
@@ -153,6 +168,7 @@ TEST(ShareWorker, ACommitComesBackOnlyWhenStoredAndAFailedOneWaitsForARetry) {
         EXPECT_EQ(worker.waiting_retries(), c.stored ? 0u : 1u) << c.name;
         if (c.stored) {
             const memo::MemoPackage& back = *commits[0].stored;
+            EXPECT_EQ(back.address, kAddress) << c.name;
             EXPECT_EQ(back.revision, 5u) << c.name;
             EXPECT_EQ(commits[0].sent.size(), 1u) << c.name << ": our one stamp was sent";
             tarn::Chunk stored_chunk;
@@ -244,6 +260,21 @@ TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
         EXPECT_TRUE(worker.mailbox().messages().empty());
         EXPECT_TRUE(worker.stop());
     }
+}
+
+// The notice connection heard MWAT: the next round polls although check_time is far off.
+TEST(ShareWorker, AWaitingMessagePollsAtOnce) {
+    FakeShareServer server(
+        replies({{share::tag::QMSG, tarn::chunk_bytes(share::message_list_reply({{"ann", "bob", "hi"}}))}}));
+    CountingPoster poster;
+    ShareWorker worker(poster, settings_for(server.port()));
+    ASSERT_TRUE(worker.start());
+    testing_support::settle(worker);
+    EXPECT_TRUE(server.requests().empty()) << "no poll before its time";
+    worker.poll_messages_soon();
+    ASSERT_TRUE(eventually([&] { return poster.messages.load() == 1; }));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(worker.stop());
 }
 
 TEST(ShareWorker, StatusShowsTheKindOfRequestAtWork) {

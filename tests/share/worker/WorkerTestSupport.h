@@ -12,17 +12,18 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "memo/StoreHost.h"
+#include "share/worker/NoticePoster.h"
 #include "share/worker/ShareWorker.h"
 #include "share/worker/UiPoster.h"
+#include "support/NullStoreHost.h"
 
 namespace testing_support {
 
 // The browser's side of the local store: private pages start with "http://private/".
-class FakeStoreHost : public memo::StoreHost {
+class FakeStoreHost : public NullStoreHost {
 public:
     std::vector<std::string> deletes;
     bool follow = true;
-    int redraws = 0;
 
     std::optional<ViewMetrics> active_view() const override { return std::nullopt; }
     std::int32_t default_page_width() const override { return 800; }
@@ -36,7 +37,6 @@ public:
         if (forward_delete) forward_delete(address);
     }
     bool positions_follow_server() const override { return follow; }
-    void redraw_active_view() override { ++redraws; }
 };
 
 // Counts announcements; refuses the first `refusals` of each kind, as a busy main loop would.
@@ -59,6 +59,16 @@ public:
 private:
     std::atomic<int> package_refusals_;
     std::atomic<int> message_refusals_;
+};
+
+// Counts the notice connection's announcements.
+class CountingNoticePoster : public share::NoticePoster {
+public:
+    bool post_notices() override {
+        ++posts;
+        return true;
+    }
+    std::atomic<int> posts{0};
 };
 
 // Waits until `done` holds, up to a generous limit; false when it never did.

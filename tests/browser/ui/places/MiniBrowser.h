@@ -18,7 +18,7 @@
 #include "browser/ui/places/PlacesController.h"
 #include "layer/render/TileRenderer.h"
 #include "memo/LocalMemoStore.h"
-#include "support/NullStoreHost.h"
+#include "support/MainLoopStoreHost.h"
 
 namespace places_testing {
 
@@ -92,7 +92,7 @@ private:
 
     pelko::WebEngine& engine_;
     std::string data_folder_;
-    testing_support::NullStoreHost store_host_;
+    testing_support::MainLoopStoreHost store_host_;
     memo::LocalMemoStore store_{data_folder_ + "/memo", store_host_};
     layer::TileRenderer renderer_{nullptr};
     AnsweringQuestions questions_;

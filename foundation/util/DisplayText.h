@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace layer {
+namespace tarn {
 
 // The text of a memo as it is shown: the stored Shift_JIS converted to UTF-8 by the codec
 // module, then every numeric character reference (&#N; or &#xH;), which stands for a
@@ -14,4 +14,4 @@ std::string display_text(std::string_view sjis);
 // Appends the UTF-8 form of a code point (valid ones only).
 void append_utf8(std::string& out, char32_t code);
 
-}  // namespace layer
+}  // namespace tarn

@@ -1,8 +1,8 @@
-#include "layer/render/DisplayText.h"
+#include "foundation/util/DisplayText.h"
 
 #include "foundation/util/ShiftJis.h"
 
-namespace layer {
+namespace tarn {
 
 namespace {
 
@@ -19,10 +19,14 @@ bool parse_reference(std::string_view text, std::size_t pos, char32_t& code, std
     while (i < text.size() && i - digits_start < 8) {
         const char c = text[i];
         std::uint32_t digit;
-        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else break;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            break;
         value = value * (hex ? 16 : 10) + digit;
         ++i;
     }
@@ -70,4 +74,4 @@ std::string display_text(std::string_view sjis) {
     return out;
 }
 
-}  // namespace layer
+}  // namespace tarn
