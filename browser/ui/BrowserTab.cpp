@@ -80,6 +80,8 @@ void BrowserTab::end_editing() {
 
 void BrowserTab::on_navigate_complete(const std::string& address) {
     committed_ = true;
+    // The width the memos were drawn at, before the page paints at another.
+    tab_layer_->layer().navigation_committed(address);
     host_.navigation_committed(*this, address);
     // A tab opened as a copy of another takes over that tab's history once.
     if (travel_source_) {

@@ -166,6 +166,9 @@ void PelkoApplication::document_completed(BrowserTab& tab, const std::string& ad
     if (address.empty() || !store_ || !worker_) return;
     std::vector<std::string> addresses = tab.document_addresses();
     if (addresses.empty()) addresses.push_back(address);
+    // The top document was asked about when its load began.
+    if (addresses.size() > 1 && addresses.front() == address) addresses.erase(addresses.begin());
+    else if (addresses.size() == 1 && addresses.front() == address) return;
     share::query_loaded_page(*store_, *this, addresses, worker_->requests());
 }
 
@@ -174,6 +177,9 @@ void PelkoApplication::navigation_committed(BrowserTab& tab, const std::string& 
     window_->update_tab(tab);
     // The address box follows the active tab; the history records pages when they complete.
     if (places_ && &tab == ActiveTab()) places_->show_address(address);
+    // The server is asked as the load begins: memos that arrive before the page paints lay
+    // it out at their width without a second layout.
+    if (!address.empty() && store_ && worker_) share::query_loaded_page(*store_, *this, {address}, worker_->requests());
 }
 
 void PelkoApplication::tab_changed(BrowserTab& tab) {

@@ -48,6 +48,9 @@ public:
     bool enabled() const { return enabled_; }
     // Lays the page out for the memos of its documents (width lock and text size).
     void apply_page_layout();
+    // The view committed to loading `url`: the page is laid out for the memos the store has
+    // for it before the new document paints (frames may change it when they report).
+    void navigation_committed(const std::string& url);
 
     // The document under a client point: frames first, in frame order, then the document
     // itself when the point lies in its frame box. Callers require the point inside the
