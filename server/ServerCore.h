@@ -54,7 +54,9 @@ public:
     std::optional<tarn::Chunk> handle(tarn::Chunk& request);
 
     // Told of every stored commit, delete and message from now on (null: nobody). Set
-    // before the server serves; the listener outlives the serving.
+    // before the server serves; the listener outlives the serving. Not with a database
+    // store: every server on it hears every change from the database (PgChangeFeed), its
+    // own too, which through here would be told twice.
     void set_change_listener(ChangeListener* listener) { listener_ = listener; }
 
     // Makes sure every stored change outlives the process; false when some could not be.

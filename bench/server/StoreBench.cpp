@@ -4,7 +4,8 @@
 // CMEM of the merged package (a few KB: 50 strokes of 20 points). Every client commits its
 // own page; with two servers the clients alternate between them, as a TCP load balancer
 // would spread them. Both stores make every commit durable before ACKM (the file store
-// syncs its file; the database runs with fsync on, so its commit is on disk).
+// syncs its file; the database runs with fsync on, so its commit is on disk). Each server
+// on the database listens for the notices of commits, as vantord does.
 //
 // The database is a private throwaway cluster from pg_virtualenv (as in the tests), or the
 // one named: build/bin/bench_store_commits [postgresql://…]  (the URI's database is used
@@ -24,7 +25,9 @@
 #include "memo/MemoPackage.h"
 #include "memo/StrokeObject.h"
 #include "server/ListenerThread.h"
+#include "server/NotifierThread.h"
 #include "server/ServerCore.h"
+#include "server/pg/PgChangeFeed.h"
 #include "server/pg/PgConnection.h"
 #include "server/pg/PgDatabase.h"
 #include "server/pg/PgMessageCenter.h"
@@ -52,15 +55,27 @@ struct Instance {
             }
             core.use_stores(std::make_unique<server::PgPackageStore>(pool),
                             std::make_unique<server::PgMessageCenter>(pool), *uri);
+            // As vantord runs: every server hears every commit's notice from the database.
+            notifier.open();
+            notifier.start();
+            feed = std::make_unique<server::PgChangeFeed>(pool->params(), notifier);
+            feed->open();
+            feed->start();
         }
         socket.listen(0, tarn::ListenSocket::Scope::Loopback, SOMAXCONN);
         listener = std::make_unique<server::ListenerThread>(core, socket, server::ConnectionRoster::Limits{});
         listener->start();
     }
-    ~Instance() { listener->stop_all(); }
+    ~Instance() {
+        listener->stop_all();
+        if (feed) feed->stop(-1);
+        notifier.stop_all();
+    }
 
     testing_support::TempDir folder;
     server::ServerCore core;
+    server::NotifierThread notifier{server::NotifierThread::Limits{}};
+    std::unique_ptr<server::PgChangeFeed> feed;
     tarn::ListenSocket socket;
     std::unique_ptr<server::ListenerThread> listener;
 };

@@ -25,6 +25,7 @@
 #include "server/ServerCore.h"
 #include "server/StoreUri.h"
 #include "server/app/VantordOptions.h"
+#include "server/pg/PgChangeFeed.h"
 #include "server/pg/PgDatabase.h"
 #include "server/pg/PgFileTransfer.h"
 #include "server/pg/PgMessageCenter.h"
@@ -179,8 +180,9 @@ int main(int argc, char** argv) {
     server::ServerSettings settings = core.settings();
     auto store = chosen_store(*options, settings);
     if (!store) return 2;
+    std::shared_ptr<server::PgPool> pool;
     if (store->database) {
-        auto pool = server::open_database(*store, static_cast<std::size_t>(settings.store_pool), error);
+        pool = server::open_database(*store, static_cast<std::size_t>(settings.store_pool), error);
         if (!pool) {
             std::fprintf(stderr, "vantord: %s\n", error.c_str());
             return 1;
@@ -221,9 +223,17 @@ int main(int argc, char** argv) {
     server::NotifierThread::Limits notice_limits = server::NotifierThread::limits_of(settings);
     notice_limits.max_subscribers = budget.subscribers;
     server::NotifierThread notifier(notice_limits);
+    // Every server on one database hears of every change, its own too, from the database.
+    std::optional<server::PgChangeFeed> feed;
     // Without epoll the server still serves, as one that does not know the notice connection.
     if (notifier.open() && notifier.start()) {
-        core.set_change_listener(&notifier);
+        if (pool) {
+            feed.emplace(pool->params(), notifier);
+            feed->open();
+            if (!feed->start()) std::fprintf(stderr, "vantord: cannot start the notice feed thread\n");
+        } else {
+            core.set_change_listener(&notifier);
+        }
     } else {
         std::fprintf(stderr, "vantord: notices are off (the notifier could not start)\n");
     }
@@ -241,6 +251,7 @@ int main(int argc, char** argv) {
 
     auto shut_down = [&] {
         listener.stop_all();
+        if (feed) feed->stop(-1);
         notifier.stop_all();
         if (!core.save_all_cache())
             std::fprintf(stderr, "vantord: some memo packages could not be written; see the debug log\n");

@@ -79,6 +79,21 @@ bool PgConnection::still_open() {
     return !broken();
 }
 
+int PgConnection::socket() const { return PQsocket(connection_); }
+
+bool PgConnection::read_input() { return PQconsumeInput(connection_) == 1 && !broken(); }
+
+std::optional<std::string> PgConnection::next_notification(std::string_view channel) {
+    while (PGnotify* notification = PQnotifies(connection_)) {
+        std::optional<std::string> payload;
+        if (notification->relname != nullptr && channel == notification->relname && notification->extra != nullptr)
+            payload = notification->extra;
+        PQfreemem(notification);
+        if (payload) return payload;
+    }
+    return std::nullopt;
+}
+
 bool PgConnection::in_transaction() const {
     PGTransactionStatusType status = PQtransactionStatus(connection_);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;

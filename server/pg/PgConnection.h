@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ public:
     // Whether the connection is open: false once the server closed it (an idle connection
     // of a database that restarted meanwhile). Reads only what is waiting; never blocks.
     bool still_open();
+    // For a connection that LISTENs: its socket, to wait on; `read_input` takes what
+    // arrived (false when the connection is gone); `next_notification` answers the payload
+    // of the next notification on `channel` that arrived, nullopt when there is none
+    // (notifications on other channels are dropped).
+    int socket() const;
+    bool read_input();
+    std::optional<std::string> next_notification(std::string_view channel);
     // Inside a transaction (also a failed one that waits for its ROLLBACK).
     bool in_transaction() const;
     bool broken() const;

@@ -11,7 +11,8 @@
 #include "server/ServerSettings.h"
 #include "server/UserList.h"
 #include "server/pg/PgConnection.h"
-#include "server/pg/PgPackageStore.h"
+#include "server/pg/PgNotice.h"
+#include "server/pg/PgPackageRow.h"
 #include "server/pg/PgPool.h"
 
 namespace server {
@@ -20,12 +21,8 @@ namespace {
 
 constexpr int kRowsPerRound = 200;
 
-const char kImportPackage[] =
-    "INSERT INTO vantord.packages AS p (address, search_key, time, object_count, version, data) "
-    "VALUES ($1, $2, $3, $4, 1, $5) "
-    "ON CONFLICT (address) DO UPDATE SET time = EXCLUDED.time, object_count = EXCLUDED.object_count, "
-    "data = EXCLUDED.data, version = p.version + 1 WHERE p.time < EXCLUDED.time "
-    "RETURNING (xmax = 0)";
+// The newer package wins: the row changes only for a file of a later time.
+const std::string kImportPackage = PgPackageRow::upsert("p.time < EXCLUDED.time");
 
 const char kImportUser[] =
     "INSERT INTO vantord.users AS u (name, last_seen) VALUES ($1, $2) ON CONFLICT (name) "
@@ -70,21 +67,16 @@ PgFileTransfer::Counts PgFileTransfer::import_folder(const std::string& data_fol
             ++counts.unreadable;
             continue;
         }
-        std::string stored = memo::PackageCache::bytes_of(package);
+        const PgParams row_params = PgPackageRow::params(package);
         pool_.run([&](PgConnection& db) {
-            PgResult row =
-                db.exec(kImportPackage, PgParams()
-                                            .bytes(package.address)
-                                            .text(PgPackageStore::search_key(package.address))
-                                            .int64(package.time)
-                                            .int32(static_cast<std::int32_t>(package.object_count()))
-                                            .bytes(stored));
-            if (row.rows() == 0)
+            PgResult row = db.exec(kImportPackage, row_params);
+            if (row.rows() == 0) {
                 ++counts.unchanged;
-            else if (row.boolean(0, 0))
-                ++counts.added;
-            else
-                ++counts.updated;
+                return;
+            }
+            ++(row.boolean(0, 1) ? counts.added : counts.updated);
+            // Servers running on the database tell their subscribers.
+            PgNotice::send(db, PgNotice::package_changed(package.address, package.time, row.int64(0, 0), {}));
         });
     }
     UserList users;

@@ -5,6 +5,7 @@
 #include "memo/Clock.h"
 #include "server/UserList.h"
 #include "server/pg/PgConnection.h"
+#include "server/pg/PgNotice.h"
 #include "server/pg/PgPool.h"
 
 namespace server {
@@ -30,9 +31,11 @@ PgMessageCenter::~PgMessageCenter() = default;
 
 void PgMessageCenter::send(const share::InstantMessage& message) {
     pool_->run([&](PgConnection& db) {
-        db.exec(
-            "INSERT INTO vantord.messages (sender, recipient, body, received) VALUES ($1, $2, $3, $4)",
+        PgResult queued = db.exec(
+            "INSERT INTO vantord.messages (sender, recipient, body, received) VALUES ($1, $2, $3, $4) "
+            "RETURNING id",
             PgParams().bytes(message.sender).bytes(message.recipient).bytes(message.text).int64(memo::now()));
+        PgNotice::send(db, PgNotice::message_queued(message.recipient, queued.int64(0, 0)));
     });
 }
 

@@ -7,18 +7,19 @@
 #include "server/PackageSearch.h"
 #include "server/pg/PgConnection.h"
 #include "server/pg/PgError.h"
+#include "server/pg/PgNotice.h"
+#include "server/pg/PgPackageRow.h"
 #include "server/pg/PgPool.h"
 
 namespace server {
 
 namespace {
 
-const char kStoreIfBasedOnStored[] =
-    "INSERT INTO vantord.packages AS p (address, search_key, time, object_count, version, data) "
-    "VALUES ($1, $2, $3, $4, 1, $5) "
-    "ON CONFLICT (address) DO UPDATE SET time = EXCLUDED.time, object_count = EXCLUDED.object_count, "
-    "data = EXCLUDED.data, version = p.version + 1 WHERE p.version = $6 "
-    "RETURNING version";
+// The fast way of a commit: one statement, which stores the row only while it is still the
+// version the commit is based on ($6).
+const std::string kStoreIfBasedOnStored = PgPackageRow::upsert("p.version = $6");
+const std::string kInsertNew = PgPackageRow::insert_new();
+const std::string kUpdateLocked = PgPackageRow::update();
 
 // A package read back from the database; a row that cannot be read as one is taken as an
 // empty package of its address (it was written by a server, so this is damage).
@@ -33,41 +34,11 @@ void read_stored(std::string_view bytes, const std::string& address, memo::MemoP
     package.address = address;
 }
 
-// UTF-8 of the bytes read as Latin-1: one character per byte, NUL-free for addresses.
-std::string one_character_per_byte(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return out;
-}
-
-PgParams row_params(const memo::MemoPackage& package, const std::string& bytes) {
-    PgParams params;
-    params.bytes(package.address)
-        .text(PgPackageStore::search_key(package.address))
-        .int64(package.time)
-        .int32(static_cast<std::int32_t>(package.object_count()))
-        .bytes(bytes);
-    return params;
-}
-
 }  // namespace
 
 PgPackageStore::PgPackageStore(std::shared_ptr<PgPool> pool) : pool_(std::move(pool)) {}
 
 PgPackageStore::~PgPackageStore() = default;
-
-std::string PgPackageStore::search_key(std::string_view address) {
-    return one_character_per_byte(PackageSearch::fold(std::string(address)));
-}
 
 std::optional<PackageStore::Summary> PgPackageStore::summary(const std::string& address) {
     if (address.empty()) return std::nullopt;
@@ -93,58 +64,58 @@ std::optional<PackageStore::Fetched> PgPackageStore::fetch(const std::string& ad
     return found;
 }
 
-bool PgPackageStore::merge_and_store(PgConnection& db, const memo::MemoPackage& package) {
+std::optional<std::int64_t> PgPackageStore::merge_and_store(PgConnection& db,
+                                                            const memo::MemoPackage& package,
+                                                            memo::Time& time) {
     db.exec("BEGIN");
     PgResult stored = db.exec("SELECT data FROM vantord.packages WHERE address = $1 FOR UPDATE",
                               PgParams().bytes(package.address));
     memo::MemoPackage result;
     result.assign(package);
+    std::int64_t row = 0;
     if (stored.rows() == 0) {
         result.time = memo::now();
-        std::string bytes = memo::PackageCache::bytes_of(result);
-        PgResult inserted = db.exec(
-            "INSERT INTO vantord.packages (address, search_key, time, object_count, version, data) "
-            "VALUES ($1, $2, $3, $4, 1, $5) ON CONFLICT (address) DO NOTHING RETURNING version",
-            row_params(result, bytes));
+        PgResult inserted = db.exec(kInsertNew, PgPackageRow::params(result));
         if (inserted.rows() == 0) {
             db.exec("ROLLBACK");
-            return false;  // another server stored the first version meanwhile: merge with it
+            return std::nullopt;  // another server stored the first version meanwhile: merge with it
         }
+        row = inserted.int64(0, 0);
     } else {
         memo::MemoPackage current;
         read_stored(stored.bytes(0, 0), package.address, current);
         result.merge_server_copy(current);
         result.time = memo::now();
-        std::string bytes = memo::PackageCache::bytes_of(result);
-        db.exec(
-            "UPDATE vantord.packages SET search_key = $2, time = $3, object_count = $4, data = $5, "
-            "version = version + 1 WHERE address = $1",
-            row_params(result, bytes));
+        row = db.exec(kUpdateLocked, PgPackageRow::params(result)).int64(0, 0);
         tarn::dlog() << package.address << " merged with a commit made meanwhile\n";
     }
     db.exec("COMMIT");
-    return true;
+    time = result.time;
+    return row;
 }
 
-bool PgPackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer) {
+bool PgPackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base,
+                            Committer committer) {
     pool_->run([&](PgConnection& db) {
+        std::optional<std::int64_t> row;
+        memo::Time time = 0;
         if (base) {
             memo::MemoPackage dated;
             dated.assign(package);
-            dated.time = memo::now();
-            PgParams params = row_params(dated, memo::PackageCache::bytes_of(dated));
-            params.int64(static_cast<std::int64_t>(*base));
-            if (db.exec(kStoreIfBasedOnStored, params).rows() == 1) return;
+            dated.time = time = memo::now();
+            PgResult stored = db.exec(kStoreIfBasedOnStored,
+                                      PgPackageRow::params(dated).int64(static_cast<std::int64_t>(*base)));
+            if (stored.rows() == 1) row = stored.int64(0, 0);
         }
         // A row that appears between the look and the insert is merged with on the next run.
-        for (int run = 0; run < 3; ++run)
-            if (merge_and_store(db, package)) return;
-        throw PgError("the package kept changing while it was stored", "", false);
+        for (int run = 0; run < 3 && !row; ++run) row = merge_and_store(db, package, time);
+        if (!row) throw PgError("the package kept changing while it was stored", "", false);
+        PgNotice::send(db, PgNotice::package_changed(package.address, time, *row, committer));
     });
     return true;
 }
 
-bool PgPackageStore::remove(const std::string& address, Committer) {
+bool PgPackageStore::remove(const std::string& address, Committer committer) {
     tarn::dlog() << address << " TreatAsDeletePackage\n";
     if (address.empty()) return true;
     pool_->run([&](PgConnection& db) {
@@ -160,11 +131,9 @@ bool PgPackageStore::remove(const std::string& address, Committer) {
         emptied.clear();
         emptied.address = address;
         emptied.time = memo::now();
-        db.exec(
-            "UPDATE vantord.packages SET search_key = $2, time = $3, object_count = $4, data = $5, "
-            "version = version + 1 WHERE address = $1",
-            row_params(emptied, memo::PackageCache::bytes_of(emptied)));
+        const std::int64_t row = db.exec(kUpdateLocked, PgPackageRow::params(emptied)).int64(0, 0);
         db.exec("COMMIT");
+        PgNotice::send(db, PgNotice::package_changed(address, emptied.time, row, committer));
     });
     return true;
 }
@@ -182,7 +151,7 @@ std::optional<PgPackageStore::Statement> PgPackageStore::search_statement(const 
         pattern += '%';
         statement.sql =
             "SELECT address, time FROM vantord.packages WHERE object_count > 0 AND search_key LIKE $1";
-        statement.params.text(one_character_per_byte(pattern));
+        statement.params.text(PgPackageRow::search_key(pattern));
     } else {
         statement.sql =
             "SELECT address, time FROM vantord.packages WHERE object_count > 0 AND time BETWEEN $1 AND $2";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@ class PgConnection;
 // it. A commit is stored by the time `commit` returns true: committed by the database,
 // whichever server answers next sees it. A commit based on the stored version is one
 // conditional upsert; otherwise the stored package is read, locked and merged in within one
-// transaction, so crossing commits through any servers never lose an edit. Searches are
-// indexed queries (time: a b-tree; address text: a trigram index).
+// transaction, so crossing commits through any servers never lose an edit. A stored change
+// is announced to every server of the database (PgNotice), with the committer. Searches are indexed queries (time: a b-tree; address text: a trigram
+// index).
 //
 // Threads: any thread; the pool lends each call a connection of its own.
 class PgPackageStore : public PackageStore {
@@ -27,8 +29,8 @@ public:
 
     std::optional<Summary> summary(const std::string& address) override;
     std::optional<Fetched> fetch(const std::string& address) override;
-    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer) override;
-    bool remove(const std::string& address, Committer) override;
+    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer committer) override;
+    bool remove(const std::string& address, Committer committer) override;
     std::vector<share::SearchEntry> search(const share::SearchQuery& query) override;
     bool flush() override { return true; }  // every change is in the database when acknowledged
 
@@ -39,13 +41,12 @@ public:
         PgParams params;
     };
     static std::optional<Statement> search_statement(const share::SearchQuery& query);
-    // The search key of an address (see PgSchema).
-    static std::string search_key(std::string_view address);
 
 private:
-    // The merge path of `commit` on one connection: false when the row appeared meanwhile
-    // (it runs again).
-    bool merge_and_store(PgConnection& connection, const memo::MemoPackage& package);
+    // The merge path of `commit` on one connection: the stored row's id and `time`; nullopt
+    // when the row appeared meanwhile (it runs again).
+    std::optional<std::int64_t> merge_and_store(PgConnection& connection, const memo::MemoPackage& package,
+                                                memo::Time& time);
 
     std::shared_ptr<PgPool> pool_;
 };

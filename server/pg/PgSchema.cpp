@@ -15,9 +15,11 @@ constexpr std::int64_t kMigrationLock = 0x56616e746f7264;  // "Vantord"
 // Version 1. `search_key` is the address with ASCII capitals made small, one character per
 // byte (bytes from 0x80 as U+0080 to U+00FF): a substring of the bytes is a substring of
 // the key, which a trigram index finds. Searches only look at packages with objects, and
-// so do their partial indexes. `version` counts the changes of a row (see PackageVersion).
+// so do their partial indexes. `version` counts the changes of a row (see PackageVersion);
+// `id` names it in a notice when the address is too long to carry (see PgNotice).
 const char kVersion1[] = R"sql(
 CREATE TABLE vantord.packages (
+    id bigint GENERATED ALWAYS AS IDENTITY UNIQUE,
     address bytea PRIMARY KEY,
     search_key text NOT NULL,
     time bigint NOT NULL,

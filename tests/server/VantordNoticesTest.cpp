@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "NoticeClient.h"
 #include "RawConnection.h"
 #include "VantordProcess.h"
 #include "foundation/stream/Chunk.h"
@@ -18,6 +19,9 @@
 #include "share/protocol/Tags.h"
 #include "support/TempDir.h"
 
+using testing_support::exchange;
+using testing_support::NoticeClient;
+using testing_support::parse_chunk;
 using testing_support::RawConnection;
 using testing_support::TempDir;
 using testing_support::VantordProcess;
@@ -26,13 +30,6 @@ using testing_support::write_file_bytes;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-tarn::Chunk parse(const std::string& bytes) {
-    tarn::MemoryStream in(bytes);
-    tarn::Chunk chunk;
-    if (bytes.size() < 8 || !tarn::read_chunk(in, chunk)) return tarn::Chunk(tarn::make_tag("NONE"));
-    return chunk;
-}
 
 void write_settings(const TempDir& dir, const std::string& elements) {
     write_file_bytes(
@@ -48,44 +45,6 @@ std::string commit_bytes(const std::string& address) {
     memo::MemoPackage package;
     package.address = address;
     return tarn::chunk_bytes(share::package_commit_request(package));
-}
-
-// A browser's notice connection, spoken byte by byte.
-class NoticeClient {
-public:
-    explicit NoticeClient(int port) : connection_(port) {}
-
-    share::SubscriptionReply subscribe(const std::string& user, const std::vector<std::string>& addresses) {
-        send_subscription(user, addresses);
-        tarn::Chunk reply = next();
-        EXPECT_EQ(reply.tag(), share::tag::SUBA) << tarn::tag_text(reply.tag());
-        if (reply.tag() != share::tag::SUBA) return {};
-        return share::read_subscription_reply(reply);
-    }
-    void send_subscription(const std::string& user, const std::vector<std::string>& addresses) {
-        connection_.send_bytes(tarn::chunk_bytes(share::subscription_request({1, user, addresses})));
-    }
-    // The next chunk (each receive waits 5 s at most); tag "NONE" when nothing came.
-    tarn::Chunk next() { return parse(connection_.reply()); }
-    // The next chunk that is not a heartbeat.
-    tarn::Chunk next_notice() {
-        for (;;) {
-            tarn::Chunk chunk = next();
-            if (chunk.tag() != share::tag::BEAT) return chunk;
-        }
-    }
-    RawConnection& raw() { return connection_; }
-
-private:
-    RawConnection connection_;
-};
-
-// A request on its own connection, optionally after a CLID; the reply's tag.
-std::uint32_t exchange(int port, const std::string& request, std::optional<std::uint32_t> committer = {}) {
-    RawConnection c(port);
-    if (committer) c.send_bytes(tarn::chunk_bytes(share::client_id_request(*committer)));
-    c.send_bytes(request);
-    return parse(c.reply()).tag();
 }
 
 }  // namespace
@@ -156,7 +115,7 @@ TEST(VantordNotices, HeartbeatsKeepAnIdleConnectionAndRequestConnectionsWorkAsBe
     RawConnection plain(server.port());
     plain.send_bytes(std::string("ZZZZ") + std::string(4, '\0') + tarn::chunk_bytes(share::client_id_request(5)) +
                      tarn::chunk_bytes(share::user_list_request()));
-    EXPECT_EQ(parse(plain.reply()).tag(), share::tag::USRL);
+    EXPECT_EQ(parse_chunk(plain.reply()).tag(), share::tag::USRL);
 }
 
 TEST(VantordNotices, SubscriptionsBeyondTheLimitsAreRefusedAndTheConnectionStaysUsable) {

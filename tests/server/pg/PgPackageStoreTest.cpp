@@ -112,7 +112,7 @@ TEST(PgPackageStoreTest, SearchesRunOnTheirIndexes) {
     server::PgConnection& rows = *connection;
     // Addresses as varied as real ones (hosts of hex digits), a third of them emptied.
     rows.exec(
-        "INSERT INTO vantord.packages "
+        "INSERT INTO vantord.packages (address, search_key, time, object_count, version, data) "
         "SELECT convert_to(a, 'UTF8'), a, 1700000000 + i * 600, i % 3, 1, '\\x'::bytea FROM "
         "generate_series(1, "
         "20000) i, LATERAL (SELECT 'http://' || md5(i::text) || '.example/' || i AS a) address");
