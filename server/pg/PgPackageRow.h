@@ -15,9 +15,9 @@ namespace server {
 // follow.
 class PgPackageRow {
 public:
-    static constexpr int kParams = 5;
+    static constexpr int kParams = 7;
 
-    // $1 to $5 for a package (its bytes made here).
+    // $1 to $7 for a package: its bytes and its memo text (memo::PackageText) made here.
     static PgParams params(const memo::MemoPackage& package);
 
     // Inserts the row, or stores it over the one of its address when `condition` (on the
@@ -32,6 +32,8 @@ public:
     // The address with ASCII capitals made small, one character per byte (bytes from 0x80
     // as U+0080 to U+00FF): a substring of the bytes is a substring of the key.
     static std::string search_key(std::string_view address);
+    // A text that a LIKE pattern matches as it is (its %, _ and \ escaped).
+    static std::string like_literal(std::string_view text);
 };
 
 }  // namespace server

@@ -1,9 +1,15 @@
 #include "server/pg/PgPackageStore.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/stream/MemoryStream.h"
+#include "foundation/util/DisplayText.h"
 #include "memo/PackageCache.h"
+#include "memo/search/SearchText.h"
 #include "server/PackageSearch.h"
 #include "server/pg/PgConnection.h"
 #include "server/pg/PgError.h"
@@ -16,8 +22,21 @@ namespace server {
 namespace {
 
 // The fast way of a commit: one statement, which stores the row only while it is still the
-// version the commit is based on ($6).
-const std::string kStoreIfBasedOnStored = PgPackageRow::upsert("p.version = $6");
+// version the commit is based on (the parameter after the row's).
+const std::string kStoreIfBasedOnStored =
+    PgPackageRow::upsert("p.version = $" + std::to_string(PgPackageRow::kParams + 1));
+
+// Characters of a memo text query that go into its LIKE pattern. pg_trgm takes a trigram per
+// character of the pattern: a longer query is narrowed by its start and matched whole by
+// strpos, so a huge one costs the database no more than this.
+constexpr std::size_t kPatternCharacters = 32;
+
+// The first `count` characters of UTF-8 text.
+std::string_view first_characters(std::string_view utf8, std::size_t count) {
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && count-- == 0) return utf8.substr(0, i);
+    return utf8;
+}
 const std::string kInsertNew = PgPackageRow::insert_new();
 const std::string kUpdateLocked = PgPackageRow::update();
 
@@ -138,38 +157,61 @@ bool PgPackageStore::remove(const std::string& address, Committer committer) {
     return true;
 }
 
-std::optional<PgPackageStore::Statement> PgPackageStore::search_statement(const share::SearchQuery& query) {
-    PackageSearch search(query);
-    if (search.finds_nothing()) return std::nullopt;
-    Statement statement;
-    if (search.by_text()) {
-        std::string pattern = "%";
-        for (char c : search.folded_text()) {
-            if (c == '\\' || c == '%' || c == '_') pattern += '\\';
-            pattern += c;
-        }
-        pattern += '%';
-        statement.sql =
-            "SELECT address, time FROM vantord.packages WHERE object_count > 0 AND search_key LIKE $1";
-        statement.params.text(PgPackageRow::search_key(pattern));
-    } else {
-        statement.sql =
-            "SELECT address, time FROM vantord.packages WHERE object_count > 0 AND time BETWEEN $1 AND $2";
-        statement.params.int64(search.earliest()).int64(search.latest());
+std::vector<PgPackageStore::Statement> PgPackageStore::search_statements(const share::SearchQuery& query) {
+    std::vector<Statement> statements;
+    if (query.mode == share::kSearchMemoText) {
+        // The query as every store takes it; text matches, then (when asked) matches in
+        // author names only, each newest first. LIKE narrows by the trigram index (three
+        // characters or more; shorter ones scan the rows), strpos confirms the whole text.
+        const std::string wanted = memo::query_text(tarn::display_text(query.text));
+        const auto limit = static_cast<std::int64_t>(std::min(query.max_results, share::kMaxSearchResults));
+        if (wanted.empty() || limit == 0) return statements;
+        const PgParams params =
+            PgParams()
+                .text("%" + PgPackageRow::like_literal(first_characters(wanted, kPatternCharacters)) + "%")
+                .text(wanted)
+                .int64(limit);
+        statements.push_back(
+            {"SELECT address, time FROM vantord.packages WHERE object_count > 0 AND body LIKE $1 "
+             "AND strpos(body, $2) > 0 ORDER BY time DESC, stored DESC LIMIT $3",
+             params});
+        if ((query.flags & share::kSearchAuthors) != 0)
+            statements.push_back(
+                {"SELECT address, time FROM vantord.packages WHERE object_count > 0 AND authors LIKE $1 AND "
+                 "strpos(authors, $2) > 0 AND strpos(body, $2) = 0 ORDER BY time DESC, stored DESC LIMIT $3",
+                 params});
+        return statements;
     }
-    return statement;
+    PackageSearch search(query);
+    if (search.finds_nothing()) return statements;
+    if (search.by_text()) {
+        statements.push_back(
+            {"SELECT address, time FROM vantord.packages WHERE object_count > 0 AND search_key LIKE $1",
+             PgParams().text(
+                 "%" + PgPackageRow::search_key(PgPackageRow::like_literal(search.folded_text())) + "%")});
+    } else {
+        statements.push_back(
+            {"SELECT address, time FROM vantord.packages WHERE object_count > 0 AND time BETWEEN $1 AND $2",
+             PgParams().int64(search.earliest()).int64(search.latest())});
+    }
+    return statements;
 }
 
 std::vector<share::SearchEntry> PgPackageStore::search(const share::SearchQuery& query) {
     std::vector<share::SearchEntry> found;
-    std::optional<Statement> statement = search_statement(query);
-    if (!statement) return found;
+    const std::vector<Statement> statements = search_statements(query);
+    if (statements.empty()) return found;
+    // Mode 4 answers at most max_results, the text matches first.
+    const std::size_t limit = query.mode == share::kSearchMemoText
+                                  ? std::min(query.max_results, share::kMaxSearchResults)
+                                  : std::numeric_limits<std::size_t>::max();
     pool_->run([&](PgConnection& db) {
         found.clear();
-        PgResult rows = db.exec(statement->sql, statement->params);
-        found.reserve(static_cast<std::size_t>(rows.rows()));
-        for (int i = 0; i < rows.rows(); ++i)
-            found.push_back({std::string(rows.bytes(i, 0)), rows.int64(i, 1)});
+        for (const Statement& statement : statements) {
+            PgResult rows = db.exec(statement.sql, statement.params);
+            for (int i = 0; i < rows.rows() && found.size() < limit; ++i)
+                found.push_back({std::string(rows.bytes(i, 0)), rows.int64(i, 1)});
+        }
     });
     return found;
 }

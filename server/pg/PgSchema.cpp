@@ -1,5 +1,6 @@
 #include "server/pg/PgSchema.h"
 
+#include <cctype>
 #include <string>
 
 #include "server/pg/PgConnection.h"
@@ -14,10 +15,14 @@ constexpr std::int64_t kMigrationLock = 0x56616e746f7264;  // "Vantord"
 
 // Version 1. `search_key` is the address with ASCII capitals made small, one character per
 // byte (bytes from 0x80 as U+0080 to U+00FF): a substring of the bytes is a substring of
-// the key, which a trigram index finds. Searches only look at packages with objects, and
-// so do their partial indexes. `version` counts the changes of a row (see PackageVersion);
-// `id` names it in a notice when the address is too long to carry (see PgNotice).
+// the key, which a trigram index finds. `body` and `authors` are the memo text as every
+// store searches it (memo::PackageText: text box lines, author names). Searches only look
+// at packages with objects, and so do their partial indexes. `version` counts the changes
+// of a row (see PackageVersion); `id` names it in a notice when the address is too long to
+// carry (see PgNotice); `stored` orders rows by their last change (of two memo text
+// matches of the same second, the one stored last comes first, as in the file store).
 const char kVersion1[] = R"sql(
+CREATE SEQUENCE vantord.package_changes;
 CREATE TABLE vantord.packages (
     id bigint GENERATED ALWAYS AS IDENTITY UNIQUE,
     address bytea PRIMARY KEY,
@@ -25,7 +30,10 @@ CREATE TABLE vantord.packages (
     time bigint NOT NULL,
     object_count integer NOT NULL,
     version bigint NOT NULL,
-    data bytea NOT NULL
+    data bytea NOT NULL,
+    body text NOT NULL,
+    authors text NOT NULL,
+    stored bigint NOT NULL DEFAULT nextval('vantord.package_changes')
 );
 CREATE INDEX packages_time ON vantord.packages (time) WHERE object_count > 0;
 CREATE TABLE vantord.users (
@@ -45,6 +53,12 @@ CREATE INDEX messages_recipient ON vantord.messages (recipient);
 CREATE INDEX messages_received ON vantord.messages (received);
 )sql";
 
+// "en_US.UTF-8", "C.utf8", "ja_JP.UTF8": the ways glibc names a UTF-8 locale.
+bool names_utf8(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+}
+
 void create_version_1(PgConnection& connection) {
     connection.exec_script(kVersion1);
     // pg_trgm is trusted: the database's owner may create it. It may exist already in
@@ -53,9 +67,15 @@ void create_version_1(PgConnection& connection) {
     PgResult where = connection.exec(
         "SELECT n.nspname::text FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
         "WHERE e.extname = 'pg_trgm'");
-    std::string schema = connection.quote_identifier(where.bytes(0, 0));
-    connection.exec("CREATE INDEX packages_search ON vantord.packages USING gin (search_key " + schema +
-                    ".gin_trgm_ops) WHERE object_count > 0");
+    const std::string trigrams = connection.quote_identifier(where.bytes(0, 0)) + ".gin_trgm_ops";
+    connection.exec("CREATE INDEX packages_search ON vantord.packages USING gin (search_key " + trigrams +
+                    ") WHERE object_count > 0");
+    // Without a UTF-8 LC_CTYPE pg_trgm takes no trigrams from Japanese text: searches of
+    // memo text scan the rows (PgSchema::text_search_warning says so at every start).
+    if (PgSchema::text_search_warning(connection)) return;
+    for (const char* column : {"body", "authors"})
+        connection.exec(std::string("CREATE INDEX packages_") + column + " ON vantord.packages USING gin (" +
+                        column + " " + trigrams + ") WHERE object_count > 0");
 }
 
 }  // namespace
@@ -67,7 +87,26 @@ int PgSchema::version_in(PgConnection& connection) {
     return version.int32(0, 0);
 }
 
+std::optional<std::string> PgSchema::text_search_warning(PgConnection& connection) {
+    PgResult locale =
+        connection.exec("SELECT datctype::text FROM pg_database WHERE datname = current_database()");
+    const std::string ctype(locale.bytes(0, 0));
+    if (names_utf8(ctype)) return std::nullopt;
+    return "its LC_CTYPE is '" + ctype +
+           "', not UTF-8, so memo text search reads every package instead of a trigram index (which would "
+           "find nothing in Japanese text); a database made with LC_CTYPE 'C.UTF-8' has the index";
+}
+
 void PgSchema::prepare(PgConnection& connection) {
+    // Memo text of every script is kept as text: a database of another encoding would
+    // refuse some of it, and that commit could never be stored.
+    PgResult encoding = connection.exec(
+        "SELECT pg_encoding_to_char(encoding)::text FROM pg_database "
+        "WHERE datname = current_database()");
+    if (encoding.bytes(0, 0) != "UTF8")
+        throw Refused("its encoding is " + std::string(encoding.bytes(0, 0)) +
+                      ", and Vantord needs UTF8: create the database with createdb --encoding UTF8 --locale "
+                      "C.UTF-8 --template template0");
     connection.exec("BEGIN");
     connection.exec("SELECT pg_advisory_xact_lock($1)", PgParams().int64(kMigrationLock));
     int found = version_in(connection);

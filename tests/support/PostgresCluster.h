@@ -102,10 +102,12 @@ public:
                "/" + database;
     }
 
-    // A new, empty database; answers its URI.
-    std::string create_database() {
+    // A new, empty database of UTF-8 text and locale (whatever the cluster's default), or of
+    // the encoding and locale given; answers its URI.
+    std::string create_database(const std::string& encoding = "UTF8", const std::string& locale = "C.UTF-8") {
         std::string name = "t" + std::to_string(++databases_);
-        connect("postgres")->exec("CREATE DATABASE " + name);
+        connect("postgres")->exec("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING '" + encoding +
+                                  "' LOCALE '" + locale + "'");
         return uri(name);
     }
 

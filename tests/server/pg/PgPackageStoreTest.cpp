@@ -14,9 +14,11 @@
 #include "memo/StampObject.h"
 #include "server/FilePackageStore.h"
 #include "server/pg/PgConnection.h"
+#include "server/pg/PgSchema.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
+#include "support/MemoSearchTable.h"
 
 using testing_support::PgServer;
 using testing_support::test_cluster;
@@ -40,25 +42,27 @@ std::set<std::pair<std::string, memo::Time>> found(server::PackageStore& store,
     return entries;
 }
 
-std::string plan_of(server::PgConnection& db, const share::SearchQuery& query) {
-    auto statement = server::PgPackageStore::search_statement(query);
-    server::PgResult rows = db.exec("EXPLAIN " + statement->sql, statement->params);
-    std::string plan;
-    for (int i = 0; i < rows.rows(); ++i) plan += std::string(rows.bytes(i, 0)) + "\n";
-    return plan;
+// Memo text found, in order.
+std::vector<std::string> addresses(server::PackageStore& store, const share::SearchQuery& query) {
+    std::vector<std::string> found;
+    for (const auto& entry : store.search(query)) found.push_back(entry.address);
+    return found;
 }
 
-}  // namespace
+// The plans of a search's statements.
+std::vector<std::string> plans_of(server::PgConnection& db, const share::SearchQuery& query) {
+    std::vector<std::string> plans;
+    for (const auto& statement : server::PgPackageStore::search_statements(query)) {
+        server::PgResult rows = db.exec("EXPLAIN " + statement.sql, statement.params);
+        std::string plan;
+        for (int i = 0; i < rows.rows(); ++i) plan += std::string(rows.bytes(i, 0)) + "\n";
+        plans.push_back(plan);
+    }
+    return plans;
+}
 
-TEST(PgPackageStoreTest, SearchesFindWhatTheFileStoreFinds) {
-    PgServer database(test_cluster().create_database());
-    testing_support::TempDir folder;
-    server::ServerSettings settings;
-    settings.cache_path = folder.path();
-    tarn::Lock lock;
-    server::FilePackageStore files(settings, lock);
-    server::PackageStore& rows = database.core.packages();
-
+// Every search mode through both stores, the same pages committed to each.
+void compare_searches(server::FilePackageStore& files, server::PackageStore& rows) {
     // Addresses with what SQL patterns and byte-wise matching must get right: LIKE's own
     // characters, capitals, and Shift_JIS whose second bytes are '\' (表) and '_' (ダ).
     const std::string table = tarn::to_sjis("http://例.jp/表ダ");
@@ -104,33 +108,117 @@ TEST(PgPackageStoreTest, SearchesFindWhatTheFileStoreFinds) {
         EXPECT_EQ(found(rows, query), found(files, query));
     }
     EXPECT_EQ(found(rows, {share::kSearchText, 0, 0, "\\"}).size(), 2u) << "the backslash page and 表";
+
+    // Memo text (mode 4): the table every store answers, in order, after a delete.
+    namespace memos = testing_support::memo_search;
+    auto commit_both = [&](const memos::Page& page) {
+        memo::ScopedClock clock([&] { return page.time; });
+        auto package = memos::package_of(page);
+        ASSERT_TRUE(files.commit(*package, std::nullopt, std::nullopt));
+        ASSERT_TRUE(rows.commit(*package, std::nullopt, std::nullopt));
+    };
+    for (const memos::Page& page : memos::pages()) commit_both(page);
+    commit_both(memos::deleted_page(false));
+    {
+        memo::ScopedClock clock([] { return memos::deleted_page(true).time; });
+        ASSERT_TRUE(files.remove(memos::deleted_page(true).address, std::nullopt));
+        ASSERT_TRUE(rows.remove(memos::deleted_page(true).address, std::nullopt));
+    }
+    for (const memos::Case& c : memos::cases()) {
+        for (std::uint32_t max : {100u, 1u}) {
+            share::SearchQuery query{share::kSearchMemoText,
+                                     0,
+                                     0,
+                                     memos::stored(c.query),
+                                     c.authors ? std::uint32_t{share::kSearchAuthors} : 0u,
+                                     max};
+            SCOPED_TRACE(std::string("memo text '") + c.query + "' at most " + std::to_string(max));
+            EXPECT_EQ(addresses(rows, query), addresses(files, query));
+            if (max == 100) {
+                EXPECT_EQ(addresses(rows, query), c.found);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// In a database whose LC_CTYPE is UTF-8 memo text is found through trigram indexes; in
+// one whose LC_CTYPE is C (where Japanese text has no trigrams) the rows are read instead,
+// and the server says so: either way the same as the file store.
+TEST(PgPackageStoreTest, SearchesFindWhatTheFileStoreFinds) {
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        PgServer database(test_cluster().create_database("UTF8", locale));
+        testing_support::TempDir folder;
+        server::ServerSettings settings;
+        settings.cache_path = folder.path();
+        tarn::Lock lock;
+        server::FilePackageStore files(settings, lock);
+        files.open_search_index();
+        compare_searches(files, database.core.packages());
+
+        auto db = testing_support::PostgresCluster::connect_uri(database.uri);
+        auto warning = server::PgSchema::text_search_warning(*db);
+        EXPECT_EQ(warning.has_value(), std::string(locale) == "C");
+        if (warning) {
+            EXPECT_NE(warning->find("LC_CTYPE is 'C', not UTF-8"), std::string::npos) << *warning;
+        }
+    }
 }
 
 TEST(PgPackageStoreTest, SearchesRunOnTheirIndexes) {
     PgServer database(test_cluster().create_database());
     auto connection = testing_support::PostgresCluster::connect_uri(database.uri);
     server::PgConnection& rows = *connection;
-    // Addresses as varied as real ones (hosts of hex digits), a third of them emptied.
+    // Addresses and memos as varied as real ones (hex digits), a third of them emptied.
     rows.exec(
-        "INSERT INTO vantord.packages (address, search_key, time, object_count, version, data) "
-        "SELECT convert_to(a, 'UTF8'), a, 1700000000 + i * 600, i % 3, 1, '\\x'::bytea FROM "
-        "generate_series(1, "
-        "20000) i, LATERAL (SELECT 'http://' || md5(i::text) || '.example/' || i AS a) address");
-    // What autovacuum does after so many rows: statistics, and the trigram index's pending
-    // entries merged (until then its cost is not known well enough to be chosen).
+        "INSERT INTO vantord.packages (address, search_key, time, object_count, version, data, body, "
+        "authors) "
+        "SELECT convert_to(a, 'UTF8'), a, 1700000000 + i * 600, i % 3, 1, '\\x'::bytea, "
+        "'memo ' || md5(i::text || 'b'), 'user ' || md5(i::text || 'a') FROM generate_series(1, 20000) i, "
+        "LATERAL (SELECT 'http://' || md5(i::text) || '.example/' || i AS a) address");
+    // What autovacuum does after so many rows: statistics, and the trigram indexes' pending
+    // entries merged (until then their cost is not known well enough to be chosen).
     rows.exec("VACUUM ANALYZE vantord.packages");
-    const std::string host = std::string(rows.exec("SELECT upper(substr(md5('1234'), 3, 12))").bytes(0, 0));
-    for (const share::SearchQuery& query :
-         {share::SearchQuery{share::kSearchOneDay, 1700000000 + 5000 * 600, 1, ""},
-          share::SearchQuery{share::kSearchDays, 1700000000 + 9000 * 600, 2, ""},
-          share::SearchQuery{share::kSearchText, 0, 0, host}}) {
-        // The index narrows the rows down (an Index Cond), not a walk through all of them.
-        std::string plan = plan_of(rows, query);
-        EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
-        EXPECT_NE(plan.find(query.mode == share::kSearchText ? " packages_search" : " packages_time"),
-                  std::string::npos)
-            << plan;
-        EXPECT_NE(plan.find("Index Cond"), std::string::npos) << plan;
+    auto part_of_md5 = [&](const char* of) {
+        return std::string(
+            rows.exec("SELECT upper(substr(md5($1), 3, 12))", server::PgParams().text(of)).bytes(0, 0));
+    };
+    const std::uint32_t authors = share::kSearchAuthors;
+    const char* const kScan = "";
+    const struct {
+        share::SearchQuery query;
+        std::vector<const char*> indexes;  // one a statement; kScan: rows are read, not the index
+    } cases[] = {
+        {{share::kSearchOneDay, 1700000000 + 5000 * 600, 1, ""}, {" packages_time"}},
+        {{share::kSearchDays, 1700000000 + 9000 * 600, 2, ""}, {" packages_time"}},
+        {{share::kSearchText, 0, 0, part_of_md5("1234")}, {" packages_search"}},
+        {{share::kSearchMemoText, 0, 0, part_of_md5("1234b")}, {" packages_body"}},
+        {{share::kSearchMemoText, 0, 0, part_of_md5("4321a"), authors},
+         {" packages_body", " packages_authors"}},
+        // Longer than the LIKE pattern takes: narrowed by its start.
+        {{share::kSearchMemoText, 0, 0, "memo " + std::string(64, 'f')}, {" packages_body"}},
+        // Under three characters there is no trigram to look up.
+        {{share::kSearchMemoText, 0, 0, "ab"}, {kScan}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.query.mode) + " '" + c.query.text + "'");
+        std::vector<std::string> plans = plans_of(rows, c.query);
+        ASSERT_EQ(plans.size(), c.indexes.size());
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            if (c.indexes[i] == kScan) {
+                // Rows read in some order and filtered: a walk through the whole trigram
+                // index would only cost more.
+                EXPECT_EQ(plans[i].find(" packages_body"), std::string::npos) << plans[i];
+                EXPECT_NE(plans[i].find("Filter: ((body ~~"), std::string::npos) << plans[i];
+                continue;
+            }
+            // The index narrows the rows down (an Index Cond), not a walk through all of them.
+            EXPECT_EQ(plans[i].find("Seq Scan"), std::string::npos) << plans[i];
+            EXPECT_NE(plans[i].find(c.indexes[i]), std::string::npos) << plans[i];
+            EXPECT_NE(plans[i].find("Index Cond"), std::string::npos) << plans[i];
+        }
     }
 }
 

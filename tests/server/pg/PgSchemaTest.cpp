@@ -42,6 +42,16 @@ TEST(PgSchemaTest, CreatedOnceByServersStartingTogetherAndANewerOneIsRefused) {
     EXPECT_EQ(error.find(test_cluster().password()), std::string::npos) << error;
 }
 
+TEST(PgSchemaTest, ADatabaseOfAnotherEncodingThanUtf8IsRefused) {
+    // Memo text in it could not hold every character: a commit of one would never be stored.
+    const std::string uri = test_cluster().create_database("LATIN1", "C");
+    std::string error;
+    auto store = server::StoreUri::parse(uri, error);
+    EXPECT_FALSE(server::open_database(*store, 1, error));
+    EXPECT_NE(error.find("its encoding is LATIN1, and Vantord needs UTF8"), std::string::npos) << error;
+    EXPECT_EQ(server::PgSchema::version_in(*PostgresCluster::connect_uri(uri)), 0) << "nothing was made";
+}
+
 TEST(PgSchemaTest, AnUnreachableOrMistypedStoreEndsTheStartWithItsReason) {
     std::string error;
     auto wrong = server::StoreUri::parse(

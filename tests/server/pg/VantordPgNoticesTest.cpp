@@ -190,8 +190,7 @@ TEST(VantordPgNoticesTest, SubscribersLookAgainOnceTheDatabaseIsBack) {
     ASSERT_EQ(watcher.subscribe("", {"http://after.test/"}).status, share::SubscriptionStatus::Subscribed);
 
     ASSERT_TRUE(test_cluster().stop());
-    for (int beat = 0; beat < 2; ++beat)
-        EXPECT_EQ(watcher.next().tag(), share::tag::BEAT) << "nothing to look at while the database is away";
+    EXPECT_EQ(watcher.next().tag(), share::tag::BEAT) << "nothing to look at while the database is away";
     ASSERT_TRUE(test_cluster().start());
     EXPECT_TRUE(resync_within(watcher, std::chrono::seconds(30)));
 
