@@ -115,6 +115,8 @@ void BrowserTab::LayOutBrowser(std::int32_t width) {
     if (locked_width_ > 0) scroller_.get_hadjustment()->set_value(0);
 }
 
+std::int32_t BrowserTab::visible_width() const { return scroller_.get_allocated_width(); }
+
 bool BrowserTab::scrolls_sideways() const {
     auto* bar = const_cast<Gtk::ScrolledWindow&>(scroller_).get_hscrollbar();
     return locked_width_ > 0 && bar != nullptr && bar->get_visible() && bar->get_mapped();
@@ -213,7 +215,11 @@ bool BrowserTab::on_reload_timer() {
 bool BrowserTab::SetTextSize(int level, bool ask) {
     level = std::clamp(level, 0, PageView::kZoomLevels - 1);
     if (level == view_.zoom_level()) return true;
-    if (ask && tab_layer_->layer().PageHasMemos() && !host_.ask_yes_no(kTextSizeQuestion)) return false;
+    if (ask && tab_layer_->layer().PageHasMemos()) {
+        if (!host_.ask_yes_no(kTextSizeQuestion)) return false;
+        // The memos now belong to the new size; else the reload would restore the old one.
+        tab_layer_->layer().adopt_layout(std::nullopt, static_cast<std::uint32_t>(level));
+    }
     view_.set_zoom_level(level);
     // Memos were placed for the page as laid out before: the page loads again at the new size.
     if (!view_.location().empty()) view_.reload(false);

@@ -111,6 +111,17 @@ void PageLayer::apply_page_layout() {
     host_.apply_page_layout(layout_for_loaded_page(packages, host_.text_size(), host_.default_text_size()));
 }
 
+void PageLayer::adopt_layout(std::optional<std::int32_t> width, std::optional<std::uint32_t> text_size) {
+    for (memo::MemoPackage* package : CollectPackages()) {
+        if (package->object_count() == 0) continue;
+        if (width) package->page_width = *width;
+        if (text_size) package->text_size = *text_size;
+        package->mark_modified();
+        host_.memo_store().changed(package->address);
+    }
+    apply_page_layout();
+}
+
 void PageLayer::navigation_committed(const std::string& url) {
     laid_out_for_ = {url};
     const memo::MemoPackage* package = host_.memo_store().package_for(url, false);

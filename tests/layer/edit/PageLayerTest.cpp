@@ -408,4 +408,23 @@ TEST(PageLayer, APageIsLaidOutForItsMemosAsItsLoadBegins) {
     EXPECT_EQ(page.host.layouts.back(), (layer::PageLayout{700, std::nullopt}));
 }
 
+TEST(PageLayer, MemosAdoptedAtAnotherWidthAndTextSizeKeepThemAndTheStoreHears) {
+    FramedPage page;
+    memo::MemoPackage& top = page.package(kTop);
+    top.page_width = 900;
+    top.text_size = 2;
+    page.add(kTop, box({0, 0, 5, 5}));
+    const auto before = page.store.generation(kTop);
+
+    page.layer.adopt_layout(640, std::nullopt);
+    EXPECT_EQ(page.host.layouts.back(), (layer::PageLayout{640, std::nullopt}));
+    EXPECT_EQ(top.page_width, 640);
+    EXPECT_GT(page.store.generation(kTop), before) << "the new width must reach the file and the server";
+
+    page.host.current_text_size = 2;
+    page.layer.adopt_layout(std::nullopt, 4u);
+    EXPECT_EQ(top.text_size, 4u);
+    EXPECT_EQ(page.host.layouts.back(), (layer::PageLayout{640, 4u})) << "a reload must keep the new size";
+}
+
 }  // namespace
