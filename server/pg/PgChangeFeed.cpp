@@ -45,7 +45,6 @@ bool PgChangeFeed::connect() {
         lose(e.what());
         return false;
     }
-    listening_ = true;
     if (lost_) {
         lost_ = false;
         std::fprintf(stderr, "vantord: notices from the database %s resumed; subscribers look again\n",
@@ -57,7 +56,6 @@ bool PgChangeFeed::connect() {
 
 void PgChangeFeed::lose(const std::string& why) {
     connection_.reset();
-    listening_ = false;
     if (lost_) return;
     lost_ = true;
     std::fprintf(stderr, "vantord: notices from the database %s stopped (%s)\n", params_.shown().c_str(),
@@ -81,6 +79,10 @@ int PgChangeFeed::run() {
                 continue;
             }
             wait = kFirstPause;
+        }
+        if (connection_->socket() < 0) {
+            lose("the connection has no socket");
+            continue;
         }
         pollfd entries[2] = {{connection_->socket(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
         if (::poll(entries, 2, -1) < 0) {
@@ -109,7 +111,6 @@ int PgChangeFeed::run() {
         }
     }
     connection_.reset();
-    listening_ = false;
     return 0;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -42,7 +41,6 @@ public:
     // or the wake descriptor cannot be made: the thread keeps trying, and subscribers get
     // RSYN when it succeeds.
     bool open();
-    bool listening() const { return listening_.load(); }
 
 protected:
     int run() override;
@@ -62,7 +60,6 @@ private:
     tarn::UniqueFd wake_fd_;
     std::unique_ptr<PgConnection> connection_;  // this thread (the owner's before `start`)
     bool lost_ = false;                         // notices may have gone unheard since the last listen
-    std::atomic<bool> listening_{false};
 };
 
 }  // namespace server
