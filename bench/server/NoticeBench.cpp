@@ -34,41 +34,13 @@
 #include "share/protocol/Tags.h"
 #include "support/TempDir.h"
 
+#include "LoopbackClient.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kSamples = 300;
 constexpr int kManySubscribers = 10000;
-
-int connect_loopback(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool send_all(int fd, const std::string& bytes) {
-    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-}
-
-bool receive(int fd, char* into, std::size_t count) {
-    std::size_t got = 0;
-    while (got < count) {
-        ssize_t n = recv(fd, into + got, count - got, 0);
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Reads one chunk; its tag, 0 on failure. Heartbeats are skipped when `skip_beats`.
 std::uint32_t read_chunk_tag(int fd, bool skip_beats = true) {

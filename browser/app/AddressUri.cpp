@@ -42,16 +42,17 @@ std::string uri_for_address(const std::string& address) {
     return "http://" + address;
 }
 
+std::string uri_scheme(std::string_view uri) {
+    const std::size_t colon = uri.find(':');
+    if (colon == std::string_view::npos) return {};
+    std::string scheme(uri.substr(0, colon));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
 bool is_local_page(std::string_view address) {
-    static constexpr std::string_view kSchemes[] = {"file:", "about:", "data:", "blob:"};
-    for (std::string_view scheme : kSchemes) {
-        if (address.size() < scheme.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < scheme.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(address[i])) == scheme[i];
-        if (same) return true;
-    }
-    return false;
+    const std::string scheme = uri_scheme(address);
+    return scheme == "file" || scheme == "about" || scheme == "data" || scheme == "blob";
 }
 
 }  // namespace pelko

@@ -13,6 +13,10 @@ namespace pelko {
 // An empty address stays empty. Plain logic.
 std::string uri_for_address(const std::string& address);
 
+// The scheme of a URI in lower case, without its colon ("HTTPS://x" → "https"); empty when
+// the text has no colon.
+std::string uri_scheme(std::string_view uri);
+
 // A page with no place on the network: its address names the user's own files or exists
 // only in this browser ("file:", "about:", "data:", "blob:", any letter case).
 bool is_local_page(std::string_view address);

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
+#include "browser/app/AddressUri.h"
 #include "foundation/xml/XmlText.h"
 
 namespace pelko {
 
 bool is_network_address(const std::string& uri) {
-    const std::size_t colon = uri.find(':');
-    if (colon == std::string::npos) return false;
-    std::string scheme = uri.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = uri_scheme(uri);
     constexpr std::array<std::string_view, 5> kNetwork = {"http", "https", "ftp", "ws", "wss"};
     return std::find(kNetwork.begin(), kNetwork.end(), scheme) != kNetwork.end();
 }

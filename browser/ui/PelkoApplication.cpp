@@ -107,9 +107,7 @@ bool PelkoApplication::start() {
     });
 
     const share::ShareSettings share = share_settings();
-    const std::string server =
-        share.server_address.empty() ? std::string()
-                                     : tarn::to_utf8(share.server_address) + ":" + std::to_string(share.server_port);
+    const std::string server = tarn::to_utf8(share_server().text());
     if (std::string start_page = write_start_page(folders_.program, folders_.data, server); !start_page.empty())
         home_page_ = std::move(start_page);
     poster_ = std::make_unique<MainLoopPoster>(MainLoopPoster::Handlers{[this] { on_packages_received(); },

@@ -66,7 +66,7 @@ void PelkoApplication::ShowSettingsDialog() {
     const bool accepted = SettingsDialog::edit(
         window_.get(), settings_, WebEngine::default_user_agent(), associations,
         [this](Gtk::Dialog& dialog) { return run_dialog(dialog); }, make_entry,
-        options_.server ? tarn::to_sjis(*options_.server) + ":" + std::to_string(share_server().port) : std::string());
+        options_.server ? share_server().text() : std::string());
     if (!accepted) return;
     // Live sharing and the sharing of local pages take effect at once; a new server or user
     // name at the next start, as the page says.

@@ -4,11 +4,11 @@
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/MemoSearchDialog.h"
 #include "browser/ui/PelkoApplication.h"
-#include "browser/ui/QuestionDialog.h"
 #include "browser/ui/SendMessageDialog.h"
 #include "browser/ui/ShareExchanges.h"
 #include "foundation/util/ShiftJis.h"
 #include "layer/edit/PageLayer.h"
+#include "layer/ui/QuestionDialog.h"
 #include "memo/Clock.h"
 #include "memo/LocalMemoStore.h"
 #include "share/view/StatusTexts.h"
@@ -20,7 +20,7 @@ namespace texts = share::status_texts;
 
 bool PelkoApplication::confirm(const std::string& question) {
     if (yes_no_asker_) return yes_no_asker_(question);
-    QuestionDialog dialog(window_.get(), question, texts::kQuestionTitle, Gtk::MESSAGE_WARNING);
+    layer::QuestionDialog dialog(window_.get(), question, texts::kQuestionTitle, Gtk::MESSAGE_WARNING);
     return run_dialog(dialog) == Gtk::RESPONSE_YES;
 }
 

@@ -8,7 +8,7 @@
 #include "browser/ui/BrowserEditCommands.h"
 #include "browser/ui/LoginDialog.h"
 #include "browser/ui/PelkoApplication.h"
-#include "browser/ui/QuestionDialog.h"
+#include "layer/ui/QuestionDialog.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/util/ShiftJis.h"
@@ -218,7 +218,7 @@ void PelkoApplication::show_script_error(BrowserTab& tab, const PageView::Script
 
 bool PelkoApplication::ask_yes_no(const std::string& question) {
     if (yes_no_asker_) return yes_no_asker_(question);
-    QuestionDialog dialog(window_.get(), question, "Pelko");
+    layer::QuestionDialog dialog(window_.get(), question);
     return run_dialog(dialog) == Gtk::RESPONSE_YES;
 }
 

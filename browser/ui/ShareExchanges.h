@@ -18,6 +18,9 @@ namespace pelko {
 struct ShareServer {
     std::string host;
     int port = 0;
+
+    // "host:port" as the host is written (Shift_JIS); empty when no server is set.
+    std::string text() const { return host.empty() ? std::string() : host + ":" + std::to_string(port); }
 };
 
 // The entries found, possibly none; nullopt when the exchange failed.

@@ -12,6 +12,7 @@
 #include "layer/render/StampFolder.h"
 #include "layer/ui/ObjectPropertiesDialog.h"
 #include "layer/ui/PageEditingCommand.h"
+#include "layer/ui/QuestionDialog.h"
 #include "layer/ui/TabLayer.h"
 
 namespace layer {
@@ -87,11 +88,7 @@ void LayerTools::show_message(const std::string& text) {
 }
 
 bool LayerTools::ask_yes_no(const std::string& text) {
-    Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
-    if (Gtk::Window* parent = host_.dialog_parent()) dialog.set_transient_for(*parent);
-    dialog.set_title("Pelko");
-    dialog.add_button("はい", Gtk::RESPONSE_YES);
-    dialog.add_button("いいえ", Gtk::RESPONSE_NO);
+    QuestionDialog dialog(host_.dialog_parent(), text);
     return host_.run_dialog(dialog) == Gtk::RESPONSE_YES;
 }
 
