@@ -76,16 +76,20 @@ std::size_t query_noticed_pages(memo::LocalMemoStore& store, const memo::StoreHo
     std::size_t asked = 0;
     for (const std::string& address : open_addresses) {
         if (address.empty() || host.is_private(address)) continue;
+        AddressQuery query = query_for(store, address);
         if (!notices.ask_all) {
             auto change = std::find_if(notices.changed.begin(), notices.changed.end(),
                                        [&](const PackageChange& c) { return c.address == address; });
             if (change == notices.changed.end()) continue;
+            // Times are whole seconds: a second change within the second of the copy held
+            // here has the same time, so only a later copy is known to be newer.
             const memo::MemoPackage* local = store.package_for(address, false);
-            if (local != nullptr && local->time_from_server && !local->modified &&
-                local->time >= change->time)
+            if (local != nullptr && local->time_from_server && !local->modified && local->time > change->time)
                 continue;
+            // The server sends only copies newer than the reference: ask for the noticed one.
+            query.reference_time = std::min(query.reference_time, change->time - 1);
         }
-        queue.enqueue_query(query_for(store, address));
+        queue.enqueue_query(std::move(query));
         ++asked;
     }
     return asked;

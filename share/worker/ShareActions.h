@@ -39,7 +39,8 @@ std::size_t query_loaded_page(memo::LocalMemoStore& store, const memo::StoreHost
 // are the addresses of the open tabs and frames that are not private (the set given to
 // `NoticeConnection::set_addresses`). Queues a query, as for a loaded page, for every open
 // address when `notices.ask_all`, else for each changed page that is open, unless its local
-// package already has the server's time of the change (its own commit came back first).
+// package has a server's time later than the change's; such a query asks for copies from the
+// change's second on, as a second change within one second has the time of the first.
 // The worker then fetches what is newer and announces packages as usual. Private addresses
 // are never asked. Returns the number of addresses asked for.
 std::size_t query_noticed_pages(memo::LocalMemoStore& store, const memo::StoreHost& host,

@@ -129,7 +129,7 @@ TEST_F(LiveSharingGui, WhatOneBrowserDrawsShowsInTheOtherWithoutAReload) {
             return gui_testing::count_inside(image, kGrey, b_stripes) > b_stripes.width() * b_stripes.height() / 2;
         },
         kChangeLimit))
-        << "B never showed A's mosaic\n" << other_->log();
+        << "B never showed A's mosaic\n" << other_->log() << "\n--- A:\n" << pelko_->log();
     if (HasFailure()) gui_testing::capture_screen("/tmp/mosaic-debug.png");
 }
 

@@ -97,12 +97,15 @@ TEST(QueryNoticedPages, AsksAboutOpenChangedPagesOrEveryOpenPage) {
         const char* name;
         share::Notices notices;
         std::vector<std::string> asked;
+        memo::Time reference = 0;  // of the first query, when not 0
     } cases[] = {
         {"changed pages that are open",
          {{{"http://a/", kNow}, {"http://closed/", kNow}}, false, false},
          {"http://a/"}},
         {"the server's copy is already here", {{{"http://b/", kNow - 10}}, false, false}, {}},
-        {"a newer change of it", {{{"http://b/", kNow + 10}}, false, false}, {"http://b/"}},
+        {"a newer change of it", {{{"http://b/", kNow + 10}}, false, false}, {"http://b/"}, kNow},
+        // Whole seconds: another change within the second of the copy held here.
+        {"a change in the same second", {{{"http://b/", kNow}}, false, false}, {"http://b/"}, kNow - 1},
         {"ask about all", {{}, true, false}, {"http://a/", "http://b/", "http://c/"}},
         {"a message alone", {{}, false, true}, {}},
         {"a private page, never", {{{"http://private/p", kNow}}, false, false}, {}},
@@ -113,8 +116,12 @@ TEST(QueryNoticedPages, AsksAboutOpenChangedPagesOrEveryOpenPage) {
         EXPECT_EQ(share::query_noticed_pages(f.store, f.host, c.notices, open, f.queue), c.asked.size())
             << c.name;
         std::vector<std::string> asked;
-        for (const share::AddressQuery& q : f.queries()) asked.push_back(q.address);
+        const std::vector<share::AddressQuery> queries = f.queries();
+        for (const share::AddressQuery& q : queries) asked.push_back(q.address);
         EXPECT_EQ(asked, c.asked) << c.name;
+        if (c.reference != 0 && !queries.empty()) {
+            EXPECT_EQ(queries.front().reference_time, c.reference) << c.name << ": the server sends only newer copies";
+        }
     }
 }
 

@@ -317,13 +317,15 @@ TEST(ShareWorker, StopCutsAPollOrQueryAtOnceButSendsWaitingCommitsAndDeletes) {
         std::int32_t check_time;
         bool answer;                          // false: the server never replies
         std::vector<std::uint32_t> expected;  // what the server saw by the end
+        bool query_may_begin = false;         // a queued query may go out before the stop
     } cases[] = {
         // The poll waits 10 s for its reply: longer than the stop limit.
         {"waiting poll", 0, false, {QMSG}},
         // The delete after the cut query is still sent (and waits its 2 s).
         {"waiting query", kNeverPoll, false, {QURL, DMEM}},
-        // The commit fetches the stored copy after its ACKM.
-        {"stop while idle", kNeverPoll, true, {GMEM, CMEM, GMEM, DMEM}},
+        // The commit fetches the stored copy after its ACKM. A request wakes the worker, so
+        // the query may have gone out before the stop reached it: then it was cut, once.
+        {"stop while idle", kNeverPoll, true, {GMEM, CMEM, GMEM, DMEM}, true},
     };
     for (const Case& c : cases) {
         std::map<std::uint32_t, std::string> answers;
@@ -351,7 +353,9 @@ TEST(ShareWorker, StopCutsAPollOrQueryAtOnceButSendsWaitingCommitsAndDeletes) {
         }
         EXPECT_TRUE(worker.stop()) << c.name << ": ended within the stop limit";
         EXPECT_EQ(worker.status(), ShareStatus::Standby) << c.name;
-        EXPECT_EQ(tags_of(server), c.expected) << c.name;
+        std::vector<std::uint32_t> seen = tags_of(server);
+        if (c.query_may_begin && !seen.empty() && seen.front() == QURL) seen.erase(seen.begin());
+        EXPECT_EQ(seen, c.expected) << c.name;
         EXPECT_TRUE(worker.mailbox().take_packages().empty()) << c.name;
         EXPECT_TRUE(worker.mailbox().messages().empty()) << c.name;
     }
