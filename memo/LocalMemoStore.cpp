@@ -286,7 +286,9 @@ void LocalMemoStore::apply_received(const std::vector<const MemoPackage*>& recei
                 // Changes not yet on the server must survive: merge as a commit does, and
                 // stay modified so that they are sent.
                 if (ours->time < theirs->time) ours->merge_server_copy(*theirs);
-            } else if (ours->time < theirs->time) {
+            } else if (ours->time < theirs->time || (ours->time == theirs->time && ours->time_from_server)) {
+                // Times are whole seconds: the server's copy of the second of ours may hold a
+                // change made later within that second.
                 ours->take_received(*theirs, host_.positions_follow_server());
                 ours->time = theirs->time;
                 ours->time_from_server = true;

@@ -75,8 +75,8 @@ public:
     // modified, so that the next `CommitObjectPackage` sends them. Returns how many.
     std::size_t load_unsent();
     // Merges packages delivered by the share client: a missing one is created, an older
-    // unmodified one becomes a mirror of the received one and takes its (the server's)
-    // time; a modified one merges it (`merge_server_copy`) and stays modified, so no local
+    // unmodified one (or one with the server's time of the same second) becomes a mirror of
+    // the received one and takes its (the server's) time; a modified one merges it (`merge_server_copy`) and stays modified, so no local
     // change is lost. Packages of private pages are never written from a reply.
     void apply_received(const std::vector<const MemoPackage*>& received);
     // Applies a commit the server stored: `stored` is its copy (its `revision` the local

@@ -251,13 +251,21 @@ TEST(LocalMemoStore, ApplyReceivedTakesOnlyNewerPackages) {
         Time local;  // 0: no local package
         Time received;
         bool taken;
-    } cases[] = {{0, 100, true}, {100, 50, false}, {100, 100, false}, {100, 150, true}};
+        bool local_from_server = false;
+    } cases[] = {{0, 100, true},
+                 {100, 50, false},
+                 {100, 100, false},
+                 {100, 150, true},
+                 // Another change within the second of the server's copy held here.
+                 {100, 100, true, true},
+                 {100, 50, false, true}};
     for (const Case& c : cases) {
         Fixture f;
         if (c.local != 0) {
             MemoPackage* local = f.store.package_for("http://r/", true);
             local->time = c.local;
             local->modified = false;
+            local->time_from_server = c.local_from_server;
         }
         MemoPackage theirs;
         theirs.address = "http://r/";
