@@ -22,9 +22,9 @@ void to_rgba(const std::uint8_t* bgra, std::uint8_t* rgba, std::size_t pixels) {
 
 DocumentLayer::DocumentLayer(std::uint64_t id, WebKitWebPage* page, WebKitFrame* frame,
                              GObjectRef<JSCContext> context)
-    : id_(id), page_(page), frame_(frame), context_(std::move(context)) {}
+    : id_(id), page_(page), frame_(frame), context_(std::move(context)), anchors_(context_) {}
 
-bool DocumentLayer::start(JSCValue* bridge) {
+bool DocumentLayer::start(JSCValue* bridge, JSCValue* anchor_bridge) {
     auto factory = GObjectRef<JSCValue>::adopt(jsc_context_evaluate(context_.get(), kLayerScript, -1));
     if (jsc_context_get_exception(context_.get()) != nullptr || !jsc_value_is_function(factory.get())) {
         jsc_context_clear_exception(context_.get());
@@ -37,6 +37,7 @@ bool DocumentLayer::start(JSCValue* bridge) {
         api_.reset();
         return false;
     }
+    anchors_.start(anchor_bridge);
     return true;
 }
 
