@@ -36,6 +36,7 @@ BrowserTab::BrowserTab(WebEngine& engine, TabHost& host, PageView* related)
     tab_layer_ = std::make_unique<layer::TabLayer>(view_.native(), view_.widget(),
                                                    static_cast<layer::LayerHost&>(*this), host_.tile_renderer());
     tab_layer_->set_tool_mode(host_.current_tool() != nullptr);
+    tab_layer_->layer().set_background_work(host_.anchor_work());
     scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_NEVER);
     scroller_.set_shadow_type(Gtk::SHADOW_NONE);
     scroller_.add(*tab_layer_);

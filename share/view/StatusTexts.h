@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "share/worker/ShareStatus.h"
@@ -17,8 +18,12 @@ inline constexpr char kQuestionTitle[] = "確認";
 
 // The share pane: the private area wins over what the worker is doing.
 const char* share_pane(bool private_area, ShareStatus status);
-// The page-width pane: locked while the page's package holds an object.
-const char* width_pane(bool page_has_memos);
+// How the page's width is decided: free (no memos), free with its memos following their
+// words (every object anchored), or locked to the width the memos were drawn at (some
+// objects have no anchor).
+enum class WidthPane { Free, Anchored, Locked };
+// The page-width pane; a locked page says how many objects without an anchor hold it.
+std::string width_pane(WidthPane state, std::size_t unanchored);
 // The buffering pane.
 const char* buffering_pane(bool double_buffered);
 

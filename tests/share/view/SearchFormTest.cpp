@@ -78,8 +78,9 @@ TEST(StatusTexts, SharePaneShowsThePrivateAreaFirstThenTheWorkersState) {
     EXPECT_STREQ(texts::share_pane(false, ShareStatus::Downloading), "ダウンロード中・・・");
     EXPECT_STREQ(texts::share_pane(false, ShareStatus::Committing), "コミット中・・・");
     EXPECT_STREQ(texts::share_pane(false, ShareStatus::Deleting), "削除中・・・・");
-    EXPECT_STREQ(texts::width_pane(true), "横幅ロック");
-    EXPECT_STREQ(texts::width_pane(false), "横幅フリー");
+    EXPECT_EQ(texts::width_pane(texts::WidthPane::Free, 0), "横幅フリー");
+    EXPECT_EQ(texts::width_pane(texts::WidthPane::Anchored, 0), "横幅フリー（メモは文字に追従）");
+    EXPECT_EQ(texts::width_pane(texts::WidthPane::Locked, 3), "横幅ロック（アンカーのないメモ 3 件）");
 }
 
 }  // namespace
