@@ -42,4 +42,16 @@ std::string uri_for_address(const std::string& address) {
     return "http://" + address;
 }
 
+bool is_local_page(std::string_view address) {
+    static constexpr std::string_view kSchemes[] = {"file:", "about:", "data:", "blob:"};
+    for (std::string_view scheme : kSchemes) {
+        if (address.size() < scheme.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(address[i])) == scheme[i];
+        if (same) return true;
+    }
+    return false;
+}
+
 }  // namespace pelko

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pelko {
 
@@ -11,5 +12,9 @@ namespace pelko {
 //   anything else        → "http://" + address, as a typed host name means
 // An empty address stays empty. Plain logic.
 std::string uri_for_address(const std::string& address);
+
+// A page with no place on the network: its address names the user's own files or exists
+// only in this browser ("file:", "about:", "data:", "blob:", any letter case).
+bool is_local_page(std::string_view address);
 
 }  // namespace pelko

@@ -56,7 +56,9 @@ SettingsDraft::SettingsDraft(const AppSettings& s, std::string engine_agent)
       private_area(s.private_area),
       share_position(s.share_position),
       user_name(s.user_name),
-      message_check_seconds(s.message_check_seconds) {}
+      message_check_seconds(s.message_check_seconds),
+      live_sharing(s.live_sharing),
+      share_local_pages(s.share_local_pages) {}
 
 void SettingsDraft::choose_search_engine(std::optional<std::size_t> engine) {
     if (engine && *engine >= kSearchEngineCount) engine.reset();
@@ -101,6 +103,8 @@ void SettingsDraft::apply(AppSettings& s) const {
     s.share_position = share_position;
     s.user_name = user_name;
     s.message_check_seconds = message_check_seconds;
+    s.live_sharing = live_sharing;
+    s.share_local_pages = share_local_pages;
     s.gestures = gestures;
     s.rocker_left_right = rocker_left_right;
     s.rocker_right_left = rocker_right_left;

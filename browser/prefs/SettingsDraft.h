@@ -63,6 +63,11 @@ struct SettingsDraft {
     bool share_position = true;
     std::string user_name;
     std::int32_t message_check_seconds = 20;
+    bool live_sharing = true;
+    bool share_local_pages = false;
+    // The server this run shares with when the command line named one ("host:port",
+    // Shift_JIS): shown, never stored. Empty when the stored server is the one in use.
+    std::string command_line_server;
 
     // A search radio: an engine puts its template into the edit; "その他" keeps the text.
     void choose_search_engine(std::optional<std::size_t> engine);

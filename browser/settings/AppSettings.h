@@ -63,6 +63,12 @@ struct AppSettings {
     bool share_position = true;
     std::string user_name;
     std::int32_t message_check_seconds = 20;
+    // Hear of a teammate's change of an open page, and of a message, at once (a notice
+    // connection to the server); off: the page is asked about when it loads, messages polled.
+    bool live_sharing = true;
+    // Pages with no place on the network (file:, about:, data:, blob:, the start page) are
+    // private unless the user shares them: their addresses name the user's own folders.
+    bool share_local_pages = false;
     bool clear_cookies_at_exit = false;
     bool clear_history_at_exit = false;  // also stops saving each tab's back history
     bool clear_temporary_files_at_exit = false;

@@ -238,9 +238,11 @@ void AppCommands::update() {
     BrowserTab* tab = app_.ActiveTab();
     const bool has_tab = tab != nullptr;
     for (const char* name : {"next-tab", "previous-tab", "close-tab", "close-all", "close-right", "close-left", "close-others", "up-one-level",
-                             "stop", "refresh", "view-source", "find", "save-as", "print", "print-preview",
+                             "refresh", "view-source", "find", "save-as", "print", "print-preview",
                              "text-size", "reload-interval", "navigation-lock"})
         enable(name, has_tab);
+    // Stop follows the active tab's loading, as Back and Forward follow its history.
+    enable("stop", has_tab && tab->view().busy());
     enable("back", has_tab && tab->can_go_back());
     enable("forward", has_tab && tab->view().can_go_forward());
     enable("go-back-to", has_tab);
@@ -374,9 +376,9 @@ void AppCommands::refresh() {
 void AppCommands::home() {
     app_.EndEditing();
     if (BrowserTab* tab = app_.ActiveTab())
-        tab->navigate(PelkoApplication::kHomePage);
+        tab->navigate(app_.home_page());
     else
-        app_.OpenInNewTab(PelkoApplication::kHomePage);
+        app_.OpenInNewTab(app_.home_page());
 }
 
 void AppCommands::view_source() {

@@ -81,6 +81,8 @@ void BrowserTab::end_editing() {
 
 void BrowserTab::on_navigate_complete(const std::string& address) {
     committed_ = true;
+    // The width the memos were drawn at, before the page paints at another.
+    tab_layer_->layer().navigation_committed(address);
     host_.navigation_committed(*this, address);
     // A tab opened as a copy of another takes over that tab's history once.
     if (travel_source_) {
@@ -113,6 +115,8 @@ void BrowserTab::LayOutBrowser(std::int32_t width) {
     tab_layer_->set_size_request(locked_width_ > 0 ? locked_width_ : -1, -1);
     if (locked_width_ > 0) scroller_.get_hadjustment()->set_value(0);
 }
+
+std::int32_t BrowserTab::visible_width() const { return scroller_.get_allocated_width(); }
 
 bool BrowserTab::scrolls_sideways() const {
     auto* bar = const_cast<Gtk::ScrolledWindow&>(scroller_).get_hscrollbar();
@@ -212,7 +216,11 @@ bool BrowserTab::on_reload_timer() {
 bool BrowserTab::SetTextSize(int level, bool ask) {
     level = std::clamp(level, 0, PageView::kZoomLevels - 1);
     if (level == view_.zoom_level()) return true;
-    if (ask && tab_layer_->layer().PageHasMemos() && !host_.ask_yes_no(kTextSizeQuestion)) return false;
+    if (ask && tab_layer_->layer().PageHasMemos()) {
+        if (!host_.ask_yes_no(kTextSizeQuestion)) return false;
+        // The memos now belong to the new size; else the reload would restore the old one.
+        tab_layer_->layer().adopt_layout(std::nullopt, static_cast<std::uint32_t>(level));
+    }
     view_.set_zoom_level(level);
     // Memos were placed for the page as laid out before: the page loads again at the new size.
     if (!view_.location().empty()) view_.reload(false);

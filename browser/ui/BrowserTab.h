@@ -45,6 +45,8 @@ public:
     // The width the page is locked to; 0 when it is free.
     std::int32_t locked_width() const { return locked_width_; }
     // Whether the horizontal scroll bar shows (the page is wider than the tab).
+    // The width of the page area the tab shows (a locked page may be wider).
+    std::int32_t visible_width() const;
     bool scrolls_sideways() const;
     // The addresses of the page's documents (top first, then frames in order; Shift_JIS).
     std::vector<std::string> document_addresses() const;

@@ -2,14 +2,16 @@
 
 namespace pelko {
 
-MainLoopPoster::MainLoopPoster(std::function<void()> packages_received, std::function<void()> messages_received,
-                               std::function<void()> status_changed) {
-    packages_.connect(std::move(packages_received));
-    messages_.connect(std::move(messages_received));
-    status_.connect(std::move(status_changed));
+MainLoopPoster::MainLoopPoster(Handlers handlers) {
+    packages_.connect(std::move(handlers.packages_received));
+    messages_.connect(std::move(handlers.messages_received));
+    status_.connect(std::move(handlers.status_changed));
+    notices_.connect(std::move(handlers.notices));
 }
 
 void MainLoopPoster::post_status_changed() { status_.emit(); }
+
+void MainLoopPoster::post_live_state_changed() { status_.emit(); }
 
 bool MainLoopPoster::post_packages_received() {
     packages_.emit();
@@ -18,6 +20,11 @@ bool MainLoopPoster::post_packages_received() {
 
 bool MainLoopPoster::post_messages_received() {
     messages_.emit();
+    return true;
+}
+
+bool MainLoopPoster::post_notices() {
+    notices_.emit();
     return true;
 }
 

@@ -102,7 +102,7 @@ void fill_edit_menu(const Menu& menu, const Menu& commands) {
     add_with_key(commands, "切り取り(&T)", "app.cut", "edit-cut", "<Control>x");
     add_with_key(commands, "コピー(&C)", "app.copy", "edit-copy", "<Control>c");
     add_with_key(commands, "貼り付け(&P)", "app.paste", "edit-paste", "<Control>v");
-    add(commands, "削除(&D)\tDel", "app.delete", "edit-delete");
+    add_with_key(commands, "削除(&D)", "app.delete", "edit-delete", "Delete");
     add_with_key(commands, "すべて選択(&A)", "app.select-all", "edit-select-all", "<Control>a");
     menu->append_section(edit_heading(MenuBarModel::EditTarget::Page), commands);
     Menu find = section(menu);

@@ -13,6 +13,7 @@
 #include "browser/app/MemoFileImport.h"
 #include "browser/app/OpenPath.h"
 #include "browser/app/ProxyChoice.h"
+#include "browser/app/StartPage.h"
 #include "browser/app/StartupDefaults.h"
 #include "browser/app/TargetPath.h"
 #include "browser/ui/BrowserEditCommands.h"
@@ -50,6 +51,7 @@ PelkoApplication::PelkoApplication(AppFolders folders, CommandLine options)
 
 PelkoApplication::~PelkoApplication() {
     for (guint source : signal_sources_) g_source_remove(source);
+    if (notices_) notices_->stop();
     if (worker_) worker_->stop();
 }
 
@@ -105,15 +107,19 @@ bool PelkoApplication::start() {
             refresh_status_panes();
     });
 
-    share::ShareSettings share;
-    share.server_address = options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address;
-    share.server_port = options_.port.value_or(settings_.server_port);
-    share.check_time = settings_.message_check_seconds;
-    share.user_name = settings_.user_name;
-    poster_ = std::make_unique<MainLoopPoster>([this] { on_packages_received(); },
-                                               [this] { on_messages_received(); },
-                                               [this] { refresh_status_panes(); });
+    const share::ShareSettings share = share_settings();
+    const std::string server =
+        share.server_address.empty() ? std::string()
+                                     : tarn::to_utf8(share.server_address) + ":" + std::to_string(share.server_port);
+    if (std::string start_page = write_start_page(folders_.program, folders_.data, server); !start_page.empty())
+        home_page_ = std::move(start_page);
+    poster_ = std::make_unique<MainLoopPoster>(MainLoopPoster::Handlers{[this] { on_packages_received(); },
+                                                                        [this] { on_messages_received(); },
+                                                                        [this] { refresh_status_panes(); },
+                                                                        [this] { on_notices(); }});
     worker_ = std::make_unique<share::ShareWorker>(*poster_, share);
+    notices_ = std::make_unique<share::NoticeConnection>(*poster_, worker_->mailbox());
+    if (!notices_->start()) tarn::dlog() << "Notice connection did not start\n";
     if (!worker_->start()) tarn::dlog() << "Share worker did not start\n";
     // Changes an earlier run could not send go now. Without a server they wait, and pages
     // changed meanwhile are not kept for a server set later.
@@ -160,7 +166,9 @@ void PelkoApplication::create_main_window() {
         EndEditing();
         BrowserTab* tab = ActiveTab();
         places_->show_address(tab != nullptr ? tab->view().location() : std::string());
+        window_->set_busy(tab != nullptr && tab->view().busy());
         commands_changed();
+        watch_open_pages();
     });
     window_->signal_close_tab().connect([this](BrowserTab& tab) { CloseTab(tab); });
     create_share_windows();
@@ -259,7 +267,7 @@ int PelkoApplication::on_command_line(const Glib::RefPtr<Gio::ApplicationCommand
 void PelkoApplication::open_first_document(const std::string& target) {
     if (!target.empty()) {
         OpenPath(tarn::to_sjis(target));
-    } else if (settings_.open_last) {
+    } else if (settings_.open_last && !settings_.open_tabs.empty()) {
         // Saved front first: the back one opens first, so that each tab opened later comes
         // in front of it and the next save lists them as they were.
         restoring_.assign(settings_.open_tabs.rbegin(), settings_.open_tabs.rend());
@@ -267,6 +275,7 @@ void PelkoApplication::open_first_document(const std::string& target) {
         restore_next_ = 0;
         restore_next_tab();
     } else {
+        // A first start, or nothing saved to restore: the home page, never an empty window.
         NewWindow();
     }
 }
@@ -276,6 +285,8 @@ void PelkoApplication::restore_next_tab() {
     if (restore_next_ >= restoring_.size()) {
         restoring_.clear();
         restore_next_ = 0;
+        // None of the saved pages could be opened.
+        if (window_->tabs().empty()) NewWindow();
         return;
     }
     const std::size_t before = window_->tabs().size();
@@ -342,7 +353,7 @@ BrowserTab* PelkoApplication::ActiveTab() const { return window_ ? window_->acti
 void PelkoApplication::NewWindow() {
     BrowserTab* active = ActiveTab();
     if (active == nullptr) {
-        OpenInNewTab(kHomePage);
+        OpenInNewTab(home_page_);
         return;
     }
     // A copy of the active tab: opened after it, with its history.

@@ -41,6 +41,7 @@
 #include "layer/ui/ThreadWork.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/StoreHost.h"
+#include "share/worker/NoticeConnection.h"
 #include "share/worker/ShareWorker.h"
 
 namespace pelko {
@@ -64,7 +65,10 @@ class PelkoApplication : public Gtk::Application,
                          private layer::LayerToolsHost,
                          private MemoBarHost {
 public:
-    static constexpr const char kHomePage[] = "about:blank";
+    // The home page when the start page cannot be written or found.
+    static constexpr const char kBlankPage[] = "about:blank";
+    // The shipped start page, as written for this run (see StartPage.h).
+    const std::string& home_page() const { return home_page_; }
 
     static Glib::RefPtr<PelkoApplication> create(AppFolders folders, CommandLine options);
     ~PelkoApplication() override;
@@ -169,6 +173,17 @@ private:
     void send_instant_message(const std::string& recipient);
     bool can_send_messages() const;
     ShareServer share_server() const;
+    // The user put the address in the private area (`is_private` also keeps local pages).
+    bool in_private_area(const std::string& address) const;
+    // What the share worker and the notice connection read: the stored settings with the
+    // command line's server.
+    share::ShareSettings share_settings() const;
+    // Tells the notice connection the addresses of the open pages and frames that are not
+    // private (the active tab's first), when they changed.
+    void watch_open_pages();
+    // The notice connection heard changes: asks about the changed open pages, polls a waiting
+    // message.
+    void on_notices();
 
     // MemoBarHost
     std::vector<share::MemoBarPage> memo_bar_local_pages() override;
@@ -258,6 +273,10 @@ private:
     Glib::RefPtr<Gio::SimpleAction> mode_action_;
     std::unique_ptr<MainLoopPoster> poster_;
     std::unique_ptr<share::ShareWorker> worker_;
+    std::unique_ptr<share::NoticeConnection> notices_;
+    // The addresses the notice connection was last given.
+    std::vector<std::string> watched_;
+    std::string home_page_ = kBlankPage;
     std::unique_ptr<FaviconSource> icons_;
     std::unique_ptr<DelegatedQuestions> questions_;
     std::unique_ptr<PlacesController> places_;

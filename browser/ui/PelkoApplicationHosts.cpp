@@ -2,6 +2,7 @@
 // closing and exit steps.
 #include <algorithm>
 
+#include "browser/app/AddressUri.h"
 #include "browser/app/TempFolder.h"
 #include "browser/settings/SettingsFile.h"
 #include "browser/ui/PelkoApplication.h"
@@ -28,6 +29,10 @@ std::optional<memo::StoreHost::ViewMetrics> PelkoApplication::active_view() cons
 std::int32_t PelkoApplication::default_page_width() const { return settings_.page_width; }
 
 bool PelkoApplication::is_private(const std::string& address) const {
+    return (!settings_.share_local_pages && is_local_page(address)) || in_private_area(address);
+}
+
+bool PelkoApplication::in_private_area(const std::string& address) const {
     const auto& area = settings_.private_area;
     return std::find(area.begin(), area.end(), address) != area.end();
 }
@@ -146,6 +151,7 @@ void PelkoApplication::close_main_window() {
 
 void PelkoApplication::exit_steps() {
     hold();  // until the engine has cleared what it was asked to
+    if (notices_) notices_->stop();
     if (worker_) worker_->stop();
     empty_temp_folder(folders_.temp);
     store_.reset();

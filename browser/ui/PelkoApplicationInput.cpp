@@ -42,7 +42,7 @@ void PelkoApplication::RunTabFunction(BrowserTab& tab, TabFunction function) {
     strip.tabs = [this] { return window_->tabs(); };
     strip.close = [this](BrowserTab& closing) { CloseTab(closing); };
     strip.end_editing = [this] { EndEditing(); };
-    strip.home_page = kHomePage;
+    strip.home_page = home_page_;
     strip.activate_action = [this](std::string_view name) {
         const Glib::ustring action(name.data(), name.size());
         if (!has_action(action)) return false;
@@ -65,8 +65,19 @@ void PelkoApplication::ShowSettingsDialog() {
     };
     const bool accepted = SettingsDialog::edit(
         window_.get(), settings_, WebEngine::default_user_agent(), associations,
-        [this](Gtk::Dialog& dialog) { return run_dialog(dialog); }, make_entry);
+        [this](Gtk::Dialog& dialog) { return run_dialog(dialog); }, make_entry,
+        options_.server ? tarn::to_sjis(*options_.server) + ":" + std::to_string(share_server().port) : std::string());
     if (!accepted) return;
+    // Live sharing and the sharing of local pages take effect at once; a new server or user
+    // name at the next start, as the page says.
+    if (worker_ && notices_) {
+        share::ShareSettings share = worker_->mailbox().settings();
+        share.live_sharing = settings_.live_sharing;
+        worker_->mailbox().set_settings(share);
+        notices_->settings_changed();
+        watch_open_pages();
+    }
+    refresh_status_panes();
     engine_->set_user_agent(tarn::to_utf8(settings_.user_agent));
     engine_->apply_download_flags(settings_.security_flags);
 }

@@ -4,6 +4,7 @@
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/MemoSearchDialog.h"
 #include "browser/ui/PelkoApplication.h"
+#include "browser/ui/QuestionDialog.h"
 #include "browser/ui/SendMessageDialog.h"
 #include "browser/ui/ShareExchanges.h"
 #include "foundation/util/DisplayText.h"
@@ -14,6 +15,7 @@
 #include "memo/LocalMemoStore.h"
 #include "memo/TextBoxObject.h"
 #include "share/view/StatusTexts.h"
+#include "share/worker/ShareActions.h"
 
 namespace pelko {
 
@@ -65,9 +67,7 @@ std::vector<std::string> lost_lines(const layer::PageLayer& layer) {
 
 bool PelkoApplication::confirm(const std::string& question) {
     if (yes_no_asker_) return yes_no_asker_(question);
-    Gtk::MessageDialog dialog(question, false, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_YES_NO, true);
-    if (window_) dialog.set_transient_for(*window_);
-    dialog.set_title(texts::kQuestionTitle);
+    QuestionDialog dialog(window_.get(), question, texts::kQuestionTitle, Gtk::MESSAGE_WARNING);
     return run_dialog(dialog) == Gtk::RESPONSE_YES;
 }
 
@@ -75,12 +75,21 @@ void PelkoApplication::refresh_status_panes() {
     if (!window_ || closing_) return;
     StatusBar& bar = window_->status_bar();
     BrowserTab* tab = ActiveTab();
-    bool private_page = false;
+    texts::PagePrivacy privacy = texts::PagePrivacy::Shared;
     if (tab != nullptr)
-        for (const std::string& address : tab->document_addresses())
-            private_page = private_page || is_private(memo::LocalMemoStore::store_address(address));
+        for (const std::string& address : tab->document_addresses()) {
+            const std::string stored = memo::LocalMemoStore::store_address(address);
+            if (!is_private(stored)) continue;
+            // The user's own private area says so; a local page says why it is not shared.
+            if (in_private_area(stored)) {
+                privacy = texts::PagePrivacy::PrivateArea;
+                break;
+            }
+            privacy = texts::PagePrivacy::LocalPage;
+        }
     const share::ShareStatus status = worker_ ? worker_->status() : share::ShareStatus::Standby;
-    bar.set_pane_text(StatusBar::Pane::Share, texts::share_pane(private_page, status));
+    const share::LiveState live = worker_ ? worker_->mailbox().live_state() : share::LiveState::Off;
+    bar.set_pane_text(StatusBar::Pane::Share, texts::share_pane(privacy, status, live));
     bar.set_pane_text(StatusBar::Pane::Buffering, texts::buffering_pane(true));
     const layer::PageLayer::WidthLock lock = tab != nullptr ? tab->layer().width_lock() : layer::PageLayer::WidthLock{};
     const texts::WidthPane width = lock.state == layer::PageLayer::WidthLock::Locked     ? texts::WidthPane::Locked
@@ -110,15 +119,9 @@ void PelkoApplication::on_status_pane_clicked(StatusBar::Pane pane) {
     } else if (pane == StatusBar::Pane::PageWidth && tab != nullptr &&
                tab->layer().width_lock().state == layer::PageLayer::WidthLock::Locked) {
         if (confirm(texts::kWidthQuestion)) {
-            // The page's memos now belong to the width the view has.
-            const std::int32_t width = tab->view().widget().get_allocated_width();
-            for (memo::MemoPackage* package : tab->layer().CollectPackages()) {
-                if (package->object_count() == 0) continue;
-                package->page_width = width;
-                package->mark_modified();
-            }
+            // The page's memos now belong to the width the tab shows, not the locked one.
+            tab->layer().adopt_layout(tab->visible_width(), std::nullopt);
             commit_packages();
-            tab->layer().apply_page_layout();
         }
     }
     refresh_status_panes();
@@ -135,6 +138,49 @@ bool PelkoApplication::can_send_messages() const {
 ShareServer PelkoApplication::share_server() const {
     return {options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address,
             options_.port.value_or(settings_.server_port)};
+}
+
+share::ShareSettings PelkoApplication::share_settings() const {
+    share::ShareSettings share;
+    const ShareServer server = share_server();
+    share.server_address = server.host;
+    share.server_port = server.port;
+    share.check_time = settings_.message_check_seconds;
+    share.user_name = settings_.user_name;
+    share.live_sharing = settings_.live_sharing;
+    return share;
+}
+
+void PelkoApplication::watch_open_pages() {
+    if (!window_ || !notices_ || closing_) return;
+    std::vector<std::string> addresses;
+    auto add = [&](BrowserTab* tab) {
+        if (tab == nullptr) return;
+        // The committed address first: the documents report only once the page has loaded.
+        std::vector<std::string> documents = tab->document_addresses();
+        documents.insert(documents.begin(), tab->view().location());
+        for (const std::string& address : documents) {
+            std::string stored = memo::LocalMemoStore::store_address(address);
+            if (stored.empty() || is_private(stored)) continue;
+            if (std::find(addresses.begin(), addresses.end(), stored) == addresses.end())
+                addresses.push_back(std::move(stored));
+        }
+    };
+    // Beyond the server's limit only the first addresses are watched: the active page first.
+    BrowserTab* active = ActiveTab();
+    add(active);
+    for (BrowserTab* tab : window_->tabs())
+        if (tab != active) add(tab);
+    if (addresses == watched_) return;
+    watched_ = addresses;
+    notices_->set_addresses(std::move(addresses));
+}
+
+void PelkoApplication::on_notices() {
+    if (!store_ || !worker_ || closing_) return;
+    const share::Notices notices = worker_->mailbox().take_notices();
+    if (notices.message_waiting) worker_->poll_messages_soon();
+    share::query_noticed_pages(*store_, *this, notices, watched_, worker_->requests());
 }
 
 void PelkoApplication::create_share_windows() {

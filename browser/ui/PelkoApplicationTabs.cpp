@@ -8,6 +8,7 @@
 #include "browser/ui/BrowserEditCommands.h"
 #include "browser/ui/LoginDialog.h"
 #include "browser/ui/PelkoApplication.h"
+#include "browser/ui/QuestionDialog.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/util/ShiftJis.h"
@@ -26,6 +27,7 @@ void PelkoApplication::CloseTab(BrowserTab& tab) {
     window_->remove_tab(&tab);
     // With no tab left the address box empties: the address bar follows the active tab.
     commands_changed();
+    watch_open_pages();
 }
 
 void PelkoApplication::CloseTabs(CloseRange range) {
@@ -164,8 +166,13 @@ void PelkoApplication::document_completed(BrowserTab& tab, const std::string& ad
         if (&tab == ActiveTab()) places_->show_address(address);
     }
     if (address.empty() || !store_ || !worker_) return;
+    // The frames are known now.
+    watch_open_pages();
     std::vector<std::string> addresses = tab.document_addresses();
     if (addresses.empty()) addresses.push_back(address);
+    // The top document was asked about when its load began.
+    if (addresses.size() > 1 && addresses.front() == address) addresses.erase(addresses.begin());
+    else if (addresses.size() == 1 && addresses.front() == address) return;
     share::query_loaded_page(*store_, *this, addresses, worker_->requests());
 }
 
@@ -174,6 +181,10 @@ void PelkoApplication::navigation_committed(BrowserTab& tab, const std::string& 
     window_->update_tab(tab);
     // The address box follows the active tab; the history records pages when they complete.
     if (places_ && &tab == ActiveTab()) places_->show_address(address);
+    watch_open_pages();
+    // The server is asked as the load begins: memos that arrive before the page paints lay
+    // it out at their width without a second layout.
+    if (!address.empty() && store_ && worker_) share::query_loaded_page(*store_, *this, {address}, worker_->requests());
 }
 
 void PelkoApplication::tab_changed(BrowserTab& tab) {
@@ -185,6 +196,7 @@ void PelkoApplication::tab_changed(BrowserTab& tab) {
 void PelkoApplication::busy_changed(BrowserTab& tab) {
     if (!window_ || &tab != ActiveTab()) return;
     window_->set_busy(tab.view().busy());
+    commands_changed();
 }
 
 void PelkoApplication::status_text(BrowserTab& tab, const std::string& text) {
@@ -206,9 +218,7 @@ void PelkoApplication::show_script_error(BrowserTab& tab, const PageView::Script
 
 bool PelkoApplication::ask_yes_no(const std::string& question) {
     if (yes_no_asker_) return yes_no_asker_(question);
-    Gtk::MessageDialog dialog(question, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_YES_NO, true);
-    if (window_) dialog.set_transient_for(*window_);
-    dialog.set_title("Pelko");
+    QuestionDialog dialog(window_.get(), question, "Pelko");
     return run_dialog(dialog) == Gtk::RESPONSE_YES;
 }
 

@@ -126,8 +126,13 @@ void DocumentTiles::request_page_pixels() {
         // The page moved since it was asked for (a scroll, a resize): its pixels would land
         // in the wrong places. The next refresh asks again for what is shown then.
         const FrameDocument* now = view_.top_document();
-        if (now == nullptr || !same_place(asked, *now)) {
+        if (now != nullptr && !same_place(asked, *now)) {
             ++snapshots_dropped_;
+            // The effects shown now are drawn again, find they lack pixels, and ask anew.
+            for_each_document(*now, true, [&](const FrameDocument& frame, bool) {
+                if (auto known = documents_.find(frame.id); known != documents_.end())
+                    known->second->cache.page_pixels_changed(box_of(frame.visible_page_rect()));
+            });
             if (repaint_) repaint_();
             return;
         }

@@ -135,10 +135,29 @@ std::vector<std::string> PageLayer::document_urls() const {
 }
 
 void PageLayer::apply_page_layout() {
-    laid_out_for_ = document_urls();
+    // Before the page reported its documents (it still loads) the address it loads decides.
+    std::vector<std::string> urls = document_urls();
+    if (!urls.empty() || laid_out_for_.empty()) laid_out_for_ = std::move(urls);
     std::vector<const memo::MemoPackage*> packages;
     for (const std::string& url : laid_out_for_) packages.push_back(host_.memo_store().package_for(url, false));
     host_.apply_page_layout(layout_for_loaded_page(packages, host_.text_size(), host_.default_text_size()));
+}
+
+void PageLayer::adopt_layout(std::optional<std::int32_t> width, std::optional<std::uint32_t> text_size) {
+    for (memo::MemoPackage* package : CollectPackages()) {
+        if (package->object_count() == 0) continue;
+        if (width) package->page_width = *width;
+        if (text_size) package->text_size = *text_size;
+        package->mark_modified();
+        host_.memo_store().changed(package->address);
+    }
+    apply_page_layout();
+}
+
+void PageLayer::navigation_committed(const std::string& url) {
+    laid_out_for_ = {url};
+    const memo::MemoPackage* package = host_.memo_store().package_for(url, false);
+    host_.apply_page_layout(layout_for_loaded_page({&package, 1}, host_.text_size(), host_.default_text_size()));
 }
 
 const FrameDocument* PageLayer::FindDocumentAt(memo::Point client) const {
@@ -410,7 +429,13 @@ void PageLayer::object_removed(const ObjectRef& ref, const memo::Rect& page_boun
 
 void PageLayer::memos_changed(const std::string& key) {
     const FrameDocument* document = FindDocumentByUrl(key);
-    if (document == nullptr) return;
+    if (document == nullptr) {
+        // A page that has not reported its documents yet: only its layout can follow.
+        const bool loading = view_.top_document() == nullptr && laid_out_for_.size() == 1 &&
+                             memo::LocalMemoStore::store_address(laid_out_for_[0]) == key;
+        if (loading) apply_page_layout();
+        return;
+    }
     // Memos that came from elsewhere may bring anchors to place.
     anchors_.documents_changed(view_.top_document());
     // A change this layer made is shown already, at the generation it made.
@@ -420,8 +445,9 @@ void PageLayer::memos_changed(const std::string& key) {
     if (selected_ && selected_->address == key && find_object(*selected_) == nullptr) ClearSelection();
     update_marks();
     refresh_tiles();
-    // Memos made elsewhere decide the page's layout as they do at a load.
-    if (elsewhere && enabled_) apply_page_layout();
+    // Memos made elsewhere decide the page's layout as they do at a load; while the page
+    // still loads too, so that its load does not end with a second layout.
+    if (elsewhere) apply_page_layout();
 }
 
 void PageLayer::RedrawFeedback(const std::optional<memo::Rect>& client) { host_.repaint_feedback(client); }

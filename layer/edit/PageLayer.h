@@ -50,6 +50,13 @@ public:
     bool enabled() const { return enabled_; }
     // Lays the page out for the memos of its documents (width lock and text size).
     void apply_page_layout();
+    // The user moved the page's memos to another width or text size (they asked and were
+    // told the memos may shift): every package of the page holding objects records it, the
+    // store hears of the change, and the page is laid out again.
+    void adopt_layout(std::optional<std::int32_t> width, std::optional<std::uint32_t> text_size);
+    // The view committed to loading `url`: the page is laid out for the memos the store has
+    // for it before the new document paints (frames may change it when they report).
+    void navigation_committed(const std::string& url);
 
     // The document under a client point: frames first, in frame order, then the document
     // itself when the point lies in its frame box. Callers require the point inside the

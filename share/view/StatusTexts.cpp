@@ -2,8 +2,9 @@
 
 namespace share::status_texts {
 
-const char* share_pane(bool private_area, ShareStatus status) {
-    if (private_area) return kPrivateArea;
+const char* share_pane(PagePrivacy privacy, ShareStatus status, LiveState live) {
+    if (privacy == PagePrivacy::PrivateArea) return kPrivateArea;
+    if (privacy == PagePrivacy::LocalPage) return kLocalPage;
     switch (status) {
         case ShareStatus::Searching:
             return "検索中・・・";
@@ -16,6 +17,8 @@ const char* share_pane(bool private_area, ShareStatus status) {
         case ShareStatus::Standby:
             break;
     }
+    if (live == LiveState::Live) return kLive;
+    if (live == LiveState::Polling) return kPolling;
     return "情報共有待機中";
 }
 

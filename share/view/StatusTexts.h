@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "share/worker/LiveState.h"
 #include "share/worker/ShareStatus.h"
 
 namespace share {
@@ -11,13 +12,20 @@ namespace share {
 namespace status_texts {
 
 inline constexpr char kPrivateArea[] = "プライベートエリア";
+inline constexpr char kLocalPage[] = "ローカルページ（共有しない）";
+inline constexpr char kLive[] = "共有中（ライブ）";
+inline constexpr char kPolling[] = "情報共有待機中（ポーリング）";
 inline constexpr char kPrivateAreaQuestion[] = "現在表示しているサイトは情報共有しないようにします。よろしいですか？";
 inline constexpr char kWidthQuestion[] =
     "ブラウザのサイズを現在のウインドウサイズにあわせます。\nメモの位置がずれますがよろしいですか？";
 inline constexpr char kQuestionTitle[] = "確認";
 
-// The share pane: the private area wins over what the worker is doing.
-const char* share_pane(bool private_area, ShareStatus status);
+// Whether the active page is shared, and why not.
+enum class PagePrivacy { Shared, PrivateArea, LocalPage };
+
+// The share pane: a page that is not shared says why, whatever the worker is doing; an idle
+// worker says whether changes are heard of at once (live) or by asking (polling).
+const char* share_pane(PagePrivacy privacy, ShareStatus status, LiveState live = LiveState::Off);
 // How the page's width is decided: free (no memos), free with its memos following their
 // words (every object anchored), or locked to the width the memos were drawn at (some
 // objects have no anchor).

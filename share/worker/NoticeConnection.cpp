@@ -226,6 +226,7 @@ NoticeConnection::Ending NoticeConnection::run_session(const ShareSettings& sett
         silence_limit_ = std::chrono::milliseconds(2000LL * answer.heartbeat_seconds);
         mailbox_.set_subscriber_id(answer.subscriber_id);
         set_state(LiveState::Live);
+        tarn::dlog() << "notice connection: subscribed\n";
         bool again;
         {
             std::lock_guard guard(mutex_);

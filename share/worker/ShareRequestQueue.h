@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,8 +27,14 @@ public:
     // Moves every waiting request out, leaving the queue empty.
     std::vector<ShareRequest> take_all();
     std::size_t size() const;
+    // Called after each request queued, outside the lock (the worker ends its pause). Set
+    // before any thread enqueues.
+    void set_on_enqueue(std::function<void()> hook);
 
 private:
+    void announce() const;
+
+    std::function<void()> on_enqueue_;
     mutable std::mutex mutex_;
     std::vector<ShareRequest> waiting_;
 };

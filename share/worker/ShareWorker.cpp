@@ -20,6 +20,7 @@ std::int64_t whole_seconds(std::chrono::steady_clock::duration elapsed) {
 
 ShareWorker::ShareWorker(UiPoster& poster, ShareSettings settings) : poster_(poster) {
     mailbox_.set_settings(std::move(settings));
+    requests_.set_on_enqueue([this] { work_soon(); });
 }
 
 ShareWorker::~ShareWorker() {
@@ -55,6 +56,12 @@ void ShareWorker::attach(ShareClient* client, bool expendable) {
     if (client != nullptr && (cancelling_ || (expendable && stop_requested()))) client->cancel();
 }
 
+void ShareWorker::work_soon() {
+    std::lock_guard guard(wake_mutex_);
+    work_waiting_ = true;
+    woken_.notify_all();
+}
+
 void ShareWorker::pause(std::chrono::milliseconds pause) {
     std::unique_lock hold(wake_mutex_);
     woken_.wait_for(hold, pause, [this] { return stop_requested(); });
@@ -75,7 +82,13 @@ int ShareWorker::run() {
         // it first: that round is the last one.
         bool last = stop_requested();
         set_status(ShareStatus::Standby);
-        if (!last) pause(kRoundPause);
+        if (!last) {
+            // A request queued meanwhile ends the pause: changes go out at once, and a
+            // noticed change is fetched at once.
+            std::unique_lock hold(wake_mutex_);
+            woken_.wait_for(hold, kRoundPause, [this] { return stop_requested() || work_waiting_; });
+            work_waiting_ = false;
+        }
         run_round(mailbox_.settings(), last_poll);
         ++rounds_;
         if (last) break;

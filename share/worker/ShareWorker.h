@@ -18,7 +18,8 @@ namespace share {
 
 class ShareClient;
 
-// The browser's background share thread: every half second it takes the waiting requests,
+// The browser's background share thread: as soon as a request is queued (else every half
+// second) it takes the waiting requests,
 // polls for instant messages when `check_time` seconds have passed, and runs each request
 // with a fresh `ShareClient` (query then fetch, commits, deletes). What arrives goes to the
 // mailbox as copies and is announced through the `UiPoster`; the worker never touches the
@@ -70,7 +71,10 @@ public:
     std::size_t waiting_retries() const { return retry_count_.load(); }
     // A message waits on the server (the notice connection heard MWAT): the next round polls
     // for messages whatever `check_time` says (any thread).
-    void poll_messages_soon() { poll_soon_ = true; }
+    void poll_messages_soon() {
+        poll_soon_ = true;
+        work_soon();
+    }
 
 protected:
     int run() override;
@@ -98,6 +102,8 @@ private:
     void post_until_taken(Post post);
     // Sleeps up to `pause`; returns at once when a stop is requested.
     void pause(std::chrono::milliseconds pause);
+    // Ends the pause between two rounds early: a request or a message waits. Any thread.
+    void work_soon();
 
     // Registers the client of the running job so that a stop can cancel it. An expendable
     // exchange (poll, query) is cut as soon as a stop is requested; the others only when
@@ -112,6 +118,7 @@ private:
 
     std::mutex wake_mutex_;  // guards `client_`; the pause waits on it
     std::condition_variable woken_;
+    bool work_waiting_ = false;  // guarded by `wake_mutex_`
     ShareClient* client_ = nullptr;
     bool client_expendable_ = false;
     bool cancelling_ = false;

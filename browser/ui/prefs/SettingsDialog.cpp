@@ -55,8 +55,9 @@ void SettingsDialog::store() {
 
 bool SettingsDialog::edit(Gtk::Window* parent, AppSettings& settings, const std::string& engine_agent,
                           AssociationStore& store, const std::function<int(Gtk::Dialog&)>& run,
-                          std::function<void()> before_taking) {
+                          std::function<void()> before_taking, const std::string& command_line_server) {
     SettingsDraft draft(settings, tarn::to_sjis(engine_agent));
+    draft.command_line_server = command_line_server;
     FileAssociations associations(store, DesktopEntry::kId, std::move(before_taking));
     SettingsDialog dialog(parent, draft, associations);
     if (run(dialog) != Gtk::RESPONSE_OK) return false;

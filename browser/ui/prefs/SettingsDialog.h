@@ -34,10 +34,11 @@ public:
     // response); on OK copies the changes into `settings`, rebuilds the gesture index and
     // writes the associations (`before_taking` runs first when Pelko takes a type). True
     // on OK; on anything else nothing changes. `engine_agent` is the engine's own agent
-    // text (UTF-8).
+    // text (UTF-8). `command_line_server` ("host:port", Shift_JIS) is the server the command
+    // line chose for this run, shown on the 通信 page; empty when none.
     static bool edit(Gtk::Window* parent, AppSettings& settings, const std::string& engine_agent,
                      AssociationStore& associations, const std::function<int(Gtk::Dialog&)>& run,
-                     std::function<void()> before_taking = {});
+                     std::function<void()> before_taking = {}, const std::string& command_line_server = {});
 
     Gtk::Notebook& notebook() { return notebook_; }
     BrowserPage& browser_page() { return *browser_; }

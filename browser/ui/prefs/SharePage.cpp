@@ -19,6 +19,8 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
     check_time_.set_range(0, std::numeric_limits<std::int32_t>::max());
     check_time_.set_increments(1, 10);
     check_time_.set_value(draft.message_check_seconds);
+    live_sharing_.set_active(draft.live_sharing);
+    share_local_pages_.set_active(draft.share_local_pages);
     shown_port_ = port_.get_value_as_int();
     shown_check_time_ = check_time_.get_value_as_int();
     remove_.signal_clicked().connect(sigc::mem_fun(*this, &SharePage::remove));
@@ -33,6 +35,10 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
     server_.set_hexpand(true);
     pack_start(grid, Gtk::PACK_SHRINK);
     pack_start(note("※Pelkoを再実行したときに有効になります"), Gtk::PACK_SHRINK);
+    if (!draft.command_line_server.empty())
+        pack_start(note("※この実行ではコマンドラインで指定されたサーバ " + shown(draft.command_line_server) +
+                        " を使っています"),
+                   Gtk::PACK_SHRINK);
     pack_start(private_, Gtk::PACK_EXPAND_WIDGET);
     auto& buttons = *Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
     buttons.set_layout(Gtk::BUTTONBOX_END);
@@ -44,6 +50,8 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
     pack_start(row({&label("ユーザーID:"), &user_}), Gtk::PACK_SHRINK);
     pack_start(row({&label("インスタントメッセージのチェック時間"), &check_time_, &label("秒ごと")}, 1),
                Gtk::PACK_SHRINK);
+    pack_start(live_sharing_, Gtk::PACK_SHRINK);
+    pack_start(share_local_pages_, Gtk::PACK_SHRINK);
 }
 
 void SharePage::remove() {
@@ -59,6 +67,8 @@ void SharePage::store() {
     port_.update();
     if (port_.get_value_as_int() != shown_port_) draft_.server_port = port_.get_value_as_int();
     draft_.share_position = share_position_.get_active();
+    draft_.live_sharing = live_sharing_.get_active();
+    draft_.share_local_pages = share_local_pages_.get_active();
     draft_.user_name = stored(user_.get_text());
     check_time_.update();
     if (check_time_.get_value_as_int() != shown_check_time_)

@@ -5,8 +5,9 @@
 
 namespace pelko {
 
-// "通信": the share server, the private area, position sharing, the user name and the
-// message check time.
+// "通信": the share server (and the one the command line chose for this run), the private
+// area, position sharing, the user name, the message check time, live sharing and whether
+// local pages are shared.
 class SharePage : public SettingsPage {
 public:
     explicit SharePage(SettingsDraft& draft);
@@ -22,6 +23,8 @@ private:
     Gtk::CheckButton share_position_{"位置情報も共有する"};
     Gtk::Entry user_;
     Gtk::SpinButton check_time_;
+    Gtk::CheckButton live_sharing_{"ライブ共有（ほかのユーザーのメモと届いたメッセージをすぐに表示する）"};
+    Gtk::CheckButton share_local_pages_{"ローカルのページ（file: など）とスタートページのメモも共有する"};
     int shown_port_ = 0;
     int shown_check_time_ = 0;
 };

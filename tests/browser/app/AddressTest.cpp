@@ -30,6 +30,18 @@ TEST(AddressUri, PathsSchemesAndHostNames) {
     for (const auto& c : cases) EXPECT_EQ(uri_for_address(c.address), c.uri) << c.address;
 }
 
+TEST(AddressUri, PagesWithNoPlaceOnTheNetworkAreLocal) {
+    const struct {
+        const char* address;
+        bool local;
+    } cases[] = {
+        {"file:///home/u/notes.html", true}, {"FILE:///home/u/notes.html", true}, {"about:blank", true},
+        {"data:text/html,<p>x", true},       {"blob:http://x.test/1", true},      {"http://x.test/file:", false},
+        {"https://x.test/", false},          {"file", false},                     {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_local_page(c.address), c.local) << c.address;
+}
+
 TEST(TargetPath, RelativeNamesOfFilesBecomeAbsolute) {
     testing_support::TempDir dir;
     testing_support::write_file_bytes(dir.file("page.html"), "<p>");

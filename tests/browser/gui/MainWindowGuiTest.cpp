@@ -83,6 +83,73 @@ TEST_F(MainWindowGui, TheTextSizeQuestionAnsweredNoChangesNothing) {
     EXPECT_EQ(app_->settings().font_size, setting);
 }
 
+TEST_F(MainWindowGui, TheTextSizeQuestionAnsweredYesKeepsTheNewSizeThroughTheReload) {
+    write_page("memo.html", "<title>Memo</title>", "a page with a memo");
+    store_memo(address_of("memo.html"), 0);
+    start();
+    app_->set_yes_no_asker([](const std::string&) { return true; });
+    BrowserTab* tab = open("memo.html");
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(wait_until([&] { return tab->layer().PageHasMemos(); }, kLoadLimit));
+    const int wanted = tab->TextSize() == 4 ? 0 : 4;
+    run("text-size", Glib::Variant<gint32>::create(wanted));
+    // The page loads again at the new size, and the memos' recorded size no longer undoes it.
+    ASSERT_TRUE(wait_until([&] { return shows(tab, address_of("memo.html")); }, kLoadLimit));
+    wait_until([] { return false; }, 1s);
+    EXPECT_EQ(tab->TextSize(), wanted);
+    EXPECT_EQ(app_->settings().font_size, wanted) << "the next new tab takes the size";
+    const Glib::VariantBase state = app_->lookup_action("text-size")->get_state_variant();
+    EXPECT_EQ(Glib::VariantBase::cast_dynamic<Glib::Variant<gint32>>(state).get(), wanted) << "the menu's check";
+}
+
+TEST_F(MainWindowGui, TheWidthPaneAnsweredYesLaysThePageOutAtTheTabsWidth) {
+    write_page("wide.html", "<title>Wide</title>", "a page drawn 3000 pixels wide");
+    store_memo(address_of("wide.html"), 3000);
+    start();
+    app_->set_yes_no_asker([](const std::string&) { return true; });
+    BrowserTab* tab = open("wide.html");
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(wait_until([&] { return tab->locked_width() == 3000; }, kLoadLimit));
+    app_->main_window()->status_bar().signal_pane_clicked().emit(pelko::StatusBar::Pane::PageWidth);
+    const std::int32_t width = tab->visible_width();
+    ASSERT_LT(width, 3000);
+    EXPECT_TRUE(wait_until([&] { return tab->locked_width() == width && !tab->scrolls_sideways(); }, kLoadLimit));
+    const std::vector<memo::MemoPackage*> packages = tab->layer().CollectPackages();
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(packages[0]->page_width, width) << "the page's memos belong to the new width";
+}
+
+TEST_F(MainWindowGui, StopIsEnabledOnlyWhileTheActiveTabLoads) {
+    write_page("done.html", "<title>Done</title>", "a page that has loaded");
+    start();
+    BrowserTab* tab = open("done.html");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(wait_until([&] { return !app_->lookup_action("stop")->get_enabled(); }, kLoadLimit))
+        << "Stop stays enabled after the page has loaded";
+    run("refresh");
+    EXPECT_TRUE(wait_until([&] { return !tab->view().busy() && !app_->lookup_action("stop")->get_enabled(); },
+                           kLoadLimit));
+}
+
+// Every label of a menu model and its sections and submenus.
+void collect_labels(const Glib::RefPtr<Gio::MenuModel>& menu, std::vector<std::string>& labels) {
+    for (int i = 0; i < menu->get_n_items(); ++i) {
+        Glib::VariantBase label = menu->get_item_attribute(i, Gio::MENU_ATTRIBUTE_LABEL, Glib::VARIANT_TYPE_STRING);
+        if (label.gobj()) labels.push_back(Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(label).get());
+        for (Gio::MenuLink link : {Gio::MENU_LINK_SECTION, Gio::MENU_LINK_SUBMENU})
+            if (Glib::RefPtr<Gio::MenuModel> inner = menu->get_item_link(i, link)) collect_labels(inner, labels);
+    }
+}
+
+TEST_F(MainWindowGui, NoMenuLabelCarriesItsKeyInItsText) {
+    start();
+    std::vector<std::string> labels;
+    collect_labels(app_->menus()->menu_bar(), labels);
+    ASSERT_GT(labels.size(), 50u);
+    for (const std::string& label : labels)
+        EXPECT_EQ(label.find('\t'), std::string::npos) << label << ": the key belongs in the accelerator column";
+}
+
 TEST_F(MainWindowGui, AWidthLockedPageScrollsSideways) {
     write_page("wide.html", "<title>Wide</title>", "a page drawn 3000 pixels wide");
     store_memo(address_of("wide.html"), 3000);

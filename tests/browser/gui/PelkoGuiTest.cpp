@@ -129,6 +129,13 @@ TEST_F(PelkoGui, ShowsALocalPageAndEmptiesTheTempFolderAtExit) {
     EXPECT_TRUE(std::filesystem::exists(data_dir() + "/TEMP/kept/inner"));
 }
 
+TEST_F(PelkoGui, TheFirstStartOpensTheStartPageNamingTheServerItSharesWith) {
+    auto pelko = start({"--server", "127.0.0.1", "--port", "9"}, "pelko.log");
+    ASSERT_TRUE(pelko->wait_for_window("Pelko へようこそ - Pelko", kStartLimit)) << pelko->log();
+    EXPECT_NE(testing_support::read_file_bytes(data_dir() + "/start.html").find("127.0.0.1:9"), std::string::npos);
+    end(*pelko);
+}
+
 TEST_F(PelkoGui, SecondStartHandsItsAddressToTheFirstAndExitSavesBothTabs) {
     Page first = write_page("first.html", "First", "#c83200");
     Page second = write_page("second.html", "Second", "#0032c8");

@@ -62,6 +62,8 @@ AppSettings everything_changed() {
     s.share_position = false;
     s.user_name = kJapaneseName;
     s.message_check_seconds = 45;
+    s.live_sharing = false;
+    s.share_local_pages = true;
     s.clear_cookies_at_exit = true;
     s.clear_temporary_files_at_exit = true;
     s.proxy_mode = 2;

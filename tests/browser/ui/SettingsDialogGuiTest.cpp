@@ -1,6 +1,7 @@
 // The settings dialog on a display: a box clicked on a page reaches pelkosetting.xml after
 // OK, and nothing changes after キャンセル.
 #include <string>
+#include <vector>
 
 #include "../prefs/FakeAssociationStore.h"
 #include "UiFixture.h"
@@ -9,6 +10,8 @@
 #include "browser/ui/prefs/AssociationPage.h"
 #include "browser/ui/prefs/BrowserPage.h"
 #include "browser/ui/prefs/SettingsDialog.h"
+#include "browser/prefs/FileAssociations.h"
+#include "browser/prefs/SettingsDraft.h"
 
 namespace {
 
@@ -84,6 +87,52 @@ TEST_F(SettingsDialogGui, CancelChangesNothing) {
     EXPECT_EQ(testing_support::read_file_bytes(path()), original);
     EXPECT_TRUE(desktop.user.empty());
     EXPECT_EQ(desktop.commits, 0);
+}
+
+// Every widget under `root`, depth first.
+void collect(Gtk::Widget& root, std::vector<Gtk::Widget*>& into) {
+    into.push_back(&root);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&root))
+        for (Gtk::Widget* child : container->get_children()) collect(*child, into);
+}
+
+TEST_F(SettingsDialogGui, TheSharePageNamesTheCommandLinesServerAndItsBoxesReachTheSettings) {
+    pelko::SettingsDraft draft(settings, "agent");
+    draft.command_line_server = "10.0.0.9:18800";
+    ASSERT_TRUE(draft.live_sharing) << "live sharing is on unless turned off";
+    ASSERT_FALSE(draft.share_local_pages) << "local pages are private unless shared";
+    pelko::FileAssociations associations(desktop, "pelko.desktop");
+    SettingsDialog dialog(nullptr, draft, associations);
+    Gtk::Widget* page = nullptr;
+    for (int i = 0; i < dialog.notebook().get_n_pages(); ++i)
+        if (dialog.notebook().get_tab_label_text(*dialog.notebook().get_nth_page(i)) == "通信")
+            page = dialog.notebook().get_nth_page(i);
+    ASSERT_NE(page, nullptr);
+    std::vector<Gtk::Widget*> widgets;
+    collect(*page, widgets);
+    bool server_named = false;
+    Gtk::CheckButton* live = nullptr;
+    Gtk::CheckButton* local = nullptr;
+    for (Gtk::Widget* widget : widgets) {
+        if (auto* label = dynamic_cast<Gtk::Label*>(widget))
+            server_named = server_named || label->get_text().find("10.0.0.9:18800") != Glib::ustring::npos;
+        if (auto* box = dynamic_cast<Gtk::CheckButton*>(widget)) {
+            if (box->get_label().find("ライブ共有") != Glib::ustring::npos) live = box;
+            if (box->get_label().find("ローカルのページ") != Glib::ustring::npos) local = box;
+        }
+    }
+    EXPECT_TRUE(server_named) << "the page does not say which server this run uses";
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(local, nullptr);
+    EXPECT_TRUE(live->get_active());
+    EXPECT_FALSE(local->get_active());
+    live->set_active(false);
+    local->set_active(true);
+    dialog.store();
+    draft.apply(settings);
+    EXPECT_FALSE(settings.live_sharing);
+    EXPECT_TRUE(settings.share_local_pages);
+    EXPECT_EQ(settings.server_address, "") << "the command line's server is shown, never stored";
 }
 
 }  // namespace

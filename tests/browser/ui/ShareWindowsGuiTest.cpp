@@ -136,7 +136,7 @@ TEST_F(ShareWindowsGui, AMessageAnotherUserSentShowsInTheReceivedMessageWindow) 
     // Bob's browser: its share worker polls for his messages and the window shows them.
     pelko::ReceivedMessageWindow received([](const std::string&) {});
     std::unique_ptr<share::ShareWorker> worker;
-    pelko::MainLoopPoster poster([] {}, [&] { received.deliver(worker->mailbox().messages(), nullptr); }, [] {});
+    pelko::MainLoopPoster poster({[] {}, [&] { received.deliver(worker->mailbox().messages(), nullptr); }, [] {}, [] {}});
     share::ShareSettings settings;
     settings.server_address = "127.0.0.1";
     settings.server_port = server->port();

@@ -46,6 +46,15 @@ public:
     tarn::RasterImage bare;  // without the layer
     tarn::RasterImage whole_document;
     int document_snapshots = 0;
+    // With `queue_answers`, the page answers (paints, snapshots) wait until `answer_all`, as a
+    // real page's come later: a document can go, or the page move, before they arrive.
+    bool queue_answers = false;
+    std::vector<std::function<void()>> answers;
+    void answer_all() {
+        std::vector<std::function<void()>> due;
+        due.swap(answers);
+        for (auto& answer : due) answer();
+    }
 
     const FrameDocument* top_document() const override { return top ? &*top : nullptr; }
     void set_geometry_handler(std::function<void()>) override {}
@@ -57,19 +66,24 @@ public:
     void set_marks(DocumentId document, const std::vector<layer::Mark>& list) override {
         marks.emplace_back(document, list);
     }
-    void hide_tiles(bool, std::function<void()> done) override {
-        if (done) done();
-    }
-    void when_painted(std::function<void()> done) override {
-        if (done) done();
-    }
+    void hide_tiles(bool, std::function<void()> done) override { answer(std::move(done)); }
+    void when_painted(std::function<void()> done) override { answer(std::move(done)); }
     void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override {
         ++snapshots;
-        if (done) done(with_layer ? shown : bare);
+        if (done) answer([done, pixels = with_layer ? shown : bare] { done(pixels); });
     }
     void snapshot_document(std::function<void(tarn::RasterImage)> done) override {
         ++document_snapshots;
-        if (done) done(whole_document);
+        if (done) answer([done, pixels = whole_document] { done(pixels); });
+    }
+
+private:
+    void answer(std::function<void()> done) {
+        if (!done) return;
+        if (queue_answers)
+            answers.push_back(std::move(done));
+        else
+            done();
     }
 };
 

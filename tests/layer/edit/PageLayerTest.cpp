@@ -2,6 +2,7 @@
 
 #include "LayerFixture.h"
 #include "layer/edit/LockRule.h"
+#include "memo/EffectObject.h"
 #include "memo/StrokeObject.h"
 
 using namespace layer_testing;
@@ -282,6 +283,148 @@ TEST(PageLayer, TheFirstPaintOfALoadedPageWithMemosCapturesItsThumbnail) {
     page.add(kTop, box({630, 160, 640, 170}));
     page.layer.object_changed(page.layer.HitObject({635, 65}).value());
     EXPECT_EQ(page.view.snapshots, snapshots + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Two tabs showing one page: what one changes, the other shows, without a reload.
+TEST(PageLayer, EveryTabShowingThePageFollowsAChangeMadeElsewhere) {
+    FramedPage first;
+    FakeDocumentView other_view;
+    other_view.top = first.view.top;
+    FakeLayerHost other_host(first.store);
+    layer::PageLayer other(other_view, other_host, first.renderer);
+    first.add(kTop, box({600, 150, 700, 250}));
+    first.layer.document_completed(false);
+    other.document_completed(false);
+    ASSERT_TRUE(other.HitObject({650, 100}));
+
+    // An edit in the first tab reaches the second once the store's notice is delivered.
+    memo::MemoPackage& package = first.package(kTop);
+    const layer::ObjectRef added = first.layer.edits().AddObjectWithUndo(package, box({100, 400, 200, 450}));
+    const std::size_t before = other_view.tiles_put.size();
+    first.store_host.run_pending();
+    EXPECT_GT(other_view.tiles_put.size(), before) << "the other tab's tiles were not repainted";
+    EXPECT_EQ(other.HitObject({150, 325}), added) << "the other tab's hit index is stale";
+
+    // A copy from the server without that object and with another: both tabs repaint,
+    // neither from a reload.
+    memo::MemoPackage theirs;
+    theirs.assign(package);
+    theirs.time = package.time + 100;
+    theirs.remove_object(theirs.find_by_id(added.id));
+    const memo::ObjectId moved = theirs.add_object(box({100, 500, 200, 550}))->id();
+    package.modified = false;
+    const std::size_t first_before = first.view.tiles_put.size();
+    const std::size_t other_before = other_view.tiles_put.size();
+    first.store.apply_received({&theirs});
+    first.store_host.run_pending();
+    EXPECT_GT(first.view.tiles_put.size(), first_before);
+    EXPECT_GT(other_view.tiles_put.size(), other_before);
+    EXPECT_EQ(other.HitObject({150, 425}), (layer::ObjectRef{package.address, moved}));
+    EXPECT_FALSE(other.HitObject({150, 325}));
+}
+
+// Page pixels for an area effect are placed by where the page was when they were asked for:
+// a snapshot that arrives after the page moved would put them in the wrong places.
+TEST(PageLayer, APageSnapshotTakenAfterThePageMovedIsDroppedAndAskedAgain) {
+    FramedPage page;
+    page.view.queue_answers = true;
+    page.view.bare.create(800, 600);
+    memo::EffectObject mosaic;
+    mosaic.operation = memo::EffectObject::kLens;
+    mosaic.set_rect({100, 150, 300, 300});
+    page.add(kTop, std::make_unique<memo::EffectObject>(mosaic));
+    page.layer.document_completed(false);
+    const std::size_t asked = page.layer.tiles().snapshots_taken();
+    ASSERT_GE(asked, 1u) << "the effect did not ask for page pixels";
+
+    page.view.top->scroll_offset = {0, 160};
+    page.layer.geometry_changed();
+    page.view.answer_all();  // the answer to the first request arrives now
+    EXPECT_EQ(page.layer.tiles().snapshots_dropped(), 1u);
+    EXPECT_EQ(page.layer.tiles().snapshots_taken(), asked + 1) << "not asked again";
+    page.view.answer_all();
+    EXPECT_EQ(page.layer.tiles().snapshots_dropped(), 1u) << "a snapshot of the still page is taken";
+}
+
+// A thumbnail waits for the page to paint; when the answer comes late (its document went
+// first), the next load still captures.
+TEST(PageLayer, ALateAnswerLeavesNoCaptureWaitingForever) {
+    memo::Time now = 1'800'000'000;
+    memo::ScopedClock clock([&] { return now; });
+    FramedPage page;
+    page.view.queue_answers = true;
+    page.view.shown.create(400, 300);
+    page.add(kTop, box({600, 150, 700, 250}));
+    page.layer.document_completed(false);
+    EXPECT_EQ(page.view.snapshots, 0) << "waits for the paint first";
+    // The page loads another document before answering.
+    page.view.top->id = 9;
+    page.layer.geometry_changed();
+    page.view.answer_all();  // the paint answer: the snapshot is asked
+    page.view.answer_all();  // and taken
+    const int snapshots = page.view.snapshots;
+    EXPECT_EQ(snapshots, 1);
+    now += 60;
+    page.layer.document_completed(false);
+    page.add(kTop, box({610, 160, 620, 170}));
+    page.layer.object_changed(page.layer.HitObject({615, 65}).value());
+    page.view.answer_all();
+    page.view.answer_all();
+    EXPECT_EQ(page.view.snapshots, snapshots + 1) << "thumbnails stopped for the tab";
+}
+
+}  // namespace
+
+namespace {
+
+// The page takes the width its memos were drawn at before it paints, not once it has loaded:
+// from the local store when the load begins, and from the server as soon as its copy arrives.
+TEST(PageLayer, APageIsLaidOutForItsMemosAsItsLoadBegins) {
+    FramedPage page;
+    page.view.top.reset();  // loading: no document has reported yet
+    memo::MemoPackage& local = page.package(kTop);
+    local.page_width = 900;
+    local.text_size = 2;
+    page.add(kTop, box({0, 0, 5, 5}));
+    page.layer.navigation_committed(kTop);
+    ASSERT_FALSE(page.host.layouts.empty());
+    EXPECT_EQ(page.host.layouts.back(), (layer::PageLayout{900, std::nullopt}));
+
+    // Another page, known only to the server: its copy arrives while the page loads.
+    page.layer.navigation_committed(kLeftFrame);
+    EXPECT_EQ(page.host.layouts.back(), (layer::PageLayout{0, std::nullopt}));
+    memo::MemoPackage theirs;
+    theirs.address = kLeftFrame;
+    theirs.time = 1000;
+    theirs.page_width = 700;
+    theirs.text_size = 2;
+    theirs.add_object(box({0, 0, 5, 5}));
+    page.store.apply_received({&theirs});
+    page.store_host.run_pending();
+    EXPECT_EQ(page.host.layouts.back(), (layer::PageLayout{700, std::nullopt}));
+}
+
+TEST(PageLayer, MemosAdoptedAtAnotherWidthAndTextSizeKeepThemAndTheStoreHears) {
+    FramedPage page;
+    memo::MemoPackage& top = page.package(kTop);
+    top.page_width = 900;
+    top.text_size = 2;
+    page.add(kTop, box({0, 0, 5, 5}));
+    const auto before = page.store.generation(kTop);
+
+    page.layer.adopt_layout(640, std::nullopt);
+    EXPECT_EQ(page.host.layouts.back(), (layer::PageLayout{640, std::nullopt}));
+    EXPECT_EQ(top.page_width, 640);
+    EXPECT_GT(page.store.generation(kTop), before) << "the new width must reach the file and the server";
+
+    page.host.current_text_size = 2;
+    page.layer.adopt_layout(std::nullopt, 4u);
+    EXPECT_EQ(top.text_size, 4u);
+    EXPECT_EQ(page.host.layouts.back(), (layer::PageLayout{640, 4u})) << "a reload must keep the new size";
 }
 
 }  // namespace

@@ -119,7 +119,10 @@ protected:
         ASSERT_TRUE(pelko_->started());
     }
 
-    tarn::RasterImage screen() { return gui_testing::capture_screen(dir.file("screen.png")); }
+    tarn::RasterImage screen() {
+        shot_started_ = std::chrono::steady_clock::now();
+        return gui_testing::capture_screen(dir.file("screen.png"));
+    }
 
     // Takes screenshots until `ready` holds for one; the last one is kept in `shot`.
     bool wait_for_screen(const std::function<bool(const tarn::RasterImage&)>& ready, std::chrono::seconds limit) {
@@ -222,6 +225,7 @@ protected:
     testing_support::TempDir dir;
     std::unique_ptr<PelkoProcess> pelko_;
     tarn::RasterImage shot;
+    std::chrono::steady_clock::time_point shot_started_;  // when the last screenshot began
 };
 
 }  // namespace layer_gui

@@ -33,9 +33,13 @@ tarn::RasterImage capture_screen(const std::string& path) {
 }
 
 std::optional<ScreenBox> box_of(const tarn::RasterImage& image, const Colour& colour) {
+    return box_of(image, colour, ScreenBox{0, 0, image.width(), image.height()});
+}
+
+std::optional<ScreenBox> box_of(const tarn::RasterImage& image, const Colour& colour, const ScreenBox& within) {
     std::optional<ScreenBox> box;
-    for (std::int32_t y = 0; y < image.height(); ++y) {
-        for (std::int32_t x = 0; x < image.width(); ++x) {
+    for (std::int32_t y = std::max(within.top, 0); y < std::min(within.bottom, image.height()); ++y) {
+        for (std::int32_t x = std::max(within.left, 0); x < std::min(within.right, image.width()); ++x) {
             if (!matches(image.pixel(x, y), colour)) continue;
             if (!box) {
                 box = ScreenBox{x, y, x + 1, y + 1};

@@ -33,6 +33,8 @@ tarn::RasterImage capture_screen(const std::string& path);
 
 // The smallest box holding every pixel of that colour; nullopt when there is none.
 std::optional<ScreenBox> box_of(const tarn::RasterImage& image, const Colour& colour);
+// The same, looking only inside `within` (one of two windows side by side).
+std::optional<ScreenBox> box_of(const tarn::RasterImage& image, const Colour& colour, const ScreenBox& within);
 // How many pixels of that colour lie inside / outside the box.
 std::int64_t count_inside(const tarn::RasterImage& image, const Colour& colour, const ScreenBox& box);
 std::int64_t count_of(const tarn::RasterImage& image, const Colour& colour);

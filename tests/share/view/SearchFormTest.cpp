@@ -69,15 +69,32 @@ TEST_F(SearchForm, FieldsOutOfRangeAreNamed) {
     }
 }
 
-TEST(StatusTexts, SharePaneShowsThePrivateAreaFirstThenTheWorkersState) {
+TEST(StatusTexts, SharePaneSaysWhyAPageIsNotSharedThenTheWorkersStateThenWhetherItIsLive) {
+    using share::LiveState;
     using share::ShareStatus;
     namespace texts = share::status_texts;
-    EXPECT_STREQ(texts::share_pane(true, ShareStatus::Deleting), "プライベートエリア");
-    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Standby), "情報共有待機中");
-    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Searching), "検索中・・・");
-    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Downloading), "ダウンロード中・・・");
-    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Committing), "コミット中・・・");
-    EXPECT_STREQ(texts::share_pane(false, ShareStatus::Deleting), "削除中・・・・");
+    using Privacy = texts::PagePrivacy;
+    struct Case {
+        Privacy privacy;
+        ShareStatus status;
+        LiveState live;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {Privacy::PrivateArea, ShareStatus::Deleting, LiveState::Live, "プライベートエリア"},
+        {Privacy::LocalPage, ShareStatus::Standby, LiveState::Live, "ローカルページ（共有しない）"},
+        {Privacy::Shared, ShareStatus::Standby, LiveState::Off, "情報共有待機中"},
+        {Privacy::Shared, ShareStatus::Standby, LiveState::Connecting, "情報共有待機中"},
+        {Privacy::Shared, ShareStatus::Standby, LiveState::Live, "共有中（ライブ）"},
+        {Privacy::Shared, ShareStatus::Standby, LiveState::Polling, "情報共有待機中（ポーリング）"},
+        {Privacy::Shared, ShareStatus::Searching, LiveState::Live, "検索中・・・"},
+        {Privacy::Shared, ShareStatus::Downloading, LiveState::Off, "ダウンロード中・・・"},
+        {Privacy::Shared, ShareStatus::Committing, LiveState::Polling, "コミット中・・・"},
+        {Privacy::Shared, ShareStatus::Deleting, LiveState::Off, "削除中・・・・"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(texts::share_pane(c.privacy, c.status, c.live), c.shown)
+            << static_cast<int>(c.privacy) << " " << static_cast<int>(c.status) << " " << static_cast<int>(c.live);
     EXPECT_EQ(texts::width_pane(texts::WidthPane::Free, 0), "横幅フリー");
     EXPECT_EQ(texts::width_pane(texts::WidthPane::Anchored, 0), "横幅フリー（メモは文字に追従）");
     EXPECT_EQ(texts::width_pane(texts::WidthPane::Locked, 3), "横幅ロック（アンカーのないメモ 3 件）");

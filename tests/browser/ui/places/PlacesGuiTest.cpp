@@ -310,6 +310,37 @@ TEST_F(PlacesGui, TheOpenDialogOffersTheHistoryAndOpensInANewTab) {
     EXPECT_EQ(browser->tabs().size(), 2u);
 }
 
+TEST_F(PlacesGui, TheOpenDialogSaysWhatToTypeAndItsBrowseButtonFillsInTheChosenFile) {
+    const std::string page = write_page("chosen.html", "Chosen");
+    pelko::OpenLocationDialog dialog(browser->places().history().history());
+    dialog.show();
+    bool prompted = false;
+    for (Gtk::Widget* child : dialog.get_content_area()->get_children())
+        if (auto* label = dynamic_cast<Gtk::Label*>(child)) prompted = !label->get_text().empty();
+    EXPECT_TRUE(prompted) << "the dialog shows no prompt";
+    EXPECT_EQ(dialog.browse_button().get_label(), "参照...");
+    // The chooser opens over the dialog; the user picks the page.
+    const std::string path = Glib::filename_from_uri(page);
+    sigc::connection answer = Glib::signal_timeout().connect(
+        [path] {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                if (auto* chooser = dynamic_cast<Gtk::FileChooserDialog*>(window); chooser && chooser->get_mapped()) {
+                    // The chooser takes a file name after it has read its folder.
+                    if (chooser->get_filename() != path) {
+                        chooser->set_filename(path);
+                        return true;
+                    }
+                    chooser->response(Gtk::RESPONSE_OK);
+                    return false;
+                }
+            return true;
+        },
+        50);
+    dialog.browse_button().clicked();
+    answer.disconnect();
+    EXPECT_EQ(dialog.text(), path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
