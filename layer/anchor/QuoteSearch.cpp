@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace layer {
@@ -11,13 +12,17 @@ namespace {
 // Candidates of one gram beyond this many are not verified one by one (a quote made of
 // the most common grams of the page is found through its rarer ones, or approximately).
 constexpr std::size_t kMaxVerified = 20000;
-// Approximate search votes with the rarest grams of the quote, and skips grams this common.
+// Approximate search votes with the rarest grams of the quote (at least kMinVotingGrams of
+// them, at most kVotingGrams, while their places stay within kMaxVotes), and skips grams
+// this common.
 constexpr std::size_t kVotingGrams = 16;
+constexpr std::size_t kMinVotingGrams = 3;
+constexpr std::size_t kMaxVotes = 2048;
 constexpr std::size_t kMaxGramHits = 4096;
 // Votes for starts this close together count for one place (insertions and deletions
 // shift the diagonal a little).
 constexpr std::int64_t kVoteWindow = 8;
-constexpr std::size_t kCandidates = 6;
+constexpr std::size_t kCandidates = 16;
 
 struct Alignment {
     std::size_t distance = 0;
@@ -26,16 +31,23 @@ struct Alignment {
 };
 
 // The pattern against the best substring of the window (free start and end), by edit
-// distance; ties go to the earliest end.
-Alignment align(std::u32string_view pattern, std::u32string_view window) {
+// distance; ties go to the earliest end. Past `limit` edits it gives up: a distance above
+// the limit (its value then says nothing more).
+Alignment align(std::u32string_view pattern, std::u32string_view window,
+                std::size_t limit = std::numeric_limits<std::size_t>::max()) {
     const std::size_t m = pattern.size();
     const std::size_t w = window.size();
-    std::vector<std::size_t> cost(w + 1, 0), next(w + 1);
-    std::vector<std::size_t> from(w + 1), next_from(w + 1);
+    // Rows of the table, kept for the next call on this thread (matching runs many).
+    thread_local std::vector<std::size_t> cost, next, from, next_from;
+    cost.assign(w + 1, 0);
+    next.assign(w + 1, 0);
+    from.resize(w + 1);
+    next_from.assign(w + 1, 0);
     for (std::size_t j = 0; j <= w; ++j) from[j] = j;
     for (std::size_t i = 1; i <= m; ++i) {
         next[0] = i;
         next_from[0] = 0;
+        std::size_t row_best = next[0];
         for (std::size_t j = 1; j <= w; ++j) {
             std::size_t best = cost[j - 1] + (pattern[i - 1] == window[j - 1] ? 0 : 1);
             std::size_t start = from[j - 1];
@@ -49,9 +61,12 @@ Alignment align(std::u32string_view pattern, std::u32string_view window) {
             }
             next[j] = best;
             next_from[j] = start;
+            row_best = std::min(row_best, best);
         }
         cost.swap(next);
         from.swap(next_from);
+        // Costs never fall from one row to the next: this row's best bounds the answer.
+        if (row_best > limit) return Alignment{row_best, 0, 0};
     }
     Alignment best{m, 0, 0};
     for (std::size_t j = 0; j <= w; ++j)
@@ -177,11 +192,12 @@ std::optional<TextMatch> find_approximate_match(const AnchorText& text, const Qu
     }
     std::sort(grams.begin(), grams.end(),
               [](const Gram& a, const Gram& b) { return a.places.size() < b.places.size(); });
-    if (grams.size() > kVotingGrams) grams.resize(kVotingGrams);
     std::vector<std::int64_t> votes;
-    for (const Gram& gram : grams)
-        for (std::uint32_t place : gram.places)
-            votes.push_back(std::int64_t{place} - static_cast<std::int64_t>(gram.offset));
+    for (std::size_t g = 0; g < grams.size() && g < kVotingGrams; ++g) {
+        if (g >= kMinVotingGrams && votes.size() + grams[g].places.size() > kMaxVotes) break;
+        for (std::uint32_t place : grams[g].places)
+            votes.push_back(std::int64_t{place} - static_cast<std::int64_t>(grams[g].offset));
+    }
     std::sort(votes.begin(), votes.end());
     struct Place {
         std::size_t count;
@@ -202,11 +218,19 @@ std::optional<TextMatch> find_approximate_match(const AnchorText& text, const Qu
 
     std::optional<TextMatch> best;
     const std::int64_t slack = static_cast<std::int64_t>(m / 2 + 4);
+    std::vector<std::int64_t> aligned;
     for (const Place& place : places) {
+        // A window mostly inside one already aligned holds no better match.
+        if (std::any_of(aligned.begin(), aligned.end(),
+                        [&](std::int64_t done) { return std::llabs(done - place.start) <= slack / 2; }))
+            continue;
+        aligned.push_back(place.start);
         const std::int64_t from = std::max<std::int64_t>(0, place.start - slack);
         const std::u32string_view window =
             slice(all, from, place.start + static_cast<std::int64_t>(m) + slack);
-        const Alignment a = align(quote.exact, window);
+        // More edits than a similar enough quote has: the alignment may stop early.
+        const auto limit = static_cast<std::size_t>(static_cast<double>(m) * (1.0 - kMinQuoteSimilarity));
+        const Alignment a = align(quote.exact, window, limit);
         const double quote_similarity = 1.0 - static_cast<double>(a.distance) / static_cast<double>(m);
         if (quote_similarity < kMinQuoteSimilarity) continue;
         const auto start = static_cast<std::uint32_t>(from + static_cast<std::int64_t>(a.start));
