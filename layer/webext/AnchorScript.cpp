@@ -248,30 +248,28 @@ const char kAnchorScript[] = R"JS(
     return null;
   }
 
-  // The quote at a caret: the character under the point (after the caret or before it),
-  // then the text from it on: 32 code points, 64 where those repeat, none under 8.
-  function textAt(node, offset, x, y, px, py, out) {
-    const data = node.data;
-    let best = -1, bestDistance = Infinity;
-    for (const i of [offset, offset - 1]) {
-      if (i < 0 || i >= data.length) continue;
-      const range = doc.createRange();
-      range.setStart(node, i);
-      range.setEnd(node, i + 1);
-      const r = range.getBoundingClientRect();
-      if (r.width <= 0 && r.height <= 0) continue;
-      const dx = x < r.left ? r.left - x : x >= r.right ? x - r.right : 0;
-      const dy = y < r.top ? r.top - y : y >= r.bottom ? y - r.bottom : 0;
-      if (dx + 4 * dy < bestDistance) { best = i; bestDistance = dx + 4 * dy; }
-    }
-    if (best < 0) return;
-    // A quote starts with a word, not with the white space before it.
-    while (best < data.length && isSpace(data.charCodeAt(best))) best++;
+  // The quote at a caret: the character under the point (after the caret or before it;
+  // a caret between two text nodes has one in each), then the text from it on: 32 code
+  // points, 64 where those repeat, none under 8.
+  function textAt(node, offset, px, py, out) {
     current();
     let entry = index.map.get(node);
     if (!entry) entry = buildIndex().map.get(node);
     if (!entry) return;
-    const start = pointOf(entry.start + toNorm(entry, best));
+    const caret = entry.start + toNorm(entry, offset);
+    let best = -1, bestDistance = Infinity;
+    for (const unit of [caret, caret - 1]) {
+      if (unit < 0 || unit >= index.text.length) continue;
+      const box = firstBox(pointOf(unit));
+      if (!box) continue;
+      const dx = px < box[0] ? box[0] - px : px >= box[0] + box[2] ? px - box[0] - box[2] : 0;
+      const dy = py < box[1] ? box[1] - py : py >= box[1] + box[3] ? py - box[1] - box[3] : 0;
+      if (dx + 4 * dy < bestDistance) { best = unit; bestDistance = dx + 4 * dy; }
+    }
+    if (best < 0) return;
+    // A quote starts with a word, not with the white space before it.
+    if (index.text.charCodeAt(best) === 32) best++;
+    const start = pointOf(best);
     const total = pointOf(index.text.length);
     let end = Math.min(total, start + QUOTE);
     if (end - start < MIN_QUOTE) return;
@@ -302,7 +300,7 @@ const char kAnchorScript[] = R"JS(
       element = doc.elementFromPoint(x, y);
       const caret = doc.caretRangeFromPoint(x, y);
       if (caret && caret.startContainer.nodeType === Node.TEXT_NODE)
-        textAt(caret.startContainer, caret.startOffset, x, y, px, py, out);
+        textAt(caret.startContainer, caret.startOffset, px, py, out);
     }
     element = boxed(element || elementAt(px, py));
     if (element) {
