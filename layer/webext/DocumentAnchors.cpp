@@ -9,6 +9,7 @@
 
 #include "layer/webext/AnchorScript.h"
 #include "layer/webext/LayerMessages.h"
+#include "layer/webext/ScriptApi.h"
 
 namespace layer::webext {
 
@@ -74,19 +75,8 @@ GVariant* no_boxes(guint32 generation) {
 DocumentAnchors::DocumentAnchors(GObjectRef<JSCContext> context) : context_(std::move(context)) {}
 
 bool DocumentAnchors::start(JSCValue* bridge) {
-    auto factory = GObjectRef<JSCValue>::adopt(jsc_context_evaluate(context_.get(), kAnchorScript, -1));
-    if (jsc_context_get_exception(context_.get()) != nullptr || !jsc_value_is_function(factory.get())) {
-        jsc_context_clear_exception(context_.get());
-        return false;
-    }
-    api_ = GObjectRef<JSCValue>::adopt(
-        jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, bridge, G_TYPE_NONE));
-    if (jsc_context_get_exception(context_.get()) != nullptr || !jsc_value_is_object(api_.get())) {
-        jsc_context_clear_exception(context_.get());
-        api_.reset();
-        return false;
-    }
-    return true;
+    api_ = start_script(context_.get(), kAnchorScript, bridge);
+    return static_cast<bool>(api_);
 }
 
 GObjectRef<JSCValue> DocumentAnchors::call(const char* method, std::initializer_list<JSCValue*> arguments) {
