@@ -8,6 +8,7 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
+#include "server/ConnectionState.h"
 #include "server/ListenerThread.h"
 #include "server/NotifierThread.h"
 #include "server/ServerCore.h"
@@ -46,7 +47,6 @@ int ConnectionHandler::run() {
         stream_.set_length_limit(core_.max_request());
         // A client that stops reading its reply cannot hold the handler either.
         stream_.set_send_timeout(listener_.request_seconds());
-        committer_.reset();
         if (listener_.connection_opened(*this)) serve();
         // Reported before the socket goes, so the listener never shuts down or polls a
         // descriptor number the system may already have given to another connection.
@@ -60,6 +60,7 @@ int ConnectionHandler::run() {
 void ConnectionHandler::serve() {
     // Reading blocks until a request arrives: no polling. The listener cuts a connection
     // whose request does not arrive whole in time.
+    ConnectionState connection;
     try {
         for (;;) {
             // Wait for the next request with a peek, so that a client closing the
@@ -76,7 +77,7 @@ void ConnectionHandler::serve() {
             if (!tarn::read_chunk(stream_, request)) break;
             if (!listener_.request_arrived(*this)) break;  // cut while it arrived
             if (request.tag() == share::tag::CLID) {
-                committer_ = share::read_client_id(request);
+                connection.committer = share::read_client_id(request);
                 if (!listener_.replied(*this)) break;
                 continue;
             }
@@ -87,7 +88,7 @@ void ConnectionHandler::serve() {
                 if (!listener_.replied(*this)) break;
                 continue;
             }
-            std::optional<tarn::Chunk> reply = core_.handle(request, committer_);
+            std::optional<tarn::Chunk> reply = core_.handle(request, connection);
             if (reply) {
                 tarn::write_chunk(stream_, *reply);
                 stream_.flush();

@@ -50,8 +50,6 @@ private:
     ListenerThread& listener_;
     const int id_;
     tarn::SocketStream stream_;
-    // The subscriber id a CLID named on the current connection.
-    std::optional<std::uint32_t> committer_;
 };
 
 }  // namespace server

@@ -1,99 +1,74 @@
 #pragma once
 
-#include <array>
-#include <map>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "foundation/fs/FileSystem.h"
-#include "foundation/net/Lock.h"
 #include "memo/MemoPackage.h"
-#include "memo/PackageCache.h"
-#include "memo/search/MemoSearchIndex.h"
-#include "server/ServerSettings.h"
 #include "share/protocol/SearchEntry.h"
 #include "share/protocol/SearchQuery.h"
 
 namespace server {
 
-// One memo package per page address: files in the package folder, the ones in use in a
-// cache kept `cache_time` minutes after their last use. The server stores what clients
-// commit (they merge before committing) and writes every change through to its file.
+// Names one stored state of one page's package: it changes with every commit and delete of
+// that page, so a commit can tell whether the package it was based on is still the stored
+// one. Only compared for equality, and only for one address; 0 is "no package".
+using PackageVersion = std::uint64_t;
+constexpr PackageVersion kNoPackage = 0;
+
+// One memo package per page address, as the server keeps them: a folder of package files
+// (`FilePackageStore`) or a database shared by several servers (`PgPackageStore`).
 //
-// Threads: every member may be called from any thread. The store lock (the server's one
-// lock, also guarding the settings read here) is held for memory state only: files are
-// read, written, synced and scanned outside it, and one file has one writer at a time.
-//
-// Nothing is lost: a change counts as stored once its file was written; a package leaves
-// the cache only when its file holds its last version, so a package whose write failed
-// stays cached (and is written by the next change or by `save_all_cache`).
+// Threads: every member may be called from any thread at any time.
+// Failures: a store that cannot answer now throws `StoreUnavailable` (the request is
+// answered ERRO); `commit` and `remove` answer false when the change could not be stored.
+// A change counts as stored only once it would survive a crash of this process.
 class PackageStore {
 public:
-    // `settings` and `store_lock` belong to the server core and outlive the store.
-    PackageStore(const ServerSettings& settings, tarn::Lock& store_lock,
-                 tarn::FileSystem& fs = tarn::FileSystem::real());
-    ~PackageStore();
-    PackageStore(const PackageStore&) = delete;
-    PackageStore& operator=(const PackageStore&) = delete;
+    virtual ~PackageStore() = default;
 
     // What a query needs of a stored package.
     struct Summary {
         memo::Time time = 0;
         std::size_t object_count = 0;
     };
-    // The stored package of an address; nullopt when there is none.
-    std::optional<Summary> summary(const std::string& address);
-    // The "PACK" chunk of the stored package, made once per change of it (fetches of a
-    // popular page copy bytes, never write the package again); null when there is none.
-    std::shared_ptr<const std::string> wire_bytes(const std::string& address);
-    // Stores a received package, dated now, and writes it to its file. False when the file
-    // could not be written: the package stays cached as the newest version.
-    bool commit(const memo::MemoPackage& package);
-    // Empties the stored package of an address (dated now) and writes it; true when there
-    // is none.
-    bool treat_as_delete_package(const std::string& address);
-    // Reads every package file: by time (modes 0-2) or by address text (mode 3). Cached
-    // packages answer for their files. Memo text (mode 4) is looked up in the search index
-    // of the package folder, which every written file updates.
-    std::vector<share::SearchEntry> search(const share::SearchQuery& query);
-    // Writes every cached package whose file is not up to date (the cache stays). False
-    // when some could not be written.
-    bool save_all_cache();
-    // Removes what interrupted writes left in the package folder (at start-up).
-    std::size_t remove_temporary_files();
-    // Opens the memo text index, building it from the package files when it is missing or
-    // outdated (at start-up; otherwise the first commit or search would wait for it).
-    void open_search_index();
+    // The stored package's "PACK" chunk, as a fetch sends it, and its version.
+    struct Fetched {
+        std::shared_ptr<const std::string> bytes;
+        PackageVersion version = kNoPackage;
+    };
 
-    // For tests and the debug log.
-    std::string package_path(const std::string& address);
-    std::size_t cached_count();
-    // A copy of the stored package; null when there is none.
+    // The stored package of an address; nullopt when there is none (an empty address has none).
+    virtual std::optional<Summary> summary(const std::string& address) = 0;
+    virtual std::optional<Fetched> fetch(const std::string& address) = 0;
+    // Who made a change, for its notice: the subscriber id a CLID named on the connection.
+    using Committer = std::optional<std::uint32_t>;
+
+    // Stores a received package, dated now. `base` is the version the committing client
+    // merged before it committed (its fetch on the same connection), nullopt when unknown.
+    // When the stored package is no longer `base`, another commit came in between: the
+    // stored package is merged into the received one as the browser merges (its changes
+    // since its last receive win, the rest follows the stored one), and that is stored.
+    // A store shared by several servers announces the change to all of them, naming
+    // `committer`.
+    virtual bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base,
+                        Committer committer) = 0;
+    // Empties the stored package of an address and dates it now (it stays, empty); true
+    // when there is none.
+    virtual bool remove(const std::string& address, Committer committer) = 0;
+    // Packages holding objects: by time distance (modes 0-2), by text in the address, ASCII
+    // letters without case (mode 3), or by memo text (mode 4: text box lines, with
+    // kSearchAuthors author names too; memo text matches first, each group newest first, at
+    // most max_results of them). Any other mode finds nothing.
+    virtual std::vector<share::SearchEntry> search(const share::SearchQuery& query) = 0;
+    // Makes sure every change is where it survives this process (at the end). False when
+    // some could not be written.
+    virtual bool flush() = 0;
+
+    // A copy of the stored package, read from `fetch`; null when there is none.
     std::unique_ptr<memo::MemoPackage> copy_of(const std::string& address);
-
-private:
-    using Entry = memo::PackageCache::Entry;
-
-    // The entry of an address with the store lock held by the caller: from the cache, else
-    // read from its file with the lock released meanwhile. Null when there is none.
-    Entry* find_or_load(const std::string& address, std::unique_lock<tarn::Lock>& lock);
-    // Writes the newest version of an address's package unless its file already holds it.
-    // Takes the store lock itself; must be called without it. True when the file holds at
-    // least `version` afterwards.
-    bool write_back(const std::string& address, std::uint64_t version);
-    void expire_cache();  // store lock held
-    void follow_folder_setting();  // store lock held
-    std::mutex& file_lock(const std::string& address);
-
-    const ServerSettings& settings_;
-    tarn::Lock& store_lock_;
-    memo::PackageCache cache_;  // guarded by the store lock, but for `write_file` and `read`
-    std::map<const Entry*, std::shared_ptr<const std::string>> wire_;  // guarded by the store lock
-    std::array<std::mutex, 64> file_locks_;  // one writer per file: by hash of the address
-    memo::MemoSearchIndex index_;  // its own lock; updated after each file write, under its file lock
 };
 
 }  // namespace server

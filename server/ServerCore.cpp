@@ -4,6 +4,7 @@
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/util/ShiftJis.h"
+#include "server/StoreUnavailable.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
@@ -15,9 +16,14 @@ const char kSettingsFile[] = "vantord.xml";
 const char kUsersFile[] = "user.xml";
 }  // namespace
 
-ServerCore::ServerCore(std::string data_folder, tarn::FileSystem& fs)
-    : data_folder_(std::move(data_folder)), packages_(settings_, store_lock_, fs) {
+ServerCore::ServerCore(std::string data_folder, tarn::FileSystem& fs) : data_folder_(std::move(data_folder)) {
     settings_.cache_path = data_folder_ + "/Memo";
+    auto files = std::make_unique<FilePackageStore>(settings_, store_lock_, fs);
+    file_packages_ = files.get();
+    packages_ = std::move(files);
+    auto local = std::make_unique<LocalMessageCenter>(store_lock_, data_folder_ + "/" + kUsersFile);
+    local_messages_ = local.get();
+    messages_ = std::move(local);
 }
 
 void ServerCore::load() {
@@ -27,15 +33,32 @@ void ServerCore::load() {
         return;
     }
     max_request_ = settings_.max_request;
-    users_.load(data_folder_ + "/" + kUsersFile);
+    if (local_messages_ != nullptr) local_messages_->load();
 }
 
-std::size_t ServerCore::remove_temporary_files() { return packages_.remove_temporary_files(); }
+void ServerCore::use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages,
+                            const StoreUri& uri) {
+    tarn::ScopedLock lock(store_lock_);
+    packages_ = std::move(packages);
+    messages_ = std::move(messages);
+    file_packages_ = nullptr;
+    local_messages_ = nullptr;
+    store_shown_ = uri.masked();
+}
+
+std::string ServerCore::store_shown() const {
+    tarn::ScopedLock lock(store_lock_);
+    return store_shown_;
+}
+
+std::size_t ServerCore::remove_temporary_files() {
+    return file_packages_ != nullptr ? file_packages_->remove_temporary_files() : 0;
+}
 
 bool ServerCore::save() {
     tarn::ScopedLock lock(store_lock_);
     if (!save_server_settings(data_folder_ + "/" + kSettingsFile, settings_)) return false;
-    return users_.save(data_folder_ + "/" + kUsersFile);
+    return messages_->save();
 }
 
 ServerSettings ServerCore::settings() const {
@@ -49,22 +72,37 @@ void ServerCore::set_settings(const ServerSettings& settings) {
     max_request_ = settings_.max_request;
 }
 
-bool ServerCore::save_all_cache() { return packages_.save_all_cache(); }
+bool ServerCore::save_all_cache() { return packages_->flush(); }
 
-std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request, std::optional<std::uint32_t> committer) {
+std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request) {
+    ConnectionState alone;
+    return handle(request, alone);
+}
+
+std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request, ConnectionState& connection) {
+    try {
+        return dispatch(request, connection);
+    } catch (const StoreUnavailable& e) {
+        // Nothing was acknowledged that was not stored; the client tries again later.
+        tarn::dlog() << "store unavailable: " << e.what() << "\n";
+        return share::error_reply();
+    }
+}
+
+std::optional<tarn::Chunk> ServerCore::dispatch(tarn::Chunk& request, ConnectionState& connection) {
     switch (request.tag()) {
     case share::tag::QURL:
         tarn::dlog() << tarn::sjis_literal("QURLコマンドを受信\n");
         return on_query(request);
     case share::tag::GMEM:
         tarn::dlog() << tarn::sjis_literal("GMEMコマンドを受信\n");
-        return on_fetch(request);
+        return on_fetch(request, connection);
     case share::tag::CMEM:
         tarn::dlog() << tarn::sjis_literal("CMEMコマンドを受信しました\n");
-        return on_commit(request, committer);
+        return on_commit(request, connection);
     case share::tag::DMEM:
         tarn::dlog() << tarn::sjis_literal("DMEMコマンドを受信しました\n");
-        return on_delete(request, committer);
+        return on_delete(request, connection);
     case share::tag::SURL:
         tarn::dlog() << tarn::sjis_literal("SURLコマンドを受信しました\n");
         return on_search(request);
@@ -85,19 +123,25 @@ std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request, std::optiona
 tarn::Chunk ServerCore::on_query(tarn::Chunk& request) {
     share::AddressQuery query = share::read_address_query(request);
     bool found = false;
-    if (auto package = packages_.summary(query.address))
+    if (auto package = packages_->summary(query.address))
         found = package->time > query.reference_time && (query.has_objects || package->object_count > 0);
     tarn::dlog() << (found ? "1" : "0") << " findflg\n";
     return share::query_reply(found);
 }
 
-std::optional<tarn::Chunk> ServerCore::on_fetch(tarn::Chunk& request) {
+tarn::Chunk ServerCore::on_fetch(tarn::Chunk& request, ConnectionState& connection) {
     std::string address = share::read_text_request(request);
-    std::shared_ptr<const std::string> package = packages_.wire_bytes(address);
-    if (!package) return share::error_reply();
+    // A failed fetch says nothing about what a following commit is based on.
+    connection.forget();
+    std::optional<PackageStore::Fetched> package = packages_->fetch(address);
+    if (!package) {
+        connection.fetched(address, kNoPackage);
+        return share::error_reply();
+    }
+    connection.fetched(address, package->version);
     // The bytes are the package's own chunk, exactly what writing a copy would give.
     tarn::Chunk reply(share::tag::AMEM);
-    reply.payload().write(package->data(), package->size());
+    reply.payload().write(package->bytes->data(), package->bytes->size());
     tarn::dlog() << address << tarn::sjis_literal("を送信しました\n");
     return reply;
 }
@@ -106,7 +150,7 @@ void ServerCore::report_change(const std::string& address, std::optional<std::ui
     if (listener_ == nullptr) return;
     try {
         // A page never stored has nothing to report (a delete of an unknown address).
-        if (auto stored = packages_.summary(address))
+        if (auto stored = packages_->summary(address))
             listener_->package_changed(address, stored->time, committer);
     } catch (const std::exception& e) {
         // The change is stored all the same: its answer must not be lost with the notice.
@@ -114,50 +158,46 @@ void ServerCore::report_change(const std::string& address, std::optional<std::ui
     }
 }
 
-std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request,
-                                                 std::optional<std::uint32_t> committer) {
+std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request, ConnectionState& connection) {
+    std::optional<PackageVersion> base;
     try {
         memo::MemoPackage package;
         if (!share::read_package(request, package)) return share::error_reply();
-        // Only a package its file holds is acknowledged: the client keeps its change and
-        // sends it again.
-        if (!packages_.commit(package)) return share::error_reply();
+        base = connection.base_of(package.address);
+        // The client's package no longer names a stored version: a further commit on this
+        // connection without a fetch is merged.
+        connection.forget();
+        // Only a stored package is acknowledged: the client keeps its change and sends it
+        // again.
+        if (!packages_->commit(package, base, connection.committer)) return share::error_reply();
         tarn::dlog() << tarn::sjis_literal("コミット完了\n");
-        report_change(package.address, committer);
+        report_change(package.address, connection.committer);
         return share::ack_reply();
+    } catch (const StoreUnavailable&) {
+        throw;
     } catch (const std::exception&) {
         tarn::dlog() << "Unknown Error\n";
         return std::nullopt;
     }
 }
 
-tarn::Chunk ServerCore::on_delete(tarn::Chunk& request, std::optional<std::uint32_t> committer) {
+tarn::Chunk ServerCore::on_delete(tarn::Chunk& request, ConnectionState& connection) {
     std::string address = share::read_text_request(request);
-    if (!packages_.treat_as_delete_package(address)) return share::error_reply();
-    report_change(address, committer);
+    if (!packages_->remove(address, connection.committer)) return share::error_reply();
+    report_change(address, connection.committer);
     return share::ack_reply();
 }
 
 tarn::Chunk ServerCore::on_search(tarn::Chunk& request) {
     share::SearchQuery query = share::read_search(request);
-    return share::search_reply(packages_.search(query));
+    return share::search_reply(packages_->search(query));
 }
 
-tarn::Chunk ServerCore::on_user_list() {
-    std::vector<std::string> names;
-    {
-        tarn::ScopedLock lock(store_lock_);
-        names = users_.names();
-    }
-    return share::user_list_reply(names);
-}
+tarn::Chunk ServerCore::on_user_list() { return share::user_list_reply(messages_->users()); }
 
 tarn::Chunk ServerCore::on_message_send(tarn::Chunk& request) {
     share::InstantMessage message = share::read_message_send(request);
-    {
-        tarn::ScopedLock lock(store_lock_);
-        messages_.store(message);
-    }
+    messages_->send(message);
     if (listener_ != nullptr) listener_->message_waiting(message.recipient);
     return share::ack_reply();
 }
@@ -165,13 +205,8 @@ tarn::Chunk ServerCore::on_message_send(tarn::Chunk& request) {
 tarn::Chunk ServerCore::on_message_poll(tarn::Chunk& request) {
     std::string name = share::read_text_request(request);
     if (name.empty()) return share::no_messages_reply();
-    std::vector<share::InstantMessage> collected;
-    {
-        tarn::ScopedLock lock(store_lock_);
-        users_.seen(name);
-        collected = messages_.collect(name, settings_.keep_msg);
-    }
-    return share::message_list_reply(collected);
+    const int keep_days = settings().keep_msg;
+    return share::message_list_reply(messages_->poll(name, keep_days));
 }
 
 }  // namespace server

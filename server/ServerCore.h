@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,44 +10,63 @@
 #include "foundation/net/Lock.h"
 #include "foundation/stream/Chunk.h"
 #include "server/ChangeListener.h"
-#include "server/MessageStore.h"
+#include "server/ConnectionState.h"
+#include "server/FilePackageStore.h"
+#include "server/LocalMessageCenter.h"
+#include "server/MessageCenter.h"
 #include "server/PackageStore.h"
 #include "server/ServerSettings.h"
-#include "server/UserList.h"
+#include "server/StoreUri.h"
 
 namespace server {
 
-// The server's state: settings, package store, user list and message store, all guarded by
-// the one store lock, and the dispatch of requests onto them. Any thread may call; the
-// lock is never held while a socket is read or written (replies are built from copies) nor
-// while a package file is read, written or synced.
+// The server's state: settings, package store and message center, and the dispatch of
+// requests onto them. Any thread may call. The settings (and the file store and local
+// messages) are guarded by the one store lock; it is never held while a socket is read or
+// written (replies are built from copies) nor while a package file is read, written or
+// synced, nor during a database round trip.
 class ServerCore {
 public:
-    // `data_folder` holds vantord.xml and user.xml.
+    // `data_folder` holds vantord.xml and user.xml. The stores are files (the package
+    // folder of the settings) and memory with user.xml until `use_stores`.
     explicit ServerCore(std::string data_folder, tarn::FileSystem& fs = tarn::FileSystem::real());
 
     // Reads vantord.xml, then user.xml. A missing or broken settings file keeps the
     // defaults (and leaves the user list empty), as at the very first start.
     void load();
-    // Writes vantord.xml, then (only if that worked) user.xml, under the store lock.
+    // Writes vantord.xml, then (only if that worked) what the message center keeps.
     bool save();
+    // Serves from other stores (a database's, named by `uri`) from now on; call before serving.
+    void use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages,
+                    const StoreUri& uri);
+    // The store served from, as windows may show it: "files", or the URI with its password
+    // masked.
+    std::string store_shown() const;
 
     // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
-    // Throws IOException for a malformed request: the connection is then ended. `committer`
-    // is the subscriber id a CLID named on the request's connection: the change listener
-    // leaves that subscriber out of the notice of a commit or a delete.
-    std::optional<tarn::Chunk> handle(tarn::Chunk& request,
-                                      std::optional<std::uint32_t> committer = std::nullopt);
+    // `connection` carries what earlier requests of the same connection said (see
+    // ConnectionState), the committer's subscriber id among them: the change listener
+    // leaves that subscriber out of the notice of its commit or delete. A store that cannot
+    // answer now gives ERRO. Throws IOException for a malformed request: the connection is
+    // then ended.
+    std::optional<tarn::Chunk> handle(tarn::Chunk& request, ConnectionState& connection);
+    // A request alone on its connection.
+    std::optional<tarn::Chunk> handle(tarn::Chunk& request);
 
     // Told of every stored commit, delete and message from now on (null: nobody). Set
-    // before the server serves; the listener outlives the serving.
+    // before the server serves; the listener outlives the serving. Not with a database
+    // store: every server on it hears every change from the database (PgChangeFeed), its
+    // own too, which through here would be told twice.
     void set_change_listener(ChangeListener* listener) { listener_ = listener; }
 
-    // Writes every cached package its file does not hold yet; false when some could not be.
+    // Makes sure every stored change outlives the process; false when some could not be.
     bool save_all_cache();
     // Removes what interrupted writes left in the package folder (at start-up).
     std::size_t remove_temporary_files();
-    PackageStore& packages() { return packages_; }
+    PackageStore& packages() { return *packages_; }
+    MessageCenter& messages() { return *messages_; }
+    // The file store, while it serves; null after `use_stores`.
+    FilePackageStore* file_packages() { return file_packages_; }
 
     // Settings: read under the lock by every operation, changed under it (settings dialog).
     ServerSettings settings() const;
@@ -59,10 +79,11 @@ public:
     tarn::Lock& store_lock() { return store_lock_; }
 
 private:
+    std::optional<tarn::Chunk> dispatch(tarn::Chunk& request, ConnectionState& connection);
     tarn::Chunk on_query(tarn::Chunk& request);
-    std::optional<tarn::Chunk> on_fetch(tarn::Chunk& request);
-    std::optional<tarn::Chunk> on_commit(tarn::Chunk& request, std::optional<std::uint32_t> committer);
-    tarn::Chunk on_delete(tarn::Chunk& request, std::optional<std::uint32_t> committer);
+    tarn::Chunk on_fetch(tarn::Chunk& request, ConnectionState& connection);
+    std::optional<tarn::Chunk> on_commit(tarn::Chunk& request, ConnectionState& connection);
+    tarn::Chunk on_delete(tarn::Chunk& request, ConnectionState& connection);
     // Tells the listener that the package of `address` changed, with its stored time.
     void report_change(const std::string& address, std::optional<std::uint32_t> committer);
     tarn::Chunk on_search(tarn::Chunk& request);
@@ -73,9 +94,11 @@ private:
     std::string data_folder_;
     mutable tarn::Lock store_lock_;
     ServerSettings settings_;
-    PackageStore packages_;
-    UserList users_;
-    MessageStore messages_;
+    std::unique_ptr<PackageStore> packages_;
+    std::unique_ptr<MessageCenter> messages_;
+    FilePackageStore* file_packages_ = nullptr;     // packages_, while it is the file store
+    LocalMessageCenter* local_messages_ = nullptr;  // messages_, while it is the local one
+    std::string store_shown_ = StoreUri::kFiles;
     ChangeListener* listener_ = nullptr;
     std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
 };

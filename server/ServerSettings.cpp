@@ -6,6 +6,7 @@
 #include "foundation/util/ShiftJis.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlText.h"
+#include "server/StoreUri.h"
 
 namespace server {
 
@@ -57,13 +58,20 @@ bool load_server_settings(const std::string& path, ServerSettings& settings) {
         else if (node.name_is("stall_timeout"))
             settings.stall_timeout = limit_or_default(value, ServerSettings::kMaxRequestTimeout,
                                                       ServerSettings::kDefaultStallTimeout);
+        else if (node.name_is("store"))
+            settings.store = value;  // a URI: ASCII, percent-encoded
+        else if (node.name_is("store_pool"))
+            settings.store_pool =
+                limit_or_default(value, ServerSettings::kMaxStorePool, ServerSettings::kDefaultStorePool);
     }
     return true;
 }
 
 bool save_server_settings(const std::string& path, const ServerSettings& settings) {
     try {
-        tarn::AtomicFileStream file(path);
+        // A store URI may hold a password: only the owner reads the file then.
+        const bool secret = StoreUri::mask(settings.store) != settings.store;
+        tarn::AtomicFileStream file(path, secret ? 0600 : 0644);
         file.set_text_mode(true);
         file << "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\r\n"
              << "<vantord>\r\n"
@@ -87,6 +95,9 @@ bool save_server_settings(const std::string& path, const ServerSettings& setting
               ServerSettings::kDefaultMaxSubscribedAddresses);
         limit("heartbeat", settings.heartbeat, ServerSettings::kDefaultHeartbeat);
         limit("stall_timeout", settings.stall_timeout, ServerSettings::kDefaultStallTimeout);
+        if (settings.store != ServerSettings{}.store)
+            file << "\t<store value=\"" << tarn::xml_escape_attribute(settings.store) << "\"/>\r\n";
+        limit("store_pool", settings.store_pool, ServerSettings::kDefaultStorePool);
         file << "</vantord>\r\n";
         return file.commit();
     } catch (const tarn::IOException&) {

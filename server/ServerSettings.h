@@ -19,6 +19,8 @@ struct ServerSettings {
     static constexpr int kMaxMaxSubscribedAddresses = 65536;
     static constexpr int kDefaultHeartbeat = 30;
     static constexpr int kDefaultStallTimeout = 30;
+    static constexpr int kDefaultStorePool = 8;
+    static constexpr int kMaxStorePool = 256;
 
     int port = kDefaultPort;
     int cache_time = 2;      // minutes a package stays cached after its last use
@@ -43,6 +45,12 @@ struct ServerSettings {
     // Seconds a notice connection may stay unwritable before it is closed (1 to 86400).
     // From the next start.
     int stall_timeout = kDefaultStallTimeout;
+    // Where packages, users and messages are kept: "files" or a postgresql:// URI (see
+    // StoreUri; it may hold a password, so the file is then readable by its owner only).
+    // From the next start.
+    std::string store = "files";
+    // Database connections of this server at most (1 to 256), shared by all its clients.
+    int store_pool = kDefaultStorePool;
 };
 
 // Reads the settings file; false (fields as they were) when it cannot be loaded. Elements

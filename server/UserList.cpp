@@ -1,13 +1,14 @@
 #include "server/UserList.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
-#include "foundation/util/TextFormat.h"
 #include "foundation/util/Integer.h"
+#include "foundation/util/TextFormat.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlText.h"
 
@@ -61,6 +62,15 @@ void UserList::seen(const std::string& name) {
     for (std::size_t i = entries_.size(); i-- > 0;) {
         if ((current - entries_[i].last_seen) / (24 * 60 * 60) >= 30) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
     }
+}
+
+void UserList::merge(const std::string& name, memo::Time last_seen) {
+    for (Entry& entry : entries_) {
+        if (entry.name != name) continue;
+        entry.last_seen = std::max(entry.last_seen, last_seen);
+        return;
+    }
+    entries_.push_back({name, last_seen});
 }
 
 std::vector<std::string> UserList::names() const {

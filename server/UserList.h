@@ -20,6 +20,9 @@ public:
 
     // Registers a poll of `name` (now) and forgets names unseen for 30 days.
     void seen(const std::string& name);
+    // Takes a name seen at `last_seen` from another list: the later time wins, a new name
+    // goes last. Forgets nothing.
+    void merge(const std::string& name, memo::Time last_seen);
     // Every non-empty name, in list order.
     std::vector<std::string> names() const;
     const std::vector<Entry>& entries() const { return entries_; }

@@ -23,12 +23,6 @@ namespace {
 
 const share::AddressQuery kQuery{"http://example.test/some/page.html", 1700000000, true};
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 bool send_all(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -108,8 +102,8 @@ private:
 };
 
 void BM_RawEcho(benchmark::State& state) {
-    std::string request = bytes_of(share::address_query_request(kQuery));
-    std::string reply = bytes_of(share::query_reply(true));
+    std::string request = tarn::chunk_bytes(share::address_query_request(kQuery));
+    std::string reply = tarn::chunk_bytes(share::query_reply(true));
     EchoServer server(reply, true);
     tarn::SocketStream client;  // only for its connected socket
     client.bind_any();
@@ -124,7 +118,7 @@ void BM_RawEcho(benchmark::State& state) {
 }
 
 void BM_ProtocolExchange(benchmark::State& state) {
-    EchoServer server(bytes_of(share::query_reply(true)), false);
+    EchoServer server(tarn::chunk_bytes(share::query_reply(true)), false);
     tarn::SocketStream client;
     client.bind_any();
     client.connect_timed("127.0.0.1", server.port(), 1.0);
@@ -137,8 +131,8 @@ void BM_ProtocolExchange(benchmark::State& state) {
 }
 
 void BM_RawEchoConnect(benchmark::State& state) {
-    std::string request = bytes_of(share::address_query_request(kQuery));
-    std::string reply = bytes_of(share::query_reply(true));
+    std::string request = tarn::chunk_bytes(share::address_query_request(kQuery));
+    std::string reply = tarn::chunk_bytes(share::query_reply(true));
     EchoServer server(reply, true);
     std::string got(reply.size(), '\0');
     for (auto _ : state) {
@@ -152,7 +146,7 @@ void BM_RawEchoConnect(benchmark::State& state) {
 }
 
 void BM_ProtocolExchangeConnect(benchmark::State& state) {
-    EchoServer server(bytes_of(share::query_reply(true)), false);
+    EchoServer server(tarn::chunk_bytes(share::query_reply(true)), false);
     for (auto _ : state) {
         tarn::SocketStream client;
         client.bind_any();
@@ -166,7 +160,7 @@ void BM_ProtocolExchangeConnect(benchmark::State& state) {
 
 // The whole client path of an address query: bind, connect, request, reply, close.
 void BM_ShareClientQuery(benchmark::State& state) {
-    EchoServer server(bytes_of(share::query_reply(true)), false);
+    EchoServer server(tarn::chunk_bytes(share::query_reply(true)), false);
     share::ShareClient client("127.0.0.1", server.port());
     for (auto _ : state) {
         if (!client.query(kQuery).found) state.SkipWithError("query failed");

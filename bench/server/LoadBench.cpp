@@ -4,12 +4,6 @@
 // and CMEM, QURL throughput with 1 and 8 clients and QURL latency in bursts of 48 clients,
 // each as a ratio to the reference.
 // Run: build/bin/bench_server_load        (bounded: a few thousand connections per server)
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackClient.h"
 #include "ReferenceServer.h"
 #include "foundation/net/ListenSocket.h"
 #include "memo/MemoPackage.h"
@@ -30,50 +25,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 // One exchange on a new connection; answers the latency in microseconds, or -1 on failure.
 double exchange(int port, const std::string& request) {
     auto start = Clock::now();
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    double result = -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char header[8];
-        std::size_t got = 0;
-        while (got < 8) {
-            ssize_t n = recv(fd, header + got, 8 - got, 0);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (got == 8) {
-            std::size_t length = 0;
-            for (int i = 0; i < 4; ++i) length |= static_cast<std::size_t>(static_cast<unsigned char>(header[4 + i])) << (8 * i);
-            std::vector<char> body(length);
-            std::size_t read_bytes = 0;
-            while (read_bytes < length) {
-                ssize_t n = recv(fd, body.data() + read_bytes, length - read_bytes, 0);
-                if (n <= 0) break;
-                read_bytes += static_cast<std::size_t>(n);
-            }
-            if (read_bytes == length) result = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        }
-    }
-    // Reset instead of FIN: the benchmark must not leave thousands of ports in TIME_WAIT.
-    linger reset{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    close(fd);
-    return result;
+    LoopbackClient client(port);
+    std::string tag;
+    if (!client.exchange(request, tag)) return -1;
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 struct Figures {
@@ -157,9 +115,9 @@ int main() {
         for (int p = 0; p < 20; ++p) stroke->points.push_back({p, i});
         package.add_object(std::move(stroke));
     }
-    const std::string commit = bytes_of(share::package_commit_request(package));
-    const std::string query = bytes_of(share::address_query_request({package.address, 0, true}));
-    const std::string fetch = bytes_of(share::package_fetch_request(package.address));
+    const std::string commit = tarn::chunk_bytes(share::package_commit_request(package));
+    const std::string query = tarn::chunk_bytes(share::address_query_request({package.address, 0, true}));
+    const std::string fetch = tarn::chunk_bytes(share::package_fetch_request(package.address));
 
     // Both servers hold the package before the read exchanges are measured.
     exchange(socket.port(), commit);

@@ -40,12 +40,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSamples = 300;
 constexpr int kManySubscribers = 10000;
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 int connect_loopback(int port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -96,7 +90,7 @@ std::uint32_t read_chunk_tag(int fd, bool skip_beats = true) {
 int subscribe(int port, const std::vector<std::string>& addresses) {
     int fd = connect_loopback(port);
     if (fd < 0) return -1;
-    if (!send_all(fd, bytes_of(share::subscription_request({1, "", addresses}))) ||
+    if (!send_all(fd, tarn::chunk_bytes(share::subscription_request({1, "", addresses}))) ||
         read_chunk_tag(fd) != share::tag::SUBA) {
         close(fd);
         return -1;
@@ -157,7 +151,7 @@ void ping_pong_baseline() {
         }
     });
     std::vector<double> samples;
-    const std::string beat = bytes_of(share::heartbeat_notice());
+    const std::string beat = tarn::chunk_bytes(share::heartbeat_notice());
     for (int i = 0; i < kSamples * 10; ++i) {
         auto start = Clock::now();
         char back[8];
@@ -232,7 +226,7 @@ int main() {
         for (int p = 0; p < 20; ++p) stroke->points.push_back({p, i});
         package.add_object(std::move(stroke));
     }
-    const std::string commit = bytes_of(share::package_commit_request(package));
+    const std::string commit = tarn::chunk_bytes(share::package_commit_request(package));
 
     std::printf(
         "Notice latency: CMEM acknowledged -> PCHG read by a subscriber of the page (%d commits each)\n",

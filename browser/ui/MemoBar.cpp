@@ -71,9 +71,14 @@ MemoBar::MemoBar(MemoBarHost& host)
       open_item_("開く"),
       delete_item_("削除"),
       date_picture_(date_picture()) {
-    header_.pack_start(title_, Gtk::PACK_SHRINK);
-    header_.pack_end(local_, Gtk::PACK_SHRINK);
-    header_.pack_end(search_, Gtk::PACK_SHRINK);
+    // The title on its own line and the buttons sharing the next: together they were wider
+    // than the narrow panel, which then cut the title off.
+    title_.set_xalign(0);
+    title_.set_margin_start(4);
+    pack_start(title_, Gtk::PACK_SHRINK);
+    header_.set_homogeneous(true);
+    header_.pack_start(search_, Gtk::PACK_EXPAND_WIDGET);
+    header_.pack_start(local_, Gtk::PACK_EXPAND_WIDGET);
     pack_start(header_, Gtk::PACK_SHRINK);
     note_.set_xalign(0);
     note_.set_line_wrap(true);

@@ -29,6 +29,12 @@ BaseOStream& write_chunk(BaseOStream& output, const Chunk& chunk) {
     return output;
 }
 
+std::string chunk_bytes(const Chunk& chunk) {
+    MemoryStream out;
+    write_chunk(out, chunk);
+    return std::string(out.bytes());
+}
+
 bool read_chunk(BaseIStream& input, Chunk& chunk) {
     std::uint8_t header[8];
     if (input.read(header, sizeof header) < sizeof header) return false;

@@ -42,6 +42,8 @@ private:
 
 // Writes header and the payload's unconsumed bytes, in binary form.
 BaseOStream& write_chunk(BaseOStream& output, const Chunk& chunk);
+// The bytes `write_chunk` writes: what travels on the wire.
+std::string chunk_bytes(const Chunk& chunk);
 
 // Reads one chunk into `chunk` (replacing its tag and payload). False when no complete
 // header could be read (the end of a sub-chunk sequence). A length larger than the bytes

@@ -76,14 +76,6 @@ std::string trigram_query(std::string_view text) {
     return query;
 }
 
-// The query as searched: its searchable form without control characters (a memo line
-// holds none, and a line break would join two lines or two names).
-std::string wanted_text(std::string_view typed) {
-    std::string wanted = searchable_text(typed);
-    std::erase_if(wanted, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-    return wanted;
-}
-
 // contains(text, part): 1 when `part` is in `text`, byte for byte. Both are UTF-8, so
 // this is the character match; memmem is several times faster than instr(), which steps
 // through the text one character at a time.
@@ -352,7 +344,7 @@ void MemoSearchIndex::apply(const std::string& key, std::string_view address, Ti
 }
 
 std::vector<MemoSearchIndex::Hit> MemoSearchIndex::search(const Query& query) {
-    const std::string wanted = wanted_text(query.text);
+    const std::string wanted = query_text(query.text);
     const std::size_t limit = std::min(query.max_results, kMaxResults);
     if (wanted.empty() || limit == 0) return {};
     std::lock_guard lock(mutex_);

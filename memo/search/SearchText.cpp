@@ -37,6 +37,12 @@ std::string searchable_text(std::string_view utf8) {
     return again ? std::string(again.get()) : std::string();
 }
 
+std::string query_text(std::string_view typed) {
+    std::string wanted = searchable_text(typed);
+    std::erase_if(wanted, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return wanted;
+}
+
 std::size_t character_count(std::string_view utf8) {
     std::size_t count = 0;
     for (unsigned char c : utf8)

@@ -13,6 +13,11 @@ namespace memo {
 // in one store is found in all of them. Any thread.
 std::string searchable_text(std::string_view utf8);
 
+// A typed query as searched: its searchable form without control characters (a memo line
+// holds none, and a line break would join two lines or two names). Every store's search
+// (the index beside package files, a database) takes a query this way.
+std::string query_text(std::string_view typed);
+
 // The number of characters (code points) of valid UTF-8.
 std::size_t character_count(std::string_view utf8);
 

@@ -44,6 +44,8 @@ SettingsFields SettingsForm::current() const {
             std::to_string(settings.keep_msg)};
 }
 
+std::string SettingsForm::store_shown() const { return core_.store_shown(); }
+
 std::optional<SettingsForm::Problem> SettingsForm::check(const SettingsFields& fields, const ServerSettings& base,
                                                          ServerSettings& result) {
     result = base;

@@ -47,6 +47,8 @@ public:
 
     // The fields showing the settings in use.
     SettingsFields current() const;
+    // Where the server keeps memos: "files", or the database's URI with its password masked.
+    std::string store_shown() const;
 
     // Checks the fields in the dialog's order; the first bad one is answered. `base` gives
     // the settings the dialog does not show.

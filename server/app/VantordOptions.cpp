@@ -1,6 +1,7 @@
 #include "server/app/VantordOptions.h"
 
 #include "foundation/util/Integer.h"
+#include "server/StoreUri.h"
 
 namespace server {
 
@@ -12,6 +13,13 @@ const char kVantordUsage[] =
     "                   0 lets the system pick a free port)\n"
     "  --data-dir DIR   keep settings, users and memos in DIR\n"
     "  --loopback       accept connections from this machine only (127.0.0.1)\n"
+    "  --store URI      keep memos, users and messages in 'files' (the data folder, the\n"
+    "                   default) or in PostgreSQL: postgresql://USER@HOST/DB, also\n"
+    "                   postgresql:///DB?host=/socket/dir; a password comes from ~/.pgpass\n"
+    "  --import-files DIR  copy the packages and users of the data folder DIR into the\n"
+    "                   PostgreSQL store, report the counts and end (again: no change)\n"
+    "  --export-files DIR  copy the PostgreSQL store's packages and users into the data\n"
+    "                   folder DIR, report the counts and end\n"
     "  --no-tray        run without the tray icon (as a service)\n"
     "  --verbose        write the debug log to standard error\n"
     "  --help           show this help and exit\n";
@@ -52,10 +60,27 @@ std::optional<VantordOptions> parse_vantord_options(const std::vector<std::strin
                 return std::nullopt;
             }
             options.data_dir = *text;
+        } else if (arg == "--store") {
+            auto text = value("--store");
+            if (!text) return std::nullopt;
+            if (!StoreUri::parse(*text, error)) return std::nullopt;
+            options.store = *text;
+        } else if (arg == "--import-files" || arg == "--export-files") {
+            auto text = value(arg.c_str());
+            if (!text) return std::nullopt;
+            if (text->empty()) {
+                error = arg + " needs a folder";
+                return std::nullopt;
+            }
+            (arg == "--import-files" ? options.import_files : options.export_files) = *text;
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return std::nullopt;
         }
+    }
+    if (options.import_files && options.export_files) {
+        error = "--import-files and --export-files go one at a time";
+        return std::nullopt;
     }
     return options;
 }

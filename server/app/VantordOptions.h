@@ -14,6 +14,12 @@ struct VantordOptions {
     bool help = false;
     std::optional<int> port;
     std::optional<std::string> data_dir;
+    // The store for this run (see StoreUri), over the `store` setting; never saved.
+    std::optional<std::string> store;
+    // Instead of serving: copy a file store's packages and users (a data folder) into the
+    // database store, or the database's into a data folder; then end.
+    std::optional<std::string> import_files;
+    std::optional<std::string> export_files;
 };
 
 // Parses the arguments after the program name; on a bad argument answers nullopt and puts

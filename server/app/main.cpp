@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "foundation/net/ListenSocket.h"
@@ -22,7 +23,14 @@
 #include "server/ListenerThread.h"
 #include "server/NotifierThread.h"
 #include "server/ServerCore.h"
+#include "server/StoreUri.h"
 #include "server/app/VantordOptions.h"
+#include "server/pg/PgChangeFeed.h"
+#include "server/pg/PgDatabase.h"
+#include "server/pg/PgFileTransfer.h"
+#include "server/pg/PgMessageCenter.h"
+#include "server/pg/PgPackageStore.h"
+#include "server/pg/PgPool.h"
 #include "server/ui/DesktopSession.h"
 
 namespace {
@@ -92,6 +100,52 @@ void wait_headless(const sigset_t& stop_signals) {
     sigwait(&stop_signals, &received);
 }
 
+// The store of this run: the option, else the setting. Ends the program on a bad one.
+std::optional<server::StoreUri> chosen_store(const server::VantordOptions& options,
+                                             const server::ServerSettings& settings) {
+    std::string error;
+    auto store = server::StoreUri::parse(options.store.value_or(settings.store), error);
+    if (!store)
+        std::fprintf(stderr, "vantord: %s%s\n", error.c_str(),
+                     options.store ? "" : " (the store setting in vantord.xml)");
+    if (store && options.store && store->has_password())
+        std::fprintf(stderr,
+                     "vantord: warning: a password on the command line is visible to every user of this "
+                     "machine; keep it in ~/.pgpass instead\n");
+    return store;
+}
+
+// --import-files and --export-files: copies, reports and ends.
+int transfer(const server::VantordOptions& options, const std::string& folder) {
+    server::ServerSettings settings;
+    server::load_server_settings(folder + "/vantord.xml", settings);
+    auto store = chosen_store(options, settings);
+    if (!store) return 2;
+    if (!store->database) {
+        std::fprintf(stderr,
+                     "vantord: --import-files and --export-files need a PostgreSQL store "
+                     "(--store postgresql://…)\n");
+        return 2;
+    }
+    std::string error;
+    auto pool = server::open_database(*store, 1, error);
+    if (!pool) {
+        std::fprintf(stderr, "vantord: %s\n", error.c_str());
+        return 1;
+    }
+    server::PgFileTransfer transfer(*pool);
+    const bool importing = options.import_files.has_value();
+    try {
+        auto counts = importing ? transfer.import_folder(*options.import_files)
+                                : transfer.export_folder(*options.export_files);
+        std::printf("%s\n", server::PgFileTransfer::report(importing, counts).c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vantord: %s stopped: %s\n", importing ? "the import" : "the export", e.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +163,7 @@ int main(int argc, char** argv) {
     if (options->verbose) tarn::dlog().set_enabled(true);
 
     std::string folder = server::vantord_data_folder(*options);
+    if (options->import_files || options->export_files) return transfer(*options, folder);
     std::error_code ec;
     std::filesystem::create_directories(folder + "/Memo", ec);
     if (ec) {
@@ -122,10 +177,23 @@ int main(int argc, char** argv) {
 
     server::ServerCore core(folder);
     core.load();
+    server::ServerSettings settings = core.settings();
+    auto store = chosen_store(*options, settings);
+    if (!store) return 2;
+    std::shared_ptr<server::PgPool> pool;
+    if (store->database) {
+        pool = server::open_database(*store, static_cast<std::size_t>(settings.store_pool), error);
+        if (!pool) {
+            std::fprintf(stderr, "vantord: %s\n", error.c_str());
+            return 1;
+        }
+        core.use_stores(std::make_unique<server::PgPackageStore>(pool),
+                        std::make_unique<server::PgMessageCenter>(pool), *store);
+    }
     // What a crash left of interrupted writes is never a package.
     core.remove_temporary_files();
-    core.packages().open_search_index();
-    server::ServerSettings settings = core.settings();
+    // The file store's memo text index is built before serving if it has to be.
+    if (server::FilePackageStore* files = core.file_packages()) files->open_search_index();
     const int port = options->port.value_or(settings.port);
 
     // Signals are taken by sigwait or by the desktop's main loop; every thread started
@@ -155,9 +223,17 @@ int main(int argc, char** argv) {
     server::NotifierThread::Limits notice_limits = server::NotifierThread::limits_of(settings);
     notice_limits.max_subscribers = budget.subscribers;
     server::NotifierThread notifier(notice_limits);
+    // Every server on one database hears of every change, its own too, from the database.
+    std::optional<server::PgChangeFeed> feed;
     // Without epoll the server still serves, as one that does not know the notice connection.
     if (notifier.open() && notifier.start()) {
-        core.set_change_listener(&notifier);
+        if (pool) {
+            feed.emplace(pool->params(), notifier);
+            feed->open();
+            if (!feed->start()) std::fprintf(stderr, "vantord: cannot start the notice feed thread\n");
+        } else {
+            core.set_change_listener(&notifier);
+        }
     } else {
         std::fprintf(stderr, "vantord: notices are off (the notifier could not start)\n");
     }
@@ -169,12 +245,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantord: cannot start the listener thread\n");
         return 1;
     }
-    std::printf("Vantord serving on %s:%d, data in %s\n", options->loopback ? "127.0.0.1" : "*", socket.port(),
-                folder.c_str());
+    std::printf("Vantord serving on %s:%d, data in %s, store %s\n", options->loopback ? "127.0.0.1" : "*",
+                socket.port(), folder.c_str(), store->masked().c_str());
     std::fflush(stdout);
 
     auto shut_down = [&] {
         listener.stop_all();
+        if (feed) feed->stop(-1);
         notifier.stop_all();
         if (!core.save_all_cache())
             std::fprintf(stderr, "vantord: some memo packages could not be written; see the debug log\n");

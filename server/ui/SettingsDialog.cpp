@@ -12,8 +12,11 @@ SettingsDialog::SettingsDialog(SettingsForm& form) : Gtk::Dialog(kTitle), form_(
     grid_.set_row_spacing(8);
     grid_.set_column_spacing(12);
     grid_.set_border_width(6);
-    for (Gtk::Label* label : {&port_label_, &folder_label_, &cache_time_label_, &keep_msg_label_})
+    for (Gtk::Label* label :
+         {&port_label_, &folder_label_, &cache_time_label_, &keep_msg_label_, &store_label_, &store_})
         label->set_halign(Gtk::ALIGN_START);
+    store_.set_selectable(true);
+    store_.set_tooltip_text("--store または vantord.xml の store で指定します。次回の起動から使われます。");
     for (Gtk::Entry* entry : {&port_, &cache_time_, &keep_msg_}) {
         entry->set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
         entry->set_activates_default(true);
@@ -44,6 +47,8 @@ SettingsDialog::SettingsDialog(SettingsForm& form) : Gtk::Dialog(kTitle), form_(
     grid_.attach(cache_time_box_, 1, 2);
     grid_.attach(keep_msg_label_, 0, 3);
     grid_.attach(keep_msg_box_, 1, 3);
+    grid_.attach(store_label_, 0, 4);
+    grid_.attach(store_, 1, 4, 2, 1);
     get_content_area()->pack_start(grid_, Gtk::PACK_EXPAND_WIDGET);
 
     cancel_ = add_button("キャンセル", Gtk::RESPONSE_CANCEL);
@@ -61,6 +66,7 @@ void SettingsDialog::open() {
         folder_.set_text(current.cache_path);
         cache_time_.set_text(current.cache_time);
         keep_msg_.set_text(current.keep_msg);
+        store_.set_text(form_.store_shown());
         port_.grab_focus();
     }
     present();

@@ -8,7 +8,8 @@
 
 namespace server {
 
-// "Vantord設定": the four settings, "参照" for the folder, OK and キャンセル. Opens showing the
+// "Vantord設定": the four settings, "参照" for the folder, where the memos are kept (shown
+// only, a database's URI with its password masked), OK and キャンセル. Opens showing the
 // settings in use; OK hands the fields to the form, which checks and stores them. A bad
 // value is explained in a message box and the dialog stays open on that field. The dialog
 // hides itself when it is done; it never runs a nested main loop, so SIGTERM and "終了"
@@ -29,6 +30,7 @@ public:
     Gtk::Button& ok_button() { return *ok_; }
     Gtk::Button& cancel_button() { return *cancel_; }
     Gtk::Button& browse_button() { return browse_; }
+    Gtk::Label& store_label() { return store_; }
     Gtk::MessageDialog* message() { return message_.get(); }
     Gtk::FileChooserDialog* folder_chooser() { return chooser_.get(); }
 
@@ -49,6 +51,8 @@ private:
     Gtk::Label keep_msg_label_{"メッセージを保存する期間"};
     Gtk::Label minutes_{"分"};
     Gtk::Label days_{"日"};
+    Gtk::Label store_label_{"保存先"};
+    Gtk::Label store_;
     Gtk::Entry port_;
     Gtk::Entry folder_;
     Gtk::Entry cache_time_;

@@ -60,12 +60,6 @@ memo::UnknownChunks kept(const tarn::Chunk& chunk) {
     return unknown;
 }
 
-std::string chunk_bytes(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 tarn::RasterImage gradient(int width, int height) {
     tarn::RasterImage pixels;
     pixels.create(width, height);
@@ -152,43 +146,45 @@ void memo_seeds() {
     tarn::MemoryStream chunk;
     package.write(chunk);
     put("commit", "every-kind", chunk.bytes());
-    put("reply", "package", chunk_bytes(share::package_reply(package)));
+    put("reply", "package", tarn::chunk_bytes(share::package_reply(package)));
 }
 
 void protocol_seeds() {
-    put("request", "query", chunk_bytes(share::address_query_request({"http://a/", 5, true})));
-    put("request", "fetch", chunk_bytes(share::package_fetch_request("http://a/")));
-    put("request", "delete", chunk_bytes(share::package_delete_request("http://a/")));
-    put("request", "poll", chunk_bytes(share::message_poll_request("taro")));
-    put("request", "search-days", chunk_bytes(share::search_request({share::kSearchDays, 86400, 3, {}})));
-    put("request", "search-text", chunk_bytes(share::search_request({share::kSearchText, 0, 1, "a"})));
+    put("request", "query", tarn::chunk_bytes(share::address_query_request({"http://a/", 5, true})));
+    put("request", "fetch", tarn::chunk_bytes(share::package_fetch_request("http://a/")));
+    put("request", "delete", tarn::chunk_bytes(share::package_delete_request("http://a/")));
+    put("request", "poll", tarn::chunk_bytes(share::message_poll_request("taro")));
+    put("request", "search-days",
+        tarn::chunk_bytes(share::search_request({share::kSearchDays, 86400, 3, {}})));
+    put("request", "search-text", tarn::chunk_bytes(share::search_request({share::kSearchText, 0, 1, "a"})));
     put("request", "search-memo-text",
-        chunk_bytes(share::search_request({share::kSearchMemoText, 0, 0, tarn::to_sjis("議事録 \"x*"), 1, 10})) +
-            chunk_bytes(share::search_request({share::kSearchMemoText, 0, 0, "ab", 0, 500})));
-    put("request", "users", chunk_bytes(share::user_list_request()));
-    put("request", "send", chunk_bytes(share::message_send_request({"taro", "hanako", "hi"})));
+        tarn::chunk_bytes(
+            share::search_request({share::kSearchMemoText, 0, 0, tarn::to_sjis("議事録 \"x*"), 1, 10})) +
+            tarn::chunk_bytes(share::search_request({share::kSearchMemoText, 0, 0, "ab", 0, 500})));
+    put("request", "users", tarn::chunk_bytes(share::user_list_request()));
+    put("request", "send", tarn::chunk_bytes(share::message_send_request({"taro", "hanako", "hi"})));
     // A subscription, a committer's name, then a new set on the same connection.
     put("request", "subscribe",
-        chunk_bytes(share::subscription_request({1, "taro", {"http://a/", "http://b/"}})) +
-            chunk_bytes(share::client_id_request(7)) +
-            chunk_bytes(share::subscription_request({2, "", {"http://a/"}})));
+        tarn::chunk_bytes(share::subscription_request({1, "taro", {"http://a/", "http://b/"}})) +
+            tarn::chunk_bytes(share::client_id_request(7)) +
+            tarn::chunk_bytes(share::subscription_request({2, "", {"http://a/"}})));
     memo::MemoPackage package;
     fill_with_every_kind(package);
     // A commit, then a fetch of what it stored, in one connection.
     put("request", "commit-fetch",
-        chunk_bytes(share::package_commit_request(package)) +
-            chunk_bytes(share::package_fetch_request(package.address)));
+        tarn::chunk_bytes(share::package_commit_request(package)) +
+            tarn::chunk_bytes(share::package_fetch_request(package.address)));
 
-    put("reply", "query", chunk_bytes(share::query_reply(true)));
-    put("reply", "search", chunk_bytes(share::search_reply({{"http://a/", 7}, {"http://b/", 8}})));
-    put("reply", "users", chunk_bytes(share::user_list_reply({"taro", "hanako"})));
-    put("reply", "messages", chunk_bytes(share::message_list_reply({{"taro", "hanako", "hi"}})));
+    put("reply", "query", tarn::chunk_bytes(share::query_reply(true)));
+    put("reply", "search", tarn::chunk_bytes(share::search_reply({{"http://a/", 7}, {"http://b/", 8}})));
+    put("reply", "users", tarn::chunk_bytes(share::user_list_reply({"taro", "hanako"})));
+    put("reply", "messages", tarn::chunk_bytes(share::message_list_reply({{"taro", "hanako", "hi"}})));
     // What a notice connection carries, in one stream.
     put("reply", "notices",
-        chunk_bytes(share::subscription_reply({share::SubscriptionStatus::Subscribed, 7, 30, 256, 3})) +
-            chunk_bytes(share::package_change_notice({"http://a/", 9})) +
-            chunk_bytes(share::message_waiting_notice()) + chunk_bytes(share::heartbeat_notice()) +
-            chunk_bytes(share::resync_notice()));
+        tarn::chunk_bytes(share::subscription_reply({share::SubscriptionStatus::Subscribed, 7, 30, 256, 3})) +
+            tarn::chunk_bytes(share::package_change_notice({"http://a/", 9})) +
+            tarn::chunk_bytes(share::message_waiting_notice()) +
+            tarn::chunk_bytes(share::heartbeat_notice()) + tarn::chunk_bytes(share::resync_notice()));
 }
 
 void picture_seeds() {
@@ -255,7 +251,7 @@ void places_seeds() {
     put("history", "three-visits", history);
     // A chunk of another kind between records, and a file cut short inside its last record.
     put("history", "other-chunk",
-        history.substr(0, history.size() / 3) + chunk_bytes(future_chunk("NOTE", "kept?")) +
+        history.substr(0, history.size() / 3) + tarn::chunk_bytes(future_chunk("NOTE", "kept?")) +
             history.substr(history.size() / 3));
     put("history", "cut-short", history.substr(0, history.size() - 5));
 

@@ -19,12 +19,6 @@ using testing_support::RawConnection;
 
 namespace {
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 std::uint32_t tag_of(const std::string& bytes) {
     tarn::MemoryStream in(bytes);
     tarn::Chunk chunk;
@@ -60,7 +54,7 @@ TEST(NotifierThread, LostNoticesAreToldToEverySubscriberAsRsyn) {
     InProcessServer server;
     RawConnection a(server.socket.port()), b(server.socket.port());
     for (RawConnection* c : {&a, &b}) {
-        c->send_bytes(bytes_of(share::subscription_request({1, "", {"http://a.test/"}})));
+        c->send_bytes(tarn::chunk_bytes(share::subscription_request({1, "", {"http://a.test/"}})));
         ASSERT_EQ(tag_of(c->reply()), share::tag::SUBA);
     }
     EXPECT_EQ(server.notifier.subscriber_count(), 2u);
@@ -75,7 +69,7 @@ TEST(NotifierThread, LostNoticesAreToldToEverySubscriberAsRsyn) {
 TEST(NotifierThread, StoppingClosesTheNoticeConnectionsAndRefusesNewOnes) {
     InProcessServer server;
     RawConnection held(server.socket.port());
-    held.send_bytes(bytes_of(share::subscription_request({1, "", {}})));
+    held.send_bytes(tarn::chunk_bytes(share::subscription_request({1, "", {}})));
     ASSERT_EQ(tag_of(held.reply()), share::tag::SUBA);
     server.notifier.stop_all();
     EXPECT_TRUE(held.closed_by_server_within(5.0));
@@ -83,7 +77,7 @@ TEST(NotifierThread, StoppingClosesTheNoticeConnectionsAndRefusesNewOnes) {
 
     // The listener still serves; a subscription is answered "full".
     RawConnection late(server.socket.port());
-    late.send_bytes(bytes_of(share::subscription_request({1, "", {}})));
+    late.send_bytes(tarn::chunk_bytes(share::subscription_request({1, "", {}})));
     std::string reply = late.reply();
     tarn::MemoryStream in(reply);
     tarn::Chunk chunk;

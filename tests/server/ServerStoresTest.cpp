@@ -1,23 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <future>
 #include <limits>
 
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/util/ShiftJis.h"
 #include "memo/StampObject.h"
+#include "server/FilePackageStore.h"
 #include "server/MessageStore.h"
 #include "server/ServerCore.h"
+#include "server/ServerSettings.h"
+#include "server/UserList.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
 #include "support/FaultyFileSystem.h"
-#include "server/PackageStore.h"
-#include "server/ServerSettings.h"
-#include "server/UserList.h"
 #include "support/TempDir.h"
 
 using namespace server;
@@ -110,6 +109,29 @@ TEST(ServerSettingsFile, ConnectionLimitsAreWrittenOnlyWhenChangedAndBadOnesFall
     }
 }
 
+TEST(ServerSettingsFile, TheStoreIsKeptAndAFileWithAPasswordIsTheOwnersOnly) {
+    TempDir dir;
+    ServerSettings settings;
+    ASSERT_TRUE(save_server_settings(dir.file("plain.xml"), settings));
+    EXPECT_EQ(read_file_bytes(dir.file("plain.xml")).find("store"), std::string::npos)
+        << "files, the default, is not written";
+
+    settings.store = "postgresql://vantord:pw@db/vantord?sslmode=require&application_name=a";
+    settings.store_pool = 3;
+    ASSERT_TRUE(save_server_settings(dir.file("vantord.xml"), settings));
+    EXPECT_EQ(std::filesystem::status(dir.file("vantord.xml")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ServerSettings back;
+    ASSERT_TRUE(load_server_settings(dir.file("vantord.xml"), back));
+    EXPECT_EQ(back.store, settings.store) << "the & survives the XML";
+    EXPECT_EQ(back.store_pool, 3);
+
+    testing_support::write_file_bytes(dir.file("pool.xml"),
+                                      "<vantord><store_pool value=\"1000\"/></vantord>");
+    ASSERT_TRUE(load_server_settings(dir.file("pool.xml"), back));
+    EXPECT_EQ(back.store_pool, ServerSettings::kDefaultStorePool) << "out of range";
+}
+
 TEST(ServerSettingsFile, NoticeLimitsRoundTripAndBadOnesFallBack) {
     TempDir dir;
     ServerSettings settings;
@@ -198,21 +220,21 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
     ServerSettings settings;
     settings.cache_path = dir.path();
     tarn::Lock lock;
-    PackageStore store(settings, lock);
+    FilePackageStore store(settings, lock);
 
-    store.commit(package_with("abc:/d?e=1", 1));
+    store.commit(package_with("abc:/d?e=1", 1), std::nullopt, std::nullopt);
     EXPECT_TRUE(std::filesystem::exists(dir.file("abc%3A%2Fd%3Fe=1.pmo"))) << "written at once";
 
-    store.treat_as_delete_package("http://never/");
+    store.remove("http://never/", std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(store.package_path("http://never/")));
 
-    store.commit(package_with("http://Site.ABC/page", 2));
+    store.commit(package_with("http://Site.ABC/page", 2), std::nullopt, std::nullopt);
     clock.current -= 23 * 3600;
-    store.commit(package_with("http://old/", 1));
+    store.commit(package_with("http://old/", 1), std::nullopt, std::nullopt);
     clock.current = kNow - kDay;
-    store.commit(package_with("http://older/", 1));
+    store.commit(package_with("http://older/", 1), std::nullopt, std::nullopt);
     clock.current = kNow;
-    store.commit(package_with("http://empty/", 0));
+    store.commit(package_with("http://empty/", 0), std::nullopt, std::nullopt);
 
     auto addresses = [&](const share::SearchQuery& query) {
         std::vector<std::string> found;
@@ -227,14 +249,14 @@ TEST(PackageStoreTest, FilesSearchDeleteAndExpiry) {
     for (memo::Time far : {std::numeric_limits<memo::Time>::min(), std::numeric_limits<memo::Time>::max()})
         EXPECT_TRUE(addresses({share::kSearchDays, far, 0xffffffffu, ""}).empty()) << far;
 
-    store.treat_as_delete_package("http://old/");
+    store.remove("http://old/", std::nullopt);
     EXPECT_EQ(store.summary("http://old/")->object_count, 0u);
     EXPECT_EQ(store.summary("http://old/")->time, kNow);
     EXPECT_EQ(addresses({share::kSearchText, 0, 0, "old/"}), (std::vector<std::string>{})) << "deleted pages leave the search";
 
     // Expiry runs when a package is loaded from its file.
     std::size_t before = store.cached_count();
-    PackageStore fresh(settings, lock);
+    FilePackageStore fresh(settings, lock);
     ASSERT_TRUE(fresh.summary("http://older/"));
     clock.current += 3 * 60;
     ASSERT_TRUE(fresh.summary("http://Site.ABC/page"));
@@ -276,7 +298,7 @@ TEST(PackageStoreFaults, AFailedWriteIsAnErrorAndThePackageStaysUntilWritten) {
     Clock clock;
     FaultyServer server;
     ASSERT_EQ(server.commit("http://a/", 1), share::tag::ACKM);
-    std::string path = server.core.packages().package_path("http://a/");
+    std::string path = server.core.file_packages()->package_path("http://a/");
     std::string first = read_file_bytes(path);
 
     for (bool full : {true, false}) {
@@ -310,7 +332,7 @@ TEST(PackageStoreFaults, AFailedWriteIsAnErrorAndThePackageStaysUntilWritten) {
 TEST(PackageStoreFaults, ASlowFileReadStallsNobodyElse) {
     FaultyServer server;
     ASSERT_EQ(server.commit("http://cached/", 1), share::tag::ACKM);
-    std::string slow = server.core.packages().package_path("http://slow/");
+    std::string slow = server.core.file_packages()->package_path("http://slow/");
     testing_support::write_file_bytes(slow, "");
     std::promise<void> reading, release;
     std::shared_future<void> released = release.get_future().share();

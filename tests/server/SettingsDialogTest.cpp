@@ -46,6 +46,7 @@ TEST_F(SettingsDialogTest, OpensWithTheLabelsAndTheSettingsInUse) {
     EXPECT_EQ(dialog_->ok_button().get_label(), "OK");
     EXPECT_EQ(dialog_->cancel_button().get_label(), "キャンセル");
     EXPECT_EQ(dialog_->browse_button().get_label(), "参照");
+    EXPECT_EQ(dialog_->store_label().get_text(), "files");
 }
 
 TEST_F(SettingsDialogTest, Port80KeepsTheDialogOpenWithAMessage) {

@@ -38,6 +38,19 @@ TEST_F(SettingsFormTest, OpensWithTheSettingsInUse) {
     EXPECT_EQ(fields.keep_msg, "10");
 }
 
+TEST(SettingsFormStore, TheStoreIsShownWithItsPasswordMasked) {
+    TempDir data;
+    ServerSettings settings;
+    tarn::Lock lock;
+    ServerCore core(data.path());
+    SettingsForm form(core);
+    EXPECT_EQ(form.store_shown(), "files");
+    core.use_stores(std::make_unique<server::FilePackageStore>(settings, lock),
+                    std::make_unique<server::LocalMessageCenter>(lock, data.file("user.xml")),
+                    server::StoreUri{true, "postgresql://team:s3cret@db/vantord"});
+    EXPECT_EQ(form.store_shown(), "postgresql://team:***@db/vantord") << "never the password";
+}
+
 TEST_F(SettingsFormTest, BadFieldsAreNamedWithAMessage) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "NoticeClient.h"
 #include "RawConnection.h"
 #include "VantordProcess.h"
 #include "foundation/stream/Chunk.h"
@@ -18,6 +19,9 @@
 #include "share/protocol/Tags.h"
 #include "support/TempDir.h"
 
+using testing_support::exchange;
+using testing_support::NoticeClient;
+using testing_support::parse_chunk;
 using testing_support::RawConnection;
 using testing_support::TempDir;
 using testing_support::VantordProcess;
@@ -26,19 +30,6 @@ using testing_support::write_file_bytes;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
-tarn::Chunk parse(const std::string& bytes) {
-    tarn::MemoryStream in(bytes);
-    tarn::Chunk chunk;
-    if (bytes.size() < 8 || !tarn::read_chunk(in, chunk)) return tarn::Chunk(tarn::make_tag("NONE"));
-    return chunk;
-}
 
 void write_settings(const TempDir& dir, const std::string& elements) {
     write_file_bytes(
@@ -53,45 +44,7 @@ std::string settings_with(const std::string& more = "") { return "\t<heartbeat v
 std::string commit_bytes(const std::string& address) {
     memo::MemoPackage package;
     package.address = address;
-    return bytes_of(share::package_commit_request(package));
-}
-
-// A browser's notice connection, spoken byte by byte.
-class NoticeClient {
-public:
-    explicit NoticeClient(int port) : connection_(port) {}
-
-    share::SubscriptionReply subscribe(const std::string& user, const std::vector<std::string>& addresses) {
-        send_subscription(user, addresses);
-        tarn::Chunk reply = next();
-        EXPECT_EQ(reply.tag(), share::tag::SUBA) << tarn::tag_text(reply.tag());
-        if (reply.tag() != share::tag::SUBA) return {};
-        return share::read_subscription_reply(reply);
-    }
-    void send_subscription(const std::string& user, const std::vector<std::string>& addresses) {
-        connection_.send_bytes(bytes_of(share::subscription_request({1, user, addresses})));
-    }
-    // The next chunk (each receive waits 5 s at most); tag "NONE" when nothing came.
-    tarn::Chunk next() { return parse(connection_.reply()); }
-    // The next chunk that is not a heartbeat.
-    tarn::Chunk next_notice() {
-        for (;;) {
-            tarn::Chunk chunk = next();
-            if (chunk.tag() != share::tag::BEAT) return chunk;
-        }
-    }
-    RawConnection& raw() { return connection_; }
-
-private:
-    RawConnection connection_;
-};
-
-// A request on its own connection, optionally after a CLID; the reply's tag.
-std::uint32_t exchange(int port, const std::string& request, std::optional<std::uint32_t> committer = {}) {
-    RawConnection c(port);
-    if (committer) c.send_bytes(bytes_of(share::client_id_request(*committer)));
-    c.send_bytes(request);
-    return parse(c.reply()).tag();
+    return tarn::chunk_bytes(share::package_commit_request(package));
 }
 
 }  // namespace
@@ -128,20 +81,20 @@ TEST(VantordNotices, CommitsDeletesAndMessagesReachTheirSubscribersButNotTheComm
     EXPECT_EQ(elsewhere.next().tag(), share::tag::BEAT) << "nor is a page not watched";
 
     // A delete, without CLID, reaches both subscribers of the page.
-    ASSERT_EQ(exchange(server.port(), bytes_of(share::package_delete_request("http://a.test/"))),
+    ASSERT_EQ(exchange(server.port(), tarn::chunk_bytes(share::package_delete_request("http://a.test/"))),
               share::tag::ACKM);
     EXPECT_EQ(watcher.next_notice().tag(), share::tag::PCHG);
     EXPECT_EQ(committer.next_notice().tag(), share::tag::PCHG);
     // A delete of a page never stored changes nothing.
-    ASSERT_EQ(exchange(server.port(), bytes_of(share::package_delete_request("http://b.test/"))),
+    ASSERT_EQ(exchange(server.port(), tarn::chunk_bytes(share::package_delete_request("http://b.test/"))),
               share::tag::ACKM);
 
     // A message for bob: MWAT to bob's subscriber only; then bob polls as before.
-    ASSERT_EQ(exchange(server.port(), bytes_of(share::message_send_request({"ann", "bob", "hi"}))),
+    ASSERT_EQ(exchange(server.port(), tarn::chunk_bytes(share::message_send_request({"ann", "bob", "hi"}))),
               share::tag::ACKM);
     EXPECT_EQ(watcher.next_notice().tag(), share::tag::MWAT) << "and no PCHG for the unknown page";
     EXPECT_EQ(committer.next().tag(), share::tag::BEAT);
-    EXPECT_EQ(exchange(server.port(), bytes_of(share::message_poll_request("bob"))), share::tag::RMSG);
+    EXPECT_EQ(exchange(server.port(), tarn::chunk_bytes(share::message_poll_request("bob"))), share::tag::RMSG);
 }
 
 TEST(VantordNotices, HeartbeatsKeepAnIdleConnectionAndRequestConnectionsWorkAsBefore) {
@@ -160,9 +113,9 @@ TEST(VantordNotices, HeartbeatsKeepAnIdleConnectionAndRequestConnectionsWorkAsBe
     // A request connection that sends an unknown tag and a CLID gets no answer to either and
     // is still served.
     RawConnection plain(server.port());
-    plain.send_bytes(std::string("ZZZZ") + std::string(4, '\0') + bytes_of(share::client_id_request(5)) +
-                     bytes_of(share::user_list_request()));
-    EXPECT_EQ(parse(plain.reply()).tag(), share::tag::USRL);
+    plain.send_bytes(std::string("ZZZZ") + std::string(4, '\0') + tarn::chunk_bytes(share::client_id_request(5)) +
+                     tarn::chunk_bytes(share::user_list_request()));
+    EXPECT_EQ(parse_chunk(plain.reply()).tag(), share::tag::USRL);
 }
 
 TEST(VantordNotices, SubscriptionsBeyondTheLimitsAreRefusedAndTheConnectionStaysUsable) {
@@ -182,7 +135,7 @@ TEST(VantordNotices, SubscriptionsBeyondTheLimitsAreRefusedAndTheConnectionStays
     NoticeClient second(server.port());
     EXPECT_EQ(second.subscribe("", {"a"}).status, share::SubscriptionStatus::ServerFull);
     // Refused, it is still a request connection.
-    second.raw().send_bytes(bytes_of(share::user_list_request()));
+    second.raw().send_bytes(tarn::chunk_bytes(share::user_list_request()));
     EXPECT_EQ(second.next().tag(), share::tag::USRL);
 
     // On the held connection: too many keeps the old set, a new set replaces it.
@@ -222,7 +175,7 @@ TEST(VantordNotices, AReaderThatStallsIsClosedAfterTheStallTime) {
 
     NoticeClient stalled(server.port());
     ASSERT_EQ(stalled.subscribe("", {"a"}).status, share::SubscriptionStatus::Subscribed);
-    const std::string subs = bytes_of(share::subscription_request({1, "", {"a"}}));
+    const std::string subs = tarn::chunk_bytes(share::subscription_request({1, "", {"a"}}));
     std::string burst;
     for (int i = 0; i < 512; ++i) burst += subs;
     int fd = stalled.raw().native_handle();

@@ -6,12 +6,6 @@
 
 namespace testing_support {
 
-std::string bytes_of(const tarn::Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 FakeShareServer::FakeShareServer(Handler handler) : handler_(std::move(handler)) {
     EXPECT_TRUE(listener_.listen(0, tarn::ListenSocket::Scope::Loopback));
     EXPECT_TRUE(start());
@@ -59,7 +53,7 @@ void FakeShareServer::serve(tarn::SocketStream& connection, int number) {
         }
         {
             std::lock_guard guard(mutex_);
-            requests_.push_back({number, request.tag(), bytes_of(request)});
+            requests_.push_back({number, request.tag(), tarn::chunk_bytes(request)});
         }
         Answer answer = handler_(request);
         try {

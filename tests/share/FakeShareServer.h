@@ -52,7 +52,4 @@ private:
     int connections_ = 0;
 };
 
-// The serialized bytes of a chunk.
-std::string bytes_of(const tarn::Chunk& chunk);
-
 }  // namespace testing_support

@@ -21,7 +21,6 @@
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
 
-using testing_support::bytes_of;
 using testing_support::FakeShareServer;
 using Answer = FakeShareServer::Answer;
 using share::ShareClient;
@@ -107,12 +106,12 @@ TEST_F(ShareClientTest, EachExchangeSendsItsRequestAndReadsItsReply) {
     cases.push_back({"search", share::search_reply(entries), share::search_request(query),
                      [&](ShareClient& c) { return c.search(query) == entries; }});
     for (Case& c : cases) {
-        FakeShareServer server(always(bytes_of(c.reply)));
+        FakeShareServer server(always(tarn::chunk_bytes(c.reply)));
         ShareClient client("127.0.0.1", server.port());
         EXPECT_TRUE(c.run(client)) << c.name;
         auto requests = server.requests();
         ASSERT_EQ(requests.size(), 1u) << c.name;
-        EXPECT_EQ(requests[0].bytes, bytes_of(c.request)) << c.name;
+        EXPECT_EQ(requests[0].bytes, tarn::chunk_bytes(c.request)) << c.name;
         EXPECT_TRUE(c.run(client)) << c.name << ", again with the same client";
         EXPECT_EQ(server.connections(), 2) << c.name << ": one connection per exchange";
     }
@@ -128,7 +127,7 @@ TEST_F(ShareClientTest, WrongOrMalformedRepliesFail) {
         std::function<bool(ShareClient&)> run;  // true when the client reported success
     };
     std::vector<Case> cases = {
-        {"query answered ERRO", bytes_of(share::error_reply()),
+        {"query answered ERRO", tarn::chunk_bytes(share::error_reply()),
          [](ShareClient& c) {
              return c.query({"a", 0, false}).success;
          }},
@@ -136,23 +135,23 @@ TEST_F(ShareClientTest, WrongOrMalformedRepliesFail) {
          [](ShareClient& c) {
              return c.query({"a", 0, false}).success;
          }},
-        {"poll answered EMSG", bytes_of(share::no_messages_reply()),
+        {"poll answered EMSG", tarn::chunk_bytes(share::no_messages_reply()),
          [](ShareClient& c) {
              std::vector<share::InstantMessage> got;
              return c.poll("", got);
          }},
-        {"delete answered RURL", bytes_of(share::query_reply(true)),
+        {"delete answered RURL", tarn::chunk_bytes(share::query_reply(true)),
          [](ShareClient& c) { return c.delete_package("a"); }},
-        {"send answered ERRO", bytes_of(share::error_reply()),
+        {"send answered ERRO", tarn::chunk_bytes(share::error_reply()),
          [](ShareClient& c) {
              return c.send_message({"a", "b", "c"});
          }},
         {"user list with a lying count", lying_count, [](ShareClient& c) { return !c.user_list().empty(); }},
-        {"search answered USRL", bytes_of(share::user_list_reply({"x"})),
+        {"search answered USRL", tarn::chunk_bytes(share::user_list_reply({"x"})),
          [](ShareClient& c) { return c.search({share::kSearchText, 0, 0, "x"}).has_value(); }},
-        {"search answered ERRO", bytes_of(share::error_reply()),
+        {"search answered ERRO", tarn::chunk_bytes(share::error_reply()),
          [](ShareClient& c) { return c.search({share::kSearchText, 0, 0, "x"}).has_value(); }},
-        {"fetch answered ACKM", bytes_of(share::ack_reply()),
+        {"fetch answered ACKM", tarn::chunk_bytes(share::ack_reply()),
          [](ShareClient& c) { return c.fetch("a") != nullptr; }},
     };
     for (Case& c : cases) {
@@ -163,7 +162,7 @@ TEST_F(ShareClientTest, WrongOrMalformedRepliesFail) {
 }
 
 TEST_F(ShareClientTest, ASearchThatFindsNothingIsNoFailure) {
-    FakeShareServer server(always(bytes_of(share::search_reply({}))));
+    FakeShareServer server(always(tarn::chunk_bytes(share::search_reply({}))));
     ShareClient client("127.0.0.1", server.port());
     const auto found = client.search({share::kSearchText, 0, 0, "nothing"});
     ASSERT_TRUE(found.has_value());
@@ -183,7 +182,7 @@ TEST_F(ShareClientTest, OnlyTheAddressQueryLogsAStreamError) {
 }
 
 TEST_F(ShareClientTest, AReplyThatStopsHalfwayFailsAfterTheWait) {
-    std::string reply = bytes_of(share::query_reply(true));
+    std::string reply = tarn::chunk_bytes(share::query_reply(true));
     FakeShareServer server(always(reply.substr(0, 6)));  // and the connection stays open
     ShareClient client("127.0.0.1", server.port());
     tarn::Stopwatch watch;
@@ -200,10 +199,10 @@ TEST_F(ShareClientTest, FetchTakesTheServersPackageAndStampsItsReceiveTime) {
     stored.add_object(stroke(1699999000));
     FakeShareServer server([&](tarn::Chunk& request) {
         std::string address = share::read_text_request(request);
-        if (address != kAddress) return Answer{bytes_of(share::error_reply())};
+        if (address != kAddress) return Answer{tarn::chunk_bytes(share::error_reply())};
         tarn::Chunk reply(share::tag::AMEM);
         stored.write(reply.payload());
-        return Answer{bytes_of(reply)};
+        return Answer{tarn::chunk_bytes(reply)};
     });
     ShareClient client("127.0.0.1", server.port());
     memo::ScopedClock clock([] { return memo::Time{1750000000}; });
@@ -223,7 +222,7 @@ TEST_F(ShareClientTest, FetchTakesTheServersPackageAndStampsItsReceiveTime) {
 TEST_F(ShareClientTest, FetchRejectsAReplyThatIsNotAPackage) {
     tarn::Chunk reply(share::tag::AMEM);
     tarn::write_chunk(reply.payload(), tarn::Chunk(tarn::make_tag("THUM")));
-    FakeShareServer server(always(bytes_of(reply)));
+    FakeShareServer server(always(tarn::chunk_bytes(reply)));
     ShareClient client("127.0.0.1", server.port());
     EXPECT_EQ(client.fetch(kAddress), nullptr);
     EXPECT_TRUE(log().empty());
@@ -249,9 +248,9 @@ TEST_F(ShareClientTest, CommitMergesTheServerCopyAndSendsTheResultOnOneConnectio
         if (request.tag() == share::tag::GMEM) {
             tarn::Chunk reply(share::tag::AMEM);
             on_server.write(reply.payload());
-            return Answer{bytes_of(reply)};
+            return Answer{tarn::chunk_bytes(reply)};
         }
-        return Answer{bytes_of(share::ack_reply())};
+        return Answer{tarn::chunk_bytes(share::ack_reply())};
     });
     ShareClient client("127.0.0.1", server.port());
     ShareClient::CommitResult result = client.commit(local);
@@ -264,7 +263,7 @@ TEST_F(ShareClientTest, CommitMergesTheServerCopyAndSendsTheResultOnOneConnectio
 
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0].bytes, bytes_of(share::package_fetch_request(kAddress)));
+    EXPECT_EQ(requests[0].bytes, tarn::chunk_bytes(share::package_fetch_request(kAddress)));
     EXPECT_EQ(requests[1].tag, share::tag::CMEM);
     EXPECT_EQ(requests[1].bytes.substr(8), package_bytes(expected));
     EXPECT_EQ(requests[2].bytes, requests[0].bytes);
@@ -278,7 +277,7 @@ TEST_F(ShareClientTest, CommitSendsItsOwnPackageWhenTheServerHasNoneAndFailsOnER
     local.address = kAddress;
     local.add_object(stroke(1700000000));
     std::string own = package_bytes(local);
-    FakeShareServer server(always(bytes_of(share::error_reply())));  // ERRO to both steps
+    FakeShareServer server(always(tarn::chunk_bytes(share::error_reply())));  // ERRO to both steps
     ShareClient client("127.0.0.1", server.port());
     ShareClient::CommitResult result = client.commit(local);
     EXPECT_FALSE(result.success);
@@ -305,8 +304,8 @@ TEST_F(ShareClientTest, CommitEndsBeforeCMEMWhenGMEMIsNotAnswered) {
 TEST_F(ShareClientTest, CommitsAndDeletesNameTheSubscriberFirstWhenTheyHaveOne) {
     FakeShareServer server([](tarn::Chunk& request) {
         if (request.tag() == share::tag::CLID) return Answer{};
-        if (request.tag() == share::tag::GMEM) return Answer{bytes_of(share::error_reply())};
-        return Answer{bytes_of(share::ack_reply())};
+        if (request.tag() == share::tag::GMEM) return Answer{tarn::chunk_bytes(share::error_reply())};
+        return Answer{tarn::chunk_bytes(share::ack_reply())};
     });
     ShareClient client("127.0.0.1", server.port());
     memo::MemoPackage local;
@@ -329,7 +328,7 @@ TEST_F(ShareClientTest, CommitsAndDeletesNameTheSubscriberFirstWhenTheyHaveOne) 
                                                                 {3, CLID},
                                                                 {3, DMEM},
                                                                 {4, QURL}}));
-    EXPECT_EQ(server.requests()[3].bytes, bytes_of(share::client_id_request(0x0A0B0C0D)));
+    EXPECT_EQ(server.requests()[3].bytes, tarn::chunk_bytes(share::client_id_request(0x0A0B0C0D)));
 }
 
 TEST_F(ShareClientTest, UnreachableServerFailsEveryExchangeAtOnce) {
@@ -356,9 +355,9 @@ TEST_F(ShareClientTest, ExchangesLeaveNoDescriptorBehind) {
             static int turn = 0;
             switch (turn++ % 3) {
                 case 0:
-                    return Answer{bytes_of(share::ack_reply())};
+                    return Answer{tarn::chunk_bytes(share::ack_reply())};
                 case 1:
-                    return Answer{bytes_of(share::error_reply())};
+                    return Answer{tarn::chunk_bytes(share::error_reply())};
                 default:
                     (void)request;
                     return Answer{"", true};

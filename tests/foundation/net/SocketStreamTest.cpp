@@ -36,12 +36,6 @@ std::string thrown_text(const std::function<void()>& action) {
     return "(nothing thrown)";
 }
 
-std::string chunk_bytes(const Chunk& chunk) {
-    tarn::MemoryStream out;
-    tarn::write_chunk(out, chunk);
-    return std::string(out.bytes());
-}
-
 }  // namespace
 
 TEST(SocketStream, ChunksAndValuesCrossInBothDirections) {

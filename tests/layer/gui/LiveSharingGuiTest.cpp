@@ -46,7 +46,7 @@ protected:
 
     // The settings of one browser: its window, the test's server, a user name, and file
     // pages shared (the test's pages are files).
-    void write_settings(const std::string& data, const ScreenBox& window, const std::string& user) {
+    void write_settings(const std::string& data, const ScreenBox& window, const std::string& user, bool live = true) {
         pelko::AppSettings settings;
         settings.window_rect = {window.left, window.top, window.right, window.bottom};
         settings.open_last = false;
@@ -54,6 +54,7 @@ protected:
         settings.server_port = server_->port();
         settings.user_name = user;
         settings.share_local_pages = true;
+        settings.live_sharing = live;
         std::filesystem::create_directories(data + "/memo");
         pelko::PasswordProtector keys(std::make_unique<pelko::KeyFileStore>(dir.file(user + "-key.bin")));
         ASSERT_TRUE(pelko::SaveSettings(data + "/" + pelko::kSettingsFileName, settings, keys));
@@ -61,8 +62,8 @@ protected:
 
     // B opens the page first and shows it; then A opens it on the left. Answers the marker
     // boxes of A and B.
-    std::pair<std::optional<ScreenBox>, std::optional<ScreenBox>> open_both(const std::string& page) {
-        write_settings(other_data_dir(), kRightHalf, "b");
+    std::pair<std::optional<ScreenBox>, std::optional<ScreenBox>> open_both(const std::string& page, bool b_live = true) {
+        write_settings(other_data_dir(), kRightHalf, "b", b_live);
         write_settings(data_dir(), kLeftHalf, "a");
         other_ = std::make_unique<PelkoProcess>(PELKO_BINARY, std::vector<std::string>{dir.file(page)},
                                                 other_data_dir(), dir.file("pelko-b.log"), dir.path());
@@ -130,6 +131,36 @@ TEST_F(LiveSharingGui, WhatOneBrowserDrawsShowsInTheOtherWithoutAReload) {
         kChangeLimit))
         << "B never showed A's mosaic\n" << other_->log();
     if (HasFailure()) gui_testing::capture_screen("/tmp/mosaic-debug.png");
+}
+
+TEST_F(LiveSharingGui, WithoutLiveSharingTheOtherBrowserSeesTheStrokeAfterAReload) {
+    write_page("polled.html", kStripedPage);
+    const auto [a_marker, b_marker] = open_both("polled.html", false);
+    ASSERT_TRUE(b_marker) << other_->log();
+    ASSERT_TRUE(a_marker) << pelko_->log();
+    switch_mode("freehand");
+    drag_through({at(*a_marker, 160, 300), at(*a_marker, 190, 320), at(*a_marker, 220, 340)});
+    const auto [ax, ay] = at(*a_marker, 160, 300);
+    ASSERT_TRUE(wait_for_drawing({ax, ay, ax + 60, ay + 40}, true)) << "A does not show its own stroke";
+    EXPECT_EQ(std::system("xdotool key Escape"), 0);
+    // A has stored it on the server once its package file says it was shared.
+    ASSERT_TRUE(gui_testing::poll_until([&] { return pelko_->log().find("CommitObjectPackage") != std::string::npos; },
+                                        kChangeLimit));
+    const auto [bx, by] = at(*b_marker, 160, 300);
+    const ScreenBox b_stroke{bx, by, bx + 60, by + 40};
+    EXPECT_EQ(drawn_inside(screen(), b_stroke), 0) << "B follows without live sharing";
+    // B reloads: the page asks the server as before (again, should A's commit still be on
+    // its way).
+    const std::string reload =
+        "xdotool mousemove " + std::to_string(bx) + " " + std::to_string(by - 100) + " click 1 key F5";
+    EXPECT_TRUE(gui_testing::poll_until(
+        [&] {
+            EXPECT_EQ(std::system(reload.c_str()), 0);
+            return wait_for_screen([&](const tarn::RasterImage& image) { return drawn_inside(image, b_stroke) > 20; },
+                                   std::chrono::seconds(3));
+        },
+        kChangeLimit))
+        << "B never showed A's stroke after a reload\n" << other_->log();
 }
 
 }  // namespace

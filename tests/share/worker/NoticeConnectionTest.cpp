@@ -74,7 +74,7 @@ TEST(NoticeConnection, TwoMissedHeartbeatsCountAsALostConnection) {
         FakeShareServer::Answer answer;
         if (request.tag() == share::tag::SUBS) {
             ++subscriptions;
-            answer.bytes = testing_support::bytes_of(
+            answer.bytes = tarn::chunk_bytes(
                 share::subscription_reply({share::SubscriptionStatus::Subscribed, 41, 1, 8, 5}));
         }
         return answer;
@@ -101,17 +101,17 @@ TEST(NoticeConnection, ReportsChangesMessagesAndResyncsAndAnswersTooManyWithFewe
         if (request.tag() != share::tag::SUBS) return answer;
         share::Subscription asked = share::read_subscription(request);
         if (asked.addresses.size() > 2) {
-            answer.bytes = testing_support::bytes_of(
+            answer.bytes = tarn::chunk_bytes(
                 share::subscription_reply({share::SubscriptionStatus::TooManyAddresses, 0, 30, 2, 5}));
             return answer;
         }
-        answer.bytes = testing_support::bytes_of(
+        answer.bytes = tarn::chunk_bytes(
                            share::subscription_reply({share::SubscriptionStatus::Subscribed, 9, 30, 2, 5})) +
-                       testing_support::bytes_of(share::package_change_notice({"http://a.test/", 7})) +
-                       testing_support::bytes_of(share::heartbeat_notice()) +
-                       testing_support::bytes_of(share::package_change_notice({"http://a.test/", 8})) +
-                       testing_support::bytes_of(share::message_waiting_notice()) +
-                       testing_support::bytes_of(share::resync_notice());
+                       tarn::chunk_bytes(share::package_change_notice({"http://a.test/", 7})) +
+                       tarn::chunk_bytes(share::heartbeat_notice()) +
+                       tarn::chunk_bytes(share::package_change_notice({"http://a.test/", 8})) +
+                       tarn::chunk_bytes(share::message_waiting_notice()) +
+                       tarn::chunk_bytes(share::resync_notice());
         return answer;
     });
     share::ShareMailbox mailbox;

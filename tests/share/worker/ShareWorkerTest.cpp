@@ -12,7 +12,6 @@
 #include "share/protocol/Tags.h"
 #include "share/worker/ShareWorker.h"
 
-using testing_support::bytes_of;
 using testing_support::CountingPoster;
 using testing_support::eventually;
 using testing_support::FakeShareServer;
@@ -86,27 +85,27 @@ TEST(ShareWorker, QueryFetchesAndDeliversOnlyANewerPackage) {
     } cases[] = {
         {"newer",
          true,
-         bytes_of(share::package_reply(server_copy)),
+         tarn::chunk_bytes(share::package_reply(server_copy)),
          {share::tag::QURL, share::tag::GMEM},
          true},
         {"not newer", false, "", {share::tag::QURL}, false},
-        {"gone on fetch", true, bytes_of(share::error_reply()), {share::tag::QURL, share::tag::GMEM}, false},
+        {"gone on fetch", true, tarn::chunk_bytes(share::error_reply()), {share::tag::QURL, share::tag::GMEM}, false},
         {"another page's package",
          true,
-         bytes_of(share::package_reply(other_page)),
+         tarn::chunk_bytes(share::package_reply(other_page)),
          {share::tag::QURL, share::tag::GMEM},
          false},
     };
     for (const Case& c : cases) {
         FakeShareServer server(replies(
-            {{share::tag::QURL, bytes_of(share::query_reply(c.found))}, {share::tag::GMEM, c.fetch_reply}}));
+            {{share::tag::QURL, tarn::chunk_bytes(share::query_reply(c.found))}, {share::tag::GMEM, c.fetch_reply}}));
         CountingPoster poster(2);  // a busy main loop refuses twice
         ShareWorker worker(poster, settings_for(server.port()));
         ASSERT_TRUE(worker.start());
         worker.enqueue_query({kAddress, 1234, true});
         settle(worker);
         EXPECT_EQ(tags_of(server), c.tags) << c.name;
-        EXPECT_EQ(server.requests()[0].bytes, bytes_of(share::address_query_request({kAddress, 1234, true})));
+        EXPECT_EQ(server.requests()[0].bytes, tarn::chunk_bytes(share::address_query_request({kAddress, 1234, true})));
         auto received = worker.mailbox().take_packages();
         ASSERT_EQ(received.size(), c.delivered ? 1u : 0u) << c.name;
         EXPECT_EQ(poster.packages.load(), c.delivered ? 1 : 0) << c.name;
@@ -129,17 +128,29 @@ TEST(ShareWorker, ACommitComesBackOnlyWhenStoredAndAFailedOneWaitsForARetry) {
         std::vector<std::uint32_t> tags;
         bool stored;
     } cases[] = {
-        {"merged and stored", bytes_of(share::package_reply(*server_copy)), bytes_of(share::ack_reply()),
-         {GMEM, CMEM, GMEM}, true},
-        {"merged, refused", bytes_of(share::package_reply(*server_copy)), bytes_of(share::error_reply()),
-         {GMEM, CMEM}, false},
-        {"merged, no answer", bytes_of(share::package_reply(*server_copy)), "", {GMEM, CMEM}, false},
-        {"first copy on the server", bytes_of(share::error_reply()), bytes_of(share::ack_reply()),
-         {GMEM, CMEM, GMEM}, true},
-        {"no answer to GMEM", "", bytes_of(share::ack_reply()), {GMEM}, false},
+        {"merged and stored",
+         tarn::chunk_bytes(share::package_reply(*server_copy)),
+         tarn::chunk_bytes(share::ack_reply()),
+         {GMEM, CMEM, GMEM},
+         true},
+        {"merged, refused",
+         tarn::chunk_bytes(share::package_reply(*server_copy)),
+         tarn::chunk_bytes(share::error_reply()),
+         {GMEM, CMEM},
+         false},
+        {"merged, no answer", tarn::chunk_bytes(share::package_reply(*server_copy)), "", {GMEM, CMEM}, false},
+        {"first copy on the server",
+         tarn::chunk_bytes(share::error_reply()),
+         tarn::chunk_bytes(share::ack_reply()),
+         {GMEM, CMEM, GMEM},
+         true},
+        {"no answer to GMEM", "", tarn::chunk_bytes(share::ack_reply()), {GMEM}, false},
         // Replies naming another page are dropped: nothing of it is merged or stored here.
-        {"another page", bytes_of(share::package_reply(*package_with("http://other.example/", 3))),
-         bytes_of(share::ack_reply()), {GMEM, CMEM, GMEM}, true},
+        {"another page",
+         tarn::chunk_bytes(share::package_reply(*package_with("http://other.example/", 3))),
+         tarn::chunk_bytes(share::ack_reply()),
+         {GMEM, CMEM, GMEM},
+         true},
     };
     for (const Case& c : cases) {
         FakeShareServer server(replies({{GMEM, c.fetch_reply}, {CMEM, c.commit_reply}}));
@@ -184,7 +195,7 @@ TEST(ShareWorker, AFailedCommitIsSentAgainUntilStoredUnlessANewerCopyCameFirst) 
     std::atomic<bool> down{true};
     FakeShareServer server([&](tarn::Chunk& request) {
         if (down) return Answer{};
-        return Answer{bytes_of(request.tag() == GMEM ? share::error_reply() : share::ack_reply())};
+        return Answer{tarn::chunk_bytes(request.tag() == GMEM ? share::error_reply() : share::ack_reply())};
     });
     CountingPoster poster;
     ShareWorker worker(poster, settings_for(server.port()));
@@ -212,9 +223,9 @@ TEST(ShareWorker, AFailedCommitIsSentAgainUntilStoredUnlessANewerCopyCameFirst) 
 TEST(ShareWorker, RunsRequestsInOrderAndPollsByCheckTime) {
     std::vector<share::InstantMessage> fifteen;
     for (int n = 15; n >= 1; --n) fifteen.push_back({"alice", "bob", "m" + std::to_string(n)});
-    FakeShareServer server(replies({{share::tag::QURL, bytes_of(share::query_reply(false))},
-                                    {share::tag::DMEM, bytes_of(share::ack_reply())},
-                                    {share::tag::QMSG, bytes_of(share::message_list_reply(fifteen))}}));
+    FakeShareServer server(replies({{share::tag::QURL, tarn::chunk_bytes(share::query_reply(false))},
+                                    {share::tag::DMEM, tarn::chunk_bytes(share::ack_reply())},
+                                    {share::tag::QMSG, tarn::chunk_bytes(share::message_list_reply(fifteen))}}));
     CountingPoster poster(3);
     ShareWorker worker(poster, settings_for(server.port()));
     ASSERT_TRUE(worker.start());
@@ -224,12 +235,12 @@ TEST(ShareWorker, RunsRequestsInOrderAndPollsByCheckTime) {
     settle(worker);
     EXPECT_EQ(tags_of(server), (std::vector<std::uint32_t>{share::tag::DMEM, share::tag::QURL}))
         << "no poll before the check time has passed";
-    EXPECT_EQ(server.requests()[0].bytes, bytes_of(share::package_delete_request(kAddress)));
+    EXPECT_EQ(server.requests()[0].bytes, tarn::chunk_bytes(share::package_delete_request(kAddress)));
 
     worker.mailbox().set_settings(settings_for(server.port(), 0));  // read again each round
     ASSERT_TRUE(eventually([&] { return poster.messages.load() == 1; }));
     auto requests = server.requests();
-    EXPECT_EQ(requests.back().bytes, bytes_of(share::message_poll_request("bob")));
+    EXPECT_EQ(requests.back().bytes, tarn::chunk_bytes(share::message_poll_request("bob")));
     auto messages = worker.mailbox().messages();
     ASSERT_EQ(messages.size(), 10u);
     EXPECT_EQ(messages.front().text, "m15");
@@ -239,7 +250,7 @@ TEST(ShareWorker, RunsRequestsInOrderAndPollsByCheckTime) {
 
 TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
     for (std::string reply :
-         {bytes_of(share::no_messages_reply()), bytes_of(share::message_list_reply({}))}) {
+         {tarn::chunk_bytes(share::no_messages_reply()), tarn::chunk_bytes(share::message_list_reply({}))}) {
         FakeShareServer server(replies({{share::tag::QMSG, reply}}));
         CountingPoster poster;
         ShareWorker worker(poster, settings_for(server.port(), 0));
@@ -253,7 +264,8 @@ TEST(ShareWorker, APollWithoutMessagesDeliversNothing) {
 
 // The notice connection heard MWAT: the next round polls although check_time is far off.
 TEST(ShareWorker, AWaitingMessagePollsAtOnce) {
-    FakeShareServer server(replies({{share::tag::QMSG, bytes_of(share::message_list_reply({{"ann", "bob", "hi"}}))}}));
+    FakeShareServer server(
+        replies({{share::tag::QMSG, tarn::chunk_bytes(share::message_list_reply({{"ann", "bob", "hi"}}))}}));
     CountingPoster poster;
     ShareWorker worker(poster, settings_for(server.port()));
     ASSERT_TRUE(worker.start());
@@ -316,9 +328,9 @@ TEST(ShareWorker, StopCutsAPollOrQueryAtOnceButSendsWaitingCommitsAndDeletes) {
     for (const Case& c : cases) {
         std::map<std::uint32_t, std::string> answers;
         if (c.answer)
-            answers = {{GMEM, bytes_of(share::error_reply())},
-                       {CMEM, bytes_of(share::ack_reply())},
-                       {DMEM, bytes_of(share::ack_reply())}};
+            answers = {{GMEM, tarn::chunk_bytes(share::error_reply())},
+                       {CMEM, tarn::chunk_bytes(share::ack_reply())},
+                       {DMEM, tarn::chunk_bytes(share::ack_reply())}};
         FakeShareServer server(replies(answers));
         CountingPoster poster;
         ShareWorker worker(poster, settings_for(server.port(), c.check_time));
