@@ -271,7 +271,10 @@ void PageLayer::record_anchor(const ObjectRef& ref) {
             if (now == nullptr || anchor_points(*now) != points) return;
             const std::optional<memo::Anchor> anchor = anchor_of(found, points, frame);
             if (!anchor || now->anchor() == anchor) return;
+            // Part of the user's edit, dated with it: a commit that went out before the anchor
+            // came must not let the server's copy win over it.
             now->set_anchor(*anchor);
+            now->set_time(memo::now());
             if (memo::MemoPackage* package = host_.memo_store().package_for(ref.address, false))
                 package->mark_modified();
             object_changed(ref);

@@ -238,6 +238,18 @@ TEST(PageAnchors, DraggingAnObjectShownElsewhereStartsWhereItIsShownAndAnchorsIt
 }
 
 TEST(PageAnchors, AnswersThatComeLateOrForAnotherTextChangeNothingWrong) {
+    {
+        // An anchor that comes after a commit went out dates its object again: the server's
+        // copy, without it, does not win the next merge.
+        AnchoredPage f;
+        f.view.queue_answers = true;
+        const layer::ObjectRef ref = f.draw_box({2, 3});
+        EXPECT_FALSE(f.layer.find_object(ref)->has_anchor());
+        f.now = 7000;
+        f.view.answer_all();
+        ASSERT_TRUE(f.layer.find_object(ref)->has_anchor());
+        EXPECT_EQ(f.layer.find_object(ref)->time(), 7000);
+    }
     AnchoredPage f;
     const layer::ObjectRef ref = f.draw_box({0, 0});
     const memo::Rect drawn = f.layer.find_object(ref)->GetBounds();
