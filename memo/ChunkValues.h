@@ -56,6 +56,7 @@ constexpr std::uint32_t NAME = tarn::make_tag("NAME");
 constexpr std::uint32_t PNGI = tarn::make_tag("PNGI");
 constexpr std::uint32_t IMAG = tarn::make_tag("IMAG");
 constexpr std::uint32_t OPER = tarn::make_tag("OPER");
+constexpr std::uint32_t ANCH = tarn::make_tag("ANCH");
 }  // namespace tags
 
 }  // namespace memo

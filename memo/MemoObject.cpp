@@ -7,6 +7,15 @@ namespace memo {
 
 bool MemoObject::HitTest(Point p) const { return GetBounds().contains(p); }
 
+std::optional<Anchor> MemoObject::anchor() const {
+    if (!anchor_) return std::nullopt;
+    return Anchor::read(*anchor_);
+}
+
+void MemoObject::set_anchor(const Anchor& anchor) {
+    anchor_ = std::make_shared<const std::string>(anchor.write());
+}
+
 bool MemoObject::write(tarn::BaseOStream& out) const {
     tarn::Chunk chunk(chunk_tag());
     tarn::MemoryStream& payload = chunk.payload();
@@ -17,6 +26,10 @@ bool MemoObject::write(tarn::BaseOStream& out) const {
     put_string_chunk(payload, tags::OWNR, owner_);
     put_chunk(payload, tags::LOCK, static_cast<std::uint32_t>(locked_ ? 1 : 0));
     write_body(payload);
+    if (anchor_) {
+        payload << tags::ANCH << static_cast<std::uint32_t>(anchor_->size());
+        payload.write(anchor_->data(), anchor_->size());
+    }
     unknown_.write(payload);
     tarn::write_chunk(out, chunk);
     return true;
@@ -26,6 +39,7 @@ bool MemoObject::read(tarn::BaseIStream& in) {
     tarn::Chunk chunk;
     if (!tarn::read_chunk(in, chunk) || chunk.tag() != chunk_tag()) return false;
     unknown_.clear();
+    anchor_.reset();
     tarn::Chunk sub;
     bool consistent = true;
     while (tarn::next_subchunk(chunk, sub)) {
@@ -57,6 +71,10 @@ bool MemoObject::read_header(tarn::Chunk& sub) {
         return true;
     case tags::OWNR:
         tarn::read_string(in, owner_);
+        return true;
+    case tags::ANCH:
+        // Kept whole, also when this reader cannot use it: a newer writer's anchor survives.
+        anchor_ = std::make_shared<const std::string>(sub.payload().bytes());
         return true;
     case tags::LOCK: {
         std::uint32_t flag = locked_ ? 1 : 0;

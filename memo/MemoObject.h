@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/stream/BaseIStream.h"
 #include "foundation/stream/BaseOStream.h"
 #include "foundation/stream/Chunk.h"
+#include "memo/Anchor.h"
 #include "memo/Clock.h"
 #include "memo/Geometry.h"
 #include "memo/ObjectId.h"
@@ -75,6 +78,19 @@ public:
     // its geometry: `Clone`, `CopyFrom` and every edit keep them.
     const UnknownChunks& unknown_chunks() const { return unknown_; }
     void set_unknown_chunks(UnknownChunks unknown) { unknown_ = std::move(unknown); }
+    // The payload of the object's "ANCH" sub-chunk (see Anchor), kept as it came and written
+    // back unchanged; empty when it has none. It says where the object sits in the page's
+    // text and moves with no edit: only the layer records a new one. Copies share the bytes.
+    std::string_view anchor_bytes() const {
+        return anchor_ ? std::string_view(*anchor_) : std::string_view();
+    }
+    bool has_anchor() const { return anchor_ != nullptr; }
+    // The same bytes, shared: a holder can tell whether the anchor was replaced since.
+    const std::shared_ptr<const std::string>& anchor_payload() const { return anchor_; }
+    // Parsed; nullopt when the object has none or it is malformed (then kept, never used).
+    std::optional<Anchor> anchor() const;
+    void set_anchor(const Anchor& anchor);
+    void clear_anchor() { anchor_.reset(); }
 
 protected:
     MemoObject() = default;
@@ -88,7 +104,8 @@ protected:
     // when the data cannot be right.
     virtual SubChunk read_body(tarn::Chunk& sub) = 0;
 
-    // Takes one header sub-chunk ("GUID", "TIME", "OWNR", "LOCK"); false for other tags.
+    // Takes one header sub-chunk ("GUID", "TIME", "OWNR", "LOCK") or the anchor ("ANCH");
+    // false for other tags.
     bool read_header(tarn::Chunk& sub);
 
     // Copy-assigns a source of the same kind, keeping the package link and, unless asked,
@@ -117,6 +134,7 @@ private:
     std::string owner_;
     bool locked_ = false;
     UnknownChunks unknown_;
+    std::shared_ptr<const std::string> anchor_;
 };
 
 }  // namespace memo

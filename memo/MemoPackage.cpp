@@ -42,6 +42,19 @@ void MemoPackage::remove_object(const MemoObject* object) {
     if (it != objects_.end()) objects_.erase(it);
 }
 
+void MemoPackage::splice_objects(std::size_t index, std::size_t count,
+                                 std::vector<std::unique_ptr<MemoObject>> objects) {
+    index = std::min(index, objects_.size());
+    count = std::min(count, objects_.size() - index);
+    for (auto& object : objects) {
+        if (object->id().is_null()) object->set_id(ObjectId::generate());
+        object->set_package(this);
+    }
+    const auto at = objects_.begin() + static_cast<std::ptrdiff_t>(index);
+    const auto kept = objects_.erase(at, at + static_cast<std::ptrdiff_t>(count));
+    objects_.insert(kept, std::make_move_iterator(objects.begin()), std::make_move_iterator(objects.end()));
+}
+
 MemoObject* MemoPackage::find_by_id(const ObjectId& id) const {
     for (const auto& object : objects_)
         if (object->id() == id) return object.get();

@@ -29,6 +29,10 @@ public:
     MemoObject* add_object(std::unique_ptr<MemoObject> object);
     // Removes and deletes the first entry that is this very object.
     void remove_object(const MemoObject* object);
+    // Replaces `count` entries from `index` (clamped to the list) with `objects`, in order,
+    // linked to this package (null ids get new ones).
+    void splice_objects(std::size_t index, std::size_t count,
+                        std::vector<std::unique_ptr<MemoObject>> objects);
     MemoObject* find_by_id(const ObjectId& id) const;
     std::size_t object_count() const { return objects_.size(); }
     MemoObject* object_at(std::size_t index) const { return objects_[index].get(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace memo {
@@ -22,6 +23,15 @@ public:
 private:
     static constexpr std::uint32_t kNullWord = 0xFFFFFFFFu;
     std::array<std::uint32_t, 4> words_;
+};
+
+// Hashes an id for unordered containers (ids are random: the words mix well enough).
+struct ObjectIdHash {
+    std::size_t operator()(const ObjectId& id) const {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (int i = 0; i < 4; ++i) h = (h ^ id.word(i)) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
 };
 
 }  // namespace memo

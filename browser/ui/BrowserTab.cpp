@@ -36,6 +36,7 @@ BrowserTab::BrowserTab(WebEngine& engine, TabHost& host, PageView* related)
     tab_layer_ = std::make_unique<layer::TabLayer>(view_.native(), view_.widget(),
                                                    static_cast<layer::LayerHost&>(*this), host_.tile_renderer());
     tab_layer_->set_tool_mode(host_.current_tool() != nullptr);
+    tab_layer_->layer().set_background_work(host_.anchor_work());
     scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_NEVER);
     scroller_.set_shadow_type(Gtk::SHADOW_NONE);
     scroller_.add(*tab_layer_);
@@ -215,14 +216,17 @@ bool BrowserTab::on_reload_timer() {
 bool BrowserTab::SetTextSize(int level, bool ask) {
     level = std::clamp(level, 0, PageView::kZoomLevels - 1);
     if (level == view_.zoom_level()) return true;
-    if (ask && tab_layer_->layer().PageHasMemos()) {
+    // Anchored memos follow their words to any size; memos without an anchor hold the page
+    // at the size they were drawn at.
+    const bool locked = tab_layer_->layer().width_lock().state == layer::PageLayer::WidthLock::Locked;
+    if (ask && locked) {
         if (!host_.ask_yes_no(kTextSizeQuestion)) return false;
         // The memos now belong to the new size; else the reload would restore the old one.
         tab_layer_->layer().adopt_layout(std::nullopt, static_cast<std::uint32_t>(level));
     }
     view_.set_zoom_level(level);
     // Memos were placed for the page as laid out before: the page loads again at the new size.
-    if (!view_.location().empty()) view_.reload(false);
+    if (locked && !view_.location().empty()) view_.reload(false);
     return true;
 }
 

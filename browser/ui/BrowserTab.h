@@ -108,6 +108,7 @@ private:
     layer::UndoStack& undo_stack() override { return undo_; }
     std::int32_t view_width() const override { return view_.widget().get_allocated_width(); }
     void edit_state_changed() override { host_.edit_state_changed(); }
+    void anchors_changed() override { host_.tab_anchors_changed(*this); }
     void open_file(const std::string& path) override { host_.open_dropped(path); }
     void show_message(const std::string& text) override { host_.show_warning(text); }
     void bind_panel(int panel, const layer::ObjectRef& object) override { host_.bind_panel(*this, panel, object); }

@@ -172,11 +172,9 @@ void ExportCommands::save_page_image_to(BrowserTab& tab, const std::string& path
         return;
     }
     auto cursor = std::make_shared<WaitCursor>(context_.parent ? context_.parent() : nullptr);
-    memo::LocalMemoStore& store = context_.store;
-    PageCapture::start(
-        tab.view().native(), *top, context_.renderer,
-        [&store](const std::string& url) { return store.package_for(url, false); }, {path, std::nullopt},
-        [report, cursor](PageCapture::Outcome outcome) { report(outcome); });
+    PageCapture::start(tab.view().native(), *top, context_.renderer, shown_packages(tab),
+                       {path, std::nullopt},
+                       [report, cursor](PageCapture::Outcome outcome) { report(outcome); });
 }
 
 // --- memo file and mail ---------------------------------------------------------------------
@@ -293,6 +291,17 @@ void ExportCommands::print_selection() {
     }
 }
 
+layer::PackageLookup ExportCommands::shown_packages(BrowserTab& tab) const {
+    memo::LocalMemoStore& store = context_.store;
+    const std::function<BrowserTab*(TabId)> find = context_.find_tab;
+    BrowserTab* given = &tab;
+    const TabId id = tab.id();
+    return [&store, find, given, id](const std::string& url) -> const memo::MemoPackage* {
+        BrowserTab* now = find ? find(id) : given;
+        return now != nullptr ? now->layer().shown_package_for(url) : store.package_for(url, false);
+    };
+}
+
 void ExportCommands::print_page(BrowserTab& tab, bool preview, std::optional<layer::Box> area,
                                 std::function<void(bool)> done) {
     auto fail = [this, done](const char* message) {
@@ -307,13 +316,13 @@ void ExportCommands::print_page(BrowserTab& tab, bool preview, std::optional<lay
     }
     auto cursor = std::make_shared<WaitCursor>(context_.parent ? context_.parent() : nullptr);
     const std::string picture = folder + "/tmp.png";
-    memo::LocalMemoStore& store = context_.store;
+    const layer::PackageLookup lookup = shown_packages(tab);
     const layer::Box box = area.value_or(PageCapture::page_box(*top));
     WebKitWebView* view = tab.view().native();
     const layer::FrameDocument geometry = *top;
     // The body's top margin first (whole pages only), then the picture, then the overlay
     // page, then the print.
-    read_body_margin(view, [=, this, alive = alive_, &store](std::int32_t margin) {
+    read_body_margin(view, [=, this, alive = alive_](std::int32_t margin) {
         if (!*alive) return;
         const std::int32_t offset = area ? 0 : margin;
         auto printed = [=, this](PageCapture::Outcome outcome) {
@@ -346,10 +355,7 @@ void ExportCommands::print_page(BrowserTab& tab, bool preview, std::optional<lay
                     if (done) done(ok);
                 });
         };
-        PageCapture::start(
-            view, geometry, context_.renderer,
-            [&store](const std::string& url) { return store.package_for(url, false); }, {picture, area},
-            printed);
+        PageCapture::start(view, geometry, context_.renderer, lookup, {picture, area}, printed);
     });
 }
 

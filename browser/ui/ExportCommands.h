@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browser/app/TabList.h"
+#include "layer/export/PageComposer.h"
 #include "layer/render/Box.h"
 #include "memo/LocalMemoStore.h"
 
@@ -92,6 +93,9 @@ public:
     static std::string file_stem(const std::string& title);
 
 private:
+    // The memos as the tab shows them (placed by their anchors); the stored ones once the
+    // tab closed.
+    layer::PackageLookup shown_packages(BrowserTab& tab) const;
     void show(const std::string& message);
     int run(Gtk::Dialog& dialog);
     // The tab of `id` once a dialog has closed; null when it went meanwhile.

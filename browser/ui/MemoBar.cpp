@@ -91,6 +91,13 @@ MemoBar::MemoBar(MemoBarHost& host)
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     scroller_.add(tree_);
     pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+    lost_title_.set_text("位置を見失ったメモ");
+    lost_title_.set_xalign(0);
+    lost_title_.set_no_show_all(true);
+    lost_list_.set_selection_mode(Gtk::SELECTION_NONE);
+    lost_list_.set_no_show_all(true);
+    pack_start(lost_title_, Gtk::PACK_SHRINK);
+    pack_start(lost_list_, Gtk::PACK_SHRINK);
 
     menu_.append(move_item_);
     menu_.append(open_item_);
@@ -117,6 +124,22 @@ void MemoBar::on_map() {
 void MemoBar::show_local() {
     set_note({});
     fill(host_.memo_bar_local_pages(), true);
+}
+
+void MemoBar::show_lost(const std::vector<std::string>& lines) {
+    if (lines == lost_lines_) return;
+    lost_lines_ = lines;
+    for (Gtk::Widget* row : lost_list_.get_children()) lost_list_.remove(*row);
+    for (const std::string& line : lines) {
+        auto* label = Gtk::make_managed<Gtk::Label>(line);
+        label->set_xalign(0);
+        label->set_ellipsize(Pango::ELLIPSIZE_END);
+        label->show();
+        lost_list_.append(*label);
+    }
+    lost_title_.set_visible(!lines.empty());
+    lost_list_.set_visible(!lines.empty());
+    lost_list_.show_all_children();
 }
 
 void MemoBar::show_pages(const std::vector<share::MemoBarPage>& pages) { fill(pages, false); }

@@ -31,7 +31,9 @@ public:
 // tree of dates and their pages (the local view, or the server's search results). A single
 // click opens the page in the active tab after half the double-click time, a double click
 // opens it in a new tab instead, and the right button offers "移動", "開く" and "削除".
-// A line under the buttons says when a search failed.
+// A line under the buttons says when a search failed. Under the tree, "位置を見失ったメモ"
+// lists the memos of the shown page whose words were not found again (they stay drawn
+// where they were stored, with a badge); the list hides while there are none.
 // `host` must outlive the bar. UI thread only.
 class MemoBar : public Gtk::Box {
 public:
@@ -43,6 +45,9 @@ public:
     void show_pages(const std::vector<share::MemoBarPage>& pages);
     // A search's outcome: new pages rebuild the tree, a failure keeps it; either sets the note.
     void show_search(const share::MemoBarSearch& search);
+    // The lost memos of the shown page, one line each (UTF-8); none hides the list.
+    void show_lost(const std::vector<std::string>& lines);
+    std::vector<std::string> lost() const { return lost_lines_; }
     // The status line's text (UTF-8); empty while hidden.
     std::string note() const { return note_.get_text().raw(); }
     // The tree's nodes (tests and screenshots): date texts and, under each, the addresses.
@@ -87,6 +92,9 @@ private:
     Gtk::Label note_;
     Gtk::ScrolledWindow scroller_;
     Gtk::TreeView tree_;
+    Gtk::Label lost_title_;
+    Gtk::ListBox lost_list_;
+    std::vector<std::string> lost_lines_;
     Gtk::Menu menu_;
     Gtk::MenuItem move_item_;
     Gtk::MenuItem open_item_;

@@ -85,6 +85,7 @@ bool PelkoApplication::start() {
     store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this));
     stamps_ = std::make_unique<layer::StampFolder>(folders_.program + "/stamp");
     renderer_ = std::make_unique<layer::TileRenderer>(stamps_.get());
+    anchor_work_ = std::make_unique<layer::ThreadWork>();
     create_edit_modes();
 
     // The address history, the favorites order and their commands.

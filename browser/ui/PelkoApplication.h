@@ -38,6 +38,7 @@
 #include "layer/render/StampFolder.h"
 #include "layer/render/TileRenderer.h"
 #include "layer/ui/LayerTools.h"
+#include "layer/ui/ThreadWork.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/StoreHost.h"
 #include "share/worker/NoticeConnection.h"
@@ -236,7 +237,9 @@ private:
     std::string user_name() const override { return settings_.user_name; }
     std::uint32_t default_text_size() const override;
     layer::TileRenderer& tile_renderer() override { return *renderer_; }
+    layer::BackgroundWork* anchor_work() override { return anchor_work_.get(); }
     void edit_state_changed() override;
+    void tab_anchors_changed(BrowserTab& tab) override;
     void open_dropped(const std::string& path) override;
     void show_warning(const std::string& text) override { show_message(text, Gtk::MESSAGE_WARNING); }
     void bind_panel(BrowserTab& tab, int panel, const layer::ObjectRef& object) override;
@@ -264,6 +267,7 @@ private:
     std::unique_ptr<memo::LocalMemoStore> store_;
     std::unique_ptr<layer::StampFolder> stamps_;
     std::unique_ptr<layer::TileRenderer> renderer_;
+    std::unique_ptr<layer::ThreadWork> anchor_work_;
     std::unique_ptr<layer::EditModes> modes_;
     std::unique_ptr<layer::LayerTools> tools_;
     Glib::RefPtr<Gio::SimpleAction> mode_action_;
@@ -287,6 +291,8 @@ private:
     sigc::connection busy_check_;
     memo::ChangeNotice::Subscription memo_changes_;
     std::unique_ptr<ReceivedMessageWindow> received_;
+    // The explorer bar's memo panel (the window owns it); null before the window is made.
+    MemoBar* memo_bar_ = nullptr;
     std::string last_recipient_;
     bool send_enabled_ = false;
     // Expires with the application: answers of exchanges still running find nobody.

@@ -6,17 +6,64 @@
 #include "browser/ui/PelkoApplication.h"
 #include "browser/ui/SendMessageDialog.h"
 #include "browser/ui/ShareExchanges.h"
+#include "foundation/util/DisplayText.h"
 #include "foundation/util/ShiftJis.h"
+#include "layer/anchor/AnchorText.h"
 #include "layer/edit/PageLayer.h"
 #include "layer/ui/QuestionDialog.h"
 #include "memo/Clock.h"
 #include "memo/LocalMemoStore.h"
+#include "memo/TextBoxObject.h"
 #include "share/view/StatusTexts.h"
 #include "share/worker/ShareActions.h"
 
 namespace pelko {
 
 namespace texts = share::status_texts;
+
+namespace {
+
+const char* kind_label(std::uint32_t type) {
+    switch (type) {
+        case memo::kStroke:
+            return "線";
+        case memo::kTextBox:
+            return "テキスト";
+        case memo::kStamp:
+            return "スタンプ";
+        case memo::kPhoto:
+            return "写真";
+        case memo::kPrimitive:
+            return "図形";
+        case memo::kEffect:
+            return "効果";
+        default:
+            return "メモ";
+    }
+}
+
+// One line per memo of the page whose anchor was not found: its kind, its owner and the
+// beginning of its text.
+std::vector<std::string> lost_lines(const layer::PageLayer& layer) {
+    std::vector<std::string> lines;
+    for (const layer::ObjectRef& ref : layer.lost_objects()) {
+        const memo::MemoObject* object = layer.find_object(ref);
+        if (object == nullptr) continue;
+        std::string line = kind_label(object->TypeId());
+        if (!object->owner().empty()) line += "（" + tarn::to_utf8(object->owner()) + "）";
+        if (object->TypeId() == memo::kTextBox) {
+            const std::u32string text = layer::AnchorText::decode(
+                tarn::to_utf8(static_cast<const memo::TextBoxObject&>(*object).text));
+            std::string start;
+            for (std::size_t i = 0; i < text.size() && i < 20 && text[i] != U'\n'; ++i) tarn::append_utf8(start, text[i]);
+            line += "「" + start + "」";
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
 
 bool PelkoApplication::confirm(const std::string& question) {
     if (yes_no_asker_) return yes_no_asker_(question);
@@ -44,7 +91,12 @@ void PelkoApplication::refresh_status_panes() {
     const share::LiveState live = worker_ ? worker_->mailbox().live_state() : share::LiveState::Off;
     bar.set_pane_text(StatusBar::Pane::Share, texts::share_pane(privacy, status, live));
     bar.set_pane_text(StatusBar::Pane::Buffering, texts::buffering_pane(true));
-    bar.set_pane_text(StatusBar::Pane::PageWidth, texts::width_pane(tab != nullptr && tab->layer().PageHasMemos()));
+    const layer::PageLayer::WidthLock lock = tab != nullptr ? tab->layer().width_lock() : layer::PageLayer::WidthLock{};
+    const texts::WidthPane width = lock.state == layer::PageLayer::WidthLock::Locked     ? texts::WidthPane::Locked
+                                   : lock.state == layer::PageLayer::WidthLock::Anchored ? texts::WidthPane::Anchored
+                                                                                          : texts::WidthPane::Free;
+    bar.set_pane_text(StatusBar::Pane::PageWidth, texts::width_pane(width, lock.unanchored));
+    if (memo_bar_ != nullptr) memo_bar_->show_lost(tab != nullptr ? lost_lines(tab->layer()) : std::vector<std::string>{});
     // Sending needs a user name and a server.
     const bool can_send = can_send_messages();
     if (commands_ && can_send != send_enabled_) {
@@ -64,7 +116,8 @@ void PelkoApplication::on_status_pane_clicked(StatusBar::Pane pane) {
             const std::string stored = memo::LocalMemoStore::store_address(address);
             if (!stored.empty() && !is_private(stored)) settings_.private_area.push_back(stored);
         }
-    } else if (pane == StatusBar::Pane::PageWidth && tab != nullptr && tab->layer().PageHasMemos()) {
+    } else if (pane == StatusBar::Pane::PageWidth && tab != nullptr &&
+               tab->layer().width_lock().state == layer::PageLayer::WidthLock::Locked) {
         if (confirm(texts::kWidthQuestion)) {
             // The page's memos now belong to the width the tab shows, not the locked one.
             tab->layer().adopt_layout(tab->visible_width(), std::nullopt);
@@ -72,6 +125,10 @@ void PelkoApplication::on_status_pane_clicked(StatusBar::Pane pane) {
         }
     }
     refresh_status_panes();
+}
+
+void PelkoApplication::tab_anchors_changed(BrowserTab& tab) {
+    if (&tab == ActiveTab()) refresh_status_panes();
 }
 
 bool PelkoApplication::can_send_messages() const {
@@ -128,6 +185,7 @@ void PelkoApplication::on_notices() {
 
 void PelkoApplication::create_share_windows() {
     auto* bar = Gtk::make_managed<MemoBar>(static_cast<MemoBarHost&>(*this));
+    memo_bar_ = bar;
     window_->explorer_bar().set_panel(ExplorerBar::Panel::Memo, *bar);
     received_ = std::make_unique<ReceivedMessageWindow>([this](const std::string& sender) {
         if (can_send_messages()) send_instant_message(sender);

@@ -15,6 +15,7 @@ namespace layer {
 struct ObjectRef;
 class DrawTool;
 class TileRenderer;
+class BackgroundWork;
 }  // namespace layer
 
 namespace pelko {
@@ -59,8 +60,13 @@ public:
     virtual std::string user_name() const = 0;
     virtual std::uint32_t default_text_size() const = 0;
     virtual layer::TileRenderer& tile_renderer() = 0;
+    // Where the layer finds memo anchors in a page's text, away from this thread; null: on it.
+    virtual layer::BackgroundWork* anchor_work() { return nullptr; }
     // The tab's selection or memos changed: the edit commands' enable state follows.
     virtual void edit_state_changed() {}
+    // The tab's memos were placed anew by their anchors: the status bar and the memo bar's
+    // list of lost memos follow.
+    virtual void tab_anchors_changed(BrowserTab&) {}
     // A file (UTF-8 path) or address dropped on the page that is not a picture.
     virtual void open_dropped(const std::string&) {}
     // A message about the tab's memos, with an OK button (UTF-8).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,10 @@ std::string display_text(std::string_view sjis);
 
 // Appends the UTF-8 form of a code point (valid ones only).
 void append_utf8(std::string& out, char32_t code);
+
+// The length of the well-formed UTF-8 sequence at `pos` (which must be inside `text`) and
+// its code point; 0 when the bytes there are no character (a stray byte, a cut sequence, an
+// overlong form, a surrogate, a value past U+10FFFF).
+std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& code);
 
 }  // namespace tarn

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "layer/render/PaintBounds.h"
-#include "memo/LocalMemoStore.h"
 
 namespace layer {
 
@@ -65,7 +64,7 @@ DocumentTiles::Document* DocumentTiles::document_for(const FrameDocument& docume
     return documents_.emplace(document.id, std::move(created)).first->second.get();
 }
 
-void DocumentTiles::refresh(const FrameDocument* top, memo::LocalMemoStore& store) {
+void DocumentTiles::refresh(const FrameDocument* top, ShownPackages& packages) {
     for (auto& [id, document] : documents_) document->seen = false;
     if (top != nullptr)
         shown_ = *top;
@@ -73,23 +72,23 @@ void DocumentTiles::refresh(const FrameDocument* top, memo::LocalMemoStore& stor
         shown_.reset();
     if (top != nullptr)
         for_each_document(*top, true, [&](const FrameDocument& document, bool is_top) {
-            refresh_document(document, is_top, store);
+            refresh_document(document, is_top, packages);
         });
     // A document that went away took its tiles with it.
     std::erase_if(documents_, [](const auto& entry) { return !entry.second->seen; });
 }
 
-void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, memo::LocalMemoStore& store) {
-    const memo::MemoPackage* package = store.package_for(frame.url, false);
+void DocumentTiles::refresh_document(const FrameDocument& frame, bool top, ShownPackages& packages) {
+    const memo::MemoPackage* package = packages.shown_package(frame);
     const bool has_objects = package != nullptr && package->object_count() > 0;
     auto known = documents_.find(frame.id);
     if (!has_objects && known == documents_.end()) return;  // nothing shown, nothing to do
     Document* document = document_for(frame, top);
     document->seen = true;
 
-    const memo::MemoPackage* packages[1] = {package};
-    const PackageList list = package != nullptr ? PackageList(packages, 1) : PackageList();
-    const memo::ChangeNotice::Generation generation = store.generation(frame.url);
+    const memo::MemoPackage* one[1] = {package};
+    const PackageList list = package != nullptr ? PackageList(one, 1) : PackageList();
+    const memo::ChangeNotice::Generation generation = packages.shown_generation(frame);
     if (document->differs(package, generation)) {
         document->cache.reset(list);
         document->note(package, generation);
@@ -163,12 +162,13 @@ void DocumentTiles::take_page_pixels(const tarn::RasterImage& pixels) {
     if (repaint_) repaint_();
 }
 
-void DocumentTiles::invalidate(const FrameDocument& frame, const Box& page_area, memo::LocalMemoStore& store) {
+void DocumentTiles::invalidate(const FrameDocument& frame, const Box& page_area, ShownPackages& packages) {
     auto known = documents_.find(frame.id);
     if (known == documents_.end() || page_area.empty()) return;
     Document& document = *known->second;
-    const memo::MemoPackage* package = store.package_for(frame.url, false);
-    if (document.differs(package, store.generation(frame.url))) return;  // the next refresh repaints it whole
+    const memo::MemoPackage* package = packages.shown_package(frame);
+    if (document.differs(package, packages.shown_generation(frame)))
+        return;  // the next refresh repaints it whole
     for (std::size_t i = 0; i < package->object_count(); ++i) {
         const memo::MemoObject& object = *package->object_at(i);
         if (paint_bounds(object).intersects(page_area)) document.cache.object_changed(*package, object);

@@ -14,13 +14,19 @@
 #include "memo/ChangeNotice.h"
 #include "memo/MemoPackage.h"
 
-namespace memo {
-class LocalMemoStore;
-}
-
 namespace layer {
 
 class TileRenderer;
+
+// The packages the tiles show, and their generations: a document's stored package, or a
+// copy of it placed by its objects' anchors (PageAnchors).
+class ShownPackages {
+public:
+    virtual ~ShownPackages() = default;
+    // Null when the document has no package.
+    virtual const memo::MemoPackage* shown_package(const FrameDocument& document) = 0;
+    virtual memo::ChangeNotice::Generation shown_generation(const FrameDocument& document) = 0;
+};
 
 // The memo tiles of one page: a tile cache per document that has memos, kept in step with
 // the documents' packages and handed to the page. What a document shows (plus a margin) is
@@ -52,10 +58,10 @@ public:
 
     // Brings the tiles of every document of `top` (may be null) up to date and drops the
     // caches of documents that went away.
-    void refresh(const FrameDocument* top, memo::LocalMemoStore& store);
+    void refresh(const FrameDocument* top, ShownPackages& packages);
     // The objects of the document under the page area may have moved or changed: they are
     // indexed again and the area repainted at the next refresh.
-    void invalidate(const FrameDocument& document, const Box& page_area, memo::LocalMemoStore& store);
+    void invalidate(const FrameDocument& document, const Box& page_area, ShownPackages& packages);
     // The generations are the key's before and after the change.
     void object_changed(const FrameDocument& document, const memo::MemoPackage& package,
                         const memo::MemoObject& object, memo::ChangeNotice::Generation previous,
@@ -92,7 +98,7 @@ public:
 private:
     struct Document;
     Document* document_for(const FrameDocument& document, bool top);
-    void refresh_document(const FrameDocument& document, bool top, memo::LocalMemoStore& store);
+    void refresh_document(const FrameDocument& document, bool top, ShownPackages& packages);
     void request_page_pixels();
     void take_page_pixels(const tarn::RasterImage& client_pixels);
 

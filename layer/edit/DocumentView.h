@@ -1,19 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "foundation/image/RasterImage.h"
+#include "layer/anchor/PageText.h"
 #include "layer/edit/FrameDocument.h"
 #include "memo/Geometry.h"
 
 namespace layer {
 
 // An outline drawn over a document: the selection frame of an object (with its resize
-// handle when the object can be resized) or the selected area. Page coordinates.
+// handle when the object can be resized) or the selected area; a dashed frame around an
+// object its anchor shows reflowed; a badge on an object whose anchor is lost. Page
+// coordinates.
 struct Mark {
+    enum class Kind : std::uint8_t { Selection, Reflowed, Lost };
     memo::Rect rect;
     bool handle = false;
+    Kind kind = Kind::Selection;
     bool operator==(const Mark&) const = default;
 };
 
@@ -56,6 +62,27 @@ public:
     // top document from (0, 0) (a copied area that is not all on screen); `done` gets an
     // empty image when there is none.
     virtual void snapshot_document(std::function<void(tarn::RasterImage)> done) = 0;
+
+    // Anchors (PageText.h). A page that cannot answer (no script, a document that went)
+    // answers nothing: the object stays without an anchor, or where it is stored.
+    //
+    // What lies under each page point of the document, for the anchor of a new or moved
+    // object; `done` gets one entry per point, or none.
+    virtual void record_anchors(DocumentId, const std::vector<memo::Point>&,
+                                std::function<void(std::vector<RecordedPoint>)> done) {
+        done({});
+    }
+    // The document's rendered text; from then on the document reports changes of its text
+    // and layout (`set_reflow_handler`).
+    virtual void document_text(DocumentId, std::function<void(DocumentText)> done) { done({}); }
+    // Boxes of text ranges of that text generation and of elements.
+    virtual void text_boxes(DocumentId, std::uint32_t, const BoxRequest&,
+                            std::function<void(BoxAnswer)> done) {
+        done({});
+    }
+    // Runs when a document's text or layout may have changed: its id, text and layout
+    // generations.
+    virtual void set_reflow_handler(std::function<void(DocumentId, std::uint32_t, std::uint32_t)>) {}
 };
 
 }  // namespace layer

@@ -218,7 +218,8 @@ void EditCommands::copy_area(PageLayer& layer) {
         try {
             tarn::RasterImage picture(taken.right - taken.left, taken.bottom - taken.top);
             picture.copy_rect(0, 0, picture.width(), picture.height(), pixels, from.x, from.y);
-            if (const memo::MemoPackage* package = page->store().package_for(address, false))
+            // The memos as the page shows them.
+            if (const memo::MemoPackage* package = page->shown_package_for(address))
                 paint_over(picture, taken, *package, painter_);
             host_.clipboard().put_picture(std::move(picture));
         } catch (const std::exception& error) {

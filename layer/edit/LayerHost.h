@@ -59,6 +59,8 @@ public:
 
     // The selection or the memos changed: the edit commands' enable state follows.
     virtual void edit_state_changed() {}
+    // The page's memos were placed anew by their anchors (some may be lost now).
+    virtual void anchors_changed() {}
     // A file dropped on the page that is not a picture (a UTF-8 path, or an address): the
     // program opens it as a document.
     virtual void open_file(const std::string&) {}

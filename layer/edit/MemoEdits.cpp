@@ -30,6 +30,7 @@ ObjectRef MemoEdits::AddObjectWithUndo(memo::MemoPackage& package, std::unique_p
     const ObjectRef ref{package.address, added->id()};
     host_.undo_stack().push_added(package.address, *added);
     layer_.object_changed(ref);
+    layer_.record_anchor(ref);
     return ref;
 }
 
@@ -60,11 +61,14 @@ ObjectRef MemoEdits::add_pasted(memo::MemoPackage& package, std::unique_ptr<memo
     // the owner or the lock (its new owner may delete it), not the time (it is new).
     object->set_id(memo::ObjectId());
     object->set_locked(false);
+    // Nor the anchor: it lands somewhere else, whose words the page tells.
+    object->clear_anchor();
     own(*object);
     memo::MemoObject* added = package.add_object(std::move(object));
     stamp(package);
     const ObjectRef ref{package.address, added->id()};
     layer_.object_changed(ref);
+    layer_.record_anchor(ref);
     return ref;
 }
 

@@ -23,7 +23,7 @@ public:
     MemoEdits(PageLayer& layer, LayerHost& host);
 
     // Adds a new object (it gets an id when it has none) as the user's, dated now, and
-    // records it. Answers how to name it.
+    // records it; the page is asked for its anchor. Answers how to name it.
     ObjectRef AddObjectWithUndo(memo::MemoPackage& package, std::unique_ptr<memo::MemoObject> object);
     // Records and removes the object (nothing when it is gone). A package left empty is the
     // deletion of the page's memo: the store writes its deletion record and tells the server.
@@ -32,7 +32,8 @@ public:
     // False when the object is gone.
     bool NoteModification(const ObjectRef& object);
     // A pasted object is a new object of this user's: a fresh id, the user as owner, no
-    // lock, dated now. It is added without an undo record; its package is marked modified.
+    // lock, dated now, anchored where it lands. It is added without an undo record; its
+    // package is marked modified.
     ObjectRef add_pasted(memo::MemoPackage& package, std::unique_ptr<memo::MemoObject> object);
 
     // A local change of the package: dated now, modified, with the tab's width and text size.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/util/ShiftJis.h"
+#include "layer/anchor/AnchorRecord.h"
 #include "layer/edit/LockRule.h"
 #include "layer/edit/PageLayout.h"
 #include "layer/render/PaintBounds.h"
@@ -46,17 +48,41 @@ memo::Rect normalised(const memo::Rect& r) {
 }  // namespace
 
 PageLayer::PageLayer(DocumentView& view, LayerHost& host, TileRenderer& renderer)
-    : view_(view), host_(host), tiles_(view, renderer), edits_(*this, host) {
+    : view_(view),
+      host_(host),
+      anchors_(view, host.memo_store()),
+      tiles_(view, renderer),
+      edits_(*this, host) {
     tiles_.set_repaint_handler([this] { refresh_tiles(); });
+    anchors_.set_placed_handler([this] { placements_changed(); });
+    view_.set_reflow_handler([this](DocumentId document, std::uint32_t text, std::uint32_t layout) {
+        anchors_.reflowed(document, text, layout);
+    });
     changes_ = host_.memo_store().subscribe([this](const std::string& key) { memos_changed(key); });
 }
 
 PageLayer::~PageLayer() { *alive_ = false; }
 
 void PageLayer::refresh_tiles() {
+    // Placing objects can end inside a refresh (the page answered at once): once more then.
+    if (refreshing_) {
+        refresh_again_ = true;
+        return;
+    }
+    refreshing_ = true;
     const std::size_t before = tiles_.tiles_sent();
-    tiles_.refresh(view_.top_document(), host_.memo_store());
+    do {
+        refresh_again_ = false;
+        tiles_.refresh(view_.top_document(), anchors_);
+    } while (refresh_again_);
+    refreshing_ = false;
     if (tiles_.tiles_sent() != before) capture_thumbnail_if_due();
+}
+
+void PageLayer::placements_changed() {
+    update_marks();
+    refresh_tiles();
+    host_.anchors_changed();
 }
 
 void PageLayer::capture_thumbnail_if_due() {
@@ -87,9 +113,15 @@ memo::MemoPackage* PageLayer::package_of(const FrameDocument& document) const {
     return host_.memo_store().package_for(document.url, false);
 }
 
+const memo::MemoPackage* PageLayer::shown_package_for(std::string_view url) const {
+    if (const FrameDocument* document = FindDocumentByUrl(url)) return anchors_.shown_package(*document);
+    return host_.memo_store().package_for(url, false);
+}
+
 void PageLayer::document_completed(bool busy) {
     enabled_ = !busy;
     if (!enabled_) return;
+    anchors_.documents_changed(view_.top_document());
     thumbnails_.page_loaded();
     apply_page_layout();
     Redraw();
@@ -159,19 +191,23 @@ bool PageLayer::PageHasMemos() const {
 std::optional<ObjectRef> PageLayer::HitObject(memo::Point client) const {
     const FrameDocument* document = FindDocumentAt(client);
     if (document == nullptr || !document->frame_rect.contains(client)) return std::nullopt;
-    memo::MemoPackage* package = package_of(*document);
+    // Objects are hit where they are shown; the hit names the stored object.
+    const memo::MemoPackage* package = anchors_.shown_package(*document);
     if (package == nullptr) return std::nullopt;
     const memo::Point page = document->to_page(client);
+    auto hit = [&](const memo::MemoObject& object) {
+        return ObjectRef{package->address, anchors_.stored_id(*document, object.id())};
+    };
     // The tiles' index names the few objects painted there; without it, every one is tested.
     std::vector<const memo::MemoObject*> near;
-    if (tiles_.objects_at(*document, *package, host_.memo_store().generation(package->address), page, near)) {
+    if (tiles_.objects_at(*document, *package, anchors_.shown_generation(*document), page, near)) {
         for (std::size_t i = near.size(); i-- > 0;)
-            if (near[i]->HitTest(page)) return ObjectRef{package->address, near[i]->id()};
+            if (near[i]->HitTest(page)) return hit(*near[i]);
         return std::nullopt;
     }
     for (std::size_t i = package->object_count(); i-- > 0;) {
         const memo::MemoObject& object = *package->object_at(i);
-        if (object.HitTest(page)) return ObjectRef{package->address, object.id()};
+        if (object.HitTest(page)) return hit(object);
     }
     return std::nullopt;
 }
@@ -179,6 +215,82 @@ std::optional<ObjectRef> PageLayer::HitObject(memo::Point client) const {
 memo::MemoObject* PageLayer::find_object(const ObjectRef& ref) const {
     memo::MemoPackage* package = host_.memo_store().package_for(ref.address, false);
     return package != nullptr ? package->find_by_id(ref.id) : nullptr;
+}
+
+std::optional<memo::Rect> PageLayer::shown_bounds(const ObjectRef& ref) const {
+    const memo::MemoObject* object = find_object(ref);
+    if (object == nullptr) return std::nullopt;
+    const FrameDocument* document = FindDocumentByUrl(ref.address);
+    if (document == nullptr) return object->GetBounds();
+    const std::vector<const memo::MemoObject*> copies = anchors_.shown_copies(*document, ref.id);
+    if (copies.empty()) return object->GetBounds();
+    Box bounds;
+    for (const memo::MemoObject* copy : copies) bounds = bounds.unite(Box::from(copy->GetBounds()));
+    return memo::Rect{static_cast<std::int32_t>(bounds.left), static_cast<std::int32_t>(bounds.top),
+                      static_cast<std::int32_t>(bounds.right), static_cast<std::int32_t>(bounds.bottom)};
+}
+
+std::vector<ObjectRef> PageLayer::shown_objects_touching(std::string_view url, const memo::Rect& area) const {
+    std::vector<ObjectRef> refs;
+    const FrameDocument* document = FindDocumentByUrl(url);
+    const memo::MemoPackage* package =
+        document != nullptr ? anchors_.shown_package(*document) : host_.memo_store().package_for(url, false);
+    if (package == nullptr) return refs;
+    const memo::Rect r = normalised(area);
+    for (std::size_t i = package->object_count(); i-- > 0;) {
+        const memo::MemoObject& object = *package->object_at(i);
+        const memo::Rect b = object.GetBounds();
+        if (!(b.left < r.right && r.left < b.right && b.top < r.bottom && r.top < b.bottom)) continue;
+        ObjectRef ref{package->address,
+                      document != nullptr ? anchors_.stored_id(*document, object.id()) : object.id()};
+        if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(std::move(ref));
+    }
+    return refs;
+}
+
+void PageLayer::bake_placement(const ObjectRef& ref) {
+    memo::MemoObject* object = find_object(ref);
+    const FrameDocument* document = FindDocumentByUrl(ref.address);
+    if (object != nullptr && document != nullptr) anchors_.bake(*document, *object);
+}
+
+void PageLayer::record_anchor(const ObjectRef& ref) {
+    const FrameDocument* document = FindDocumentByUrl(ref.address);
+    const memo::MemoObject* object = find_object(ref);
+    if (document == nullptr || object == nullptr) return;
+    const std::vector<memo::Point> points = anchor_points(*object);
+    if (points.empty()) return;
+    const FrameDocument* top = view_.top_document();
+    const std::string frame = document == top ? std::string() : tarn::to_utf8(document->url);
+    std::weak_ptr<bool> alive = alive_;
+    view_.record_anchors(
+        document->id, points, [this, alive, ref, points, frame](std::vector<RecordedPoint> found) {
+            if (alive.expired()) return;
+            memo::MemoObject* now = find_object(ref);
+            // Moved again meanwhile: the anchor of the newer place is on its way.
+            if (now == nullptr || anchor_points(*now) != points) return;
+            const std::optional<memo::Anchor> anchor = anchor_of(found, points, frame);
+            if (!anchor || now->anchor() == anchor) return;
+            // Part of the user's edit, dated with it: a commit that went out before the anchor
+            // came must not let the server's copy win over it.
+            now->set_anchor(*anchor);
+            now->set_time(memo::now());
+            if (memo::MemoPackage* package = host_.memo_store().package_for(ref.address, false))
+                package->mark_modified();
+            object_changed(ref);
+        });
+}
+
+std::vector<ObjectRef> PageLayer::lost_objects() const { return anchors_.lost(view_.top_document()); }
+
+PageLayer::WidthLock PageLayer::width_lock() const {
+    const std::vector<memo::MemoPackage*> packages = CollectPackages();
+    const std::vector<const memo::MemoPackage*> list(packages.begin(), packages.end());
+    const bool memos =
+        std::any_of(list.begin(), list.end(), [](const auto* p) { return p->object_count() > 0; });
+    if (!memos) return {WidthLock::Free, 0};
+    const std::size_t unanchored = unanchored_objects(list);
+    return {unanchored > 0 ? WidthLock::Locked : WidthLock::Anchored, unanchored};
 }
 
 void PageLayer::Select(const ObjectRef& ref) {
@@ -221,8 +333,10 @@ void PageLayer::update_marks() {
     for_each_document(*top, [&](const FrameDocument& document) {
         const std::string address = memo::LocalMemoStore::store_address(document.url);
         std::vector<Mark> list;
+        anchors_.add_marks(document, list);
         if (selected != nullptr && selected_->address == address)
-            list.push_back({selected->GetBounds(), selected->IsResizable()});
+            list.push_back(
+                {shown_bounds(*selected_).value_or(selected->GetBounds()), selected->IsResizable()});
         const memo::Rect area = normalised(area_);
         if (!area_url_.empty() && area_url_ == address && !is_empty(area)) list.push_back({area, false});
         auto previous = marks_.find(document.id);
@@ -244,7 +358,7 @@ void PageLayer::Redraw(const std::optional<memo::Rect>& client) {
             const memo::Point origin = document.PageOrigin();
             const Box page{shown.left - origin.x, shown.top - origin.y, shown.right - origin.x,
                            shown.bottom - origin.y};
-            tiles_.invalidate(document, page, host_.memo_store());
+            tiles_.invalidate(document, page, anchors_);
         });
     }
     update_marks();
@@ -253,34 +367,71 @@ void PageLayer::Redraw(const std::optional<memo::Rect>& client) {
 
 void PageLayer::object_changed(const ObjectRef& ref) {
     memo::LocalMemoStore& store = host_.memo_store();
-    // Announced first: this layer's tiles take the change object by object, every other
-    // view of the page hears of it and repaints.
-    const memo::ChangeNotice::Generation previous = store.generation(ref.address);
-    store.changed(ref.address);
     const FrameDocument* document = FindDocumentByUrl(ref.address);
+    // The shown package is in step with the store before the change ...
+    const memo::ChangeNotice::Generation previous =
+        document != nullptr ? anchors_.shown_generation(*document) : store.generation(ref.address);
+    std::vector<memo::ObjectId> shown_before;
+    if (document != nullptr)
+        for (const memo::MemoObject* copy : anchors_.shown_copies(*document, ref.id))
+            shown_before.push_back(copy->id());
+    // ... and the change is announced first: this layer's tiles take it object by object,
+    // every other view of the page hears of it and repaints.
+    store.changed(ref.address);
     memo::MemoPackage* package = store.package_for(ref.address, false);
     const memo::MemoObject* object = package != nullptr ? package->find_by_id(ref.id) : nullptr;
-    if (document != nullptr && object != nullptr)
-        tiles_.object_changed(*document, *package, *object, previous, store.generation(ref.address));
+    if (document != nullptr && object != nullptr) {
+        anchors_.object_changed(*document, *object);
+        const memo::MemoPackage* shown = anchors_.shown_package(*document);
+        const memo::ChangeNotice::Generation now = anchors_.shown_generation(*document);
+        std::vector<const memo::MemoObject*> copies = anchors_.shown_copies(*document, ref.id);
+        if (shown == package) copies.assign(1, object);
+        // Pieces of an underline that are no more go; the others are painted again.
+        memo::ChangeNotice::Generation from = previous;
+        for (const memo::ObjectId& id : shown_before) {
+            const bool kept =
+                std::any_of(copies.begin(), copies.end(), [&](const auto* c) { return c->id() == id; });
+            if (kept || shown == nullptr) continue;
+            tiles_.object_removed(*document, shown, id, Box{}, from, now);
+            from = now;
+        }
+        for (const memo::MemoObject* copy : copies) {
+            tiles_.object_changed(*document, *shown, *copy, from, now);
+            from = now;
+        }
+    }
     update_marks();
     refresh_tiles();
+    anchors_.start_pending();
 }
 
 void PageLayer::object_removed(const ObjectRef& ref, const memo::Rect& page_bounds) {
     memo::LocalMemoStore& store = host_.memo_store();
-    const memo::ChangeNotice::Generation previous = store.generation(ref.address);
+    const FrameDocument* document = FindDocumentByUrl(ref.address);
+    const memo::ChangeNotice::Generation previous =
+        document != nullptr ? anchors_.shown_generation(*document) : store.generation(ref.address);
+    // Where the object was shown (its copies are still there: the store changed behind them).
+    std::vector<std::pair<memo::ObjectId, Box>> shown;
+    if (document != nullptr)
+        for (const memo::MemoObject* copy : anchors_.shown_copies(*document, ref.id))
+            shown.emplace_back(copy->id(), paint_bounds(*copy));
+    if (shown.empty()) shown.emplace_back(ref.id, Box::from(page_bounds).inflate(kMaxLineWidth * 4 + 8));
     store.changed(ref.address);
     if (selected_ && *selected_ == ref) ClearSelection();
-    if (const FrameDocument* document = FindDocumentByUrl(ref.address))
-        tiles_.object_removed(*document, store.package_for(ref.address, false), ref.id,
-                              Box::from(page_bounds).inflate(kMaxLineWidth * 4 + 8), previous,
-                              store.generation(ref.address));
+    if (document != nullptr) {
+        anchors_.object_removed(*document, ref.id);
+        const memo::ChangeNotice::Generation now = anchors_.shown_generation(*document);
+        memo::ChangeNotice::Generation from = previous;
+        for (const auto& [id, area] : shown) {
+            tiles_.object_removed(*document, anchors_.shown_package(*document), id, area, from, now);
+            from = now;
+        }
+    }
     refresh_tiles();
 }
 
 void PageLayer::memos_changed(const std::string& key) {
     const FrameDocument* document = FindDocumentByUrl(key);
-    memo::LocalMemoStore& store = host_.memo_store();
     if (document == nullptr) {
         // A page that has not reported its documents yet: only its layout can follow.
         const bool loading = view_.top_document() == nullptr && laid_out_for_.size() == 1 &&
@@ -288,8 +439,11 @@ void PageLayer::memos_changed(const std::string& key) {
         if (loading) apply_page_layout();
         return;
     }
+    // Memos that came from elsewhere may bring anchors to place.
+    anchors_.documents_changed(view_.top_document());
     // A change this layer made is shown already, at the generation it made.
-    const bool elsewhere = !tiles_.shows(*document, store.package_for(key, false), store.generation(key));
+    const bool elsewhere =
+        !tiles_.shows(*document, anchors_.shown_package(*document), anchors_.shown_generation(*document));
     // The selected object may have gone with the change (a merge, another tab's delete).
     if (selected_ && selected_->address == key && find_object(*selected_) == nullptr) ClearSelection();
     update_marks();
@@ -309,11 +463,13 @@ memo::Rect PageLayer::client_rect() const {
 void PageLayer::packages_replaced() {
     // Every other view of these pages hears of it too.
     for (const std::string& url : document_urls()) host_.memo_store().changed(url);
+    anchors_.documents_changed(view_.top_document());
     tiles_.reset_all();
     Redraw();
 }
 
 void PageLayer::geometry_changed() {
+    anchors_.documents_changed(view_.top_document());
     // A document that appears after the load (a late frame) may bring memos that decide the
     // page's layout.
     if (enabled_ && document_urls() != laid_out_for_) apply_page_layout();
@@ -325,7 +481,7 @@ void PageLayer::geometry_changed() {
 bool PageLayer::follow_link(memo::Point client) {
     const FrameDocument* document = FindDocumentAt(client);
     if (document == nullptr || !document->frame_rect.contains(client)) return false;
-    memo::MemoPackage* package = package_of(*document);
+    const memo::MemoPackage* package = anchors_.shown_package(*document);
     if (package == nullptr) return false;
     const memo::Point page = document->to_page(client);
     for (std::size_t i = 0; i < package->object_count(); ++i) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "layer/edit/BackgroundWork.h"
 #include "layer/edit/DocumentTiles.h"
 #include "layer/edit/DocumentView.h"
 #include "layer/edit/FrameDocument.h"
@@ -17,6 +18,7 @@
 #include "layer/edit/MemoEdits.h"
 #include "layer/edit/MouseEvent.h"
 #include "layer/edit/ObjectRef.h"
+#include "layer/edit/PageAnchors.h"
 #include "layer/render/ThumbnailClock.h"
 #include "memo/ChangeNotice.h"
 #include "memo/MemoObject.h"
@@ -70,6 +72,38 @@ public:
     std::optional<ObjectRef> HitObject(memo::Point client) const;
     // The object named, looked up now; null when it is gone.
     memo::MemoObject* find_object(const ObjectRef& ref) const;
+
+    // Anchored objects are shown on their words as the page is laid out now (PageAnchors):
+    // what is drawn, hit, outlined and exported is the shown package, edits change the
+    // stored one.
+    //
+    // The package shown for a document address (a copy placed by its anchors, or the
+    // stored package); null when there is none. Valid until the memos or the placements
+    // change.
+    const memo::MemoPackage* shown_package_for(std::string_view url) const;
+    // Where the object is shown: its stored bounds moved by its placement (all pieces of a
+    // followed underline); its stored bounds when it is shown as stored.
+    std::optional<memo::Rect> shown_bounds(const ObjectRef& ref) const;
+    // The stored objects whose shown bounds meet the page area of the document at `url`,
+    // topmost first, each once.
+    std::vector<ObjectRef> shown_objects_touching(std::string_view url, const memo::Rect& area) const;
+    // Before the user moves or resizes the object: it is stored where it is shown (see
+    // PageAnchors::bake). Call after NoteModification.
+    void bake_placement(const ObjectRef& ref);
+    // Asks the page for the anchor of a new or moved object, and stores it when it comes.
+    void record_anchor(const ObjectRef& ref);
+    // The objects of the page whose anchor was not found ("位置を見失ったメモ").
+    std::vector<ObjectRef> lost_objects() const;
+    // The page's width: free without memos, free with every object anchored, locked while
+    // some object has no anchor (`unanchored` of them).
+    struct WidthLock {
+        enum State { Free, Anchored, Locked } state = Free;
+        std::size_t unanchored = 0;
+    };
+    WidthLock width_lock() const;
+    // Runs the matching of anchors there (null: inline). Must outlive the layer.
+    void set_background_work(BackgroundWork* work) { anchors_.set_background_work(work); }
+    const PageAnchors& anchors() const { return anchors_; }
 
     // Clears the selection, then selects the object and its package's address as the
     // selected area's; binds it to its option panel when it has one and the user may edit it.
@@ -141,11 +175,17 @@ private:
     void update_marks();
     // The store announced a change of the memos under `key`, made anywhere.
     void memos_changed(const std::string& key);
+    // A round of PageAnchors placed the objects of a document anew.
+    void placements_changed();
 
     DocumentView& view_;
     LayerHost& host_;
-    // Hit tests renew the position hints of the tiles' index.
+    // Hit tests renew the position hints of the tiles' index, and bring the placed copies
+    // in step with the store.
+    mutable PageAnchors anchors_;
     mutable DocumentTiles tiles_;
+    bool refreshing_ = false;
+    bool refresh_again_ = false;
     bool enabled_ = false;
     std::optional<ObjectRef> selected_;
     memo::Rect area_;

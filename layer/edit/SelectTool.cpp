@@ -16,10 +16,6 @@ memo::Rect normalised(const memo::Rect& r) {
     return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
-bool intersects(const memo::Rect& a, const memo::Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 }  // namespace
 
 memo::Rect SelectTool::released_area(const memo::Rect& area) {
@@ -73,8 +69,10 @@ bool SelectTool::OnLButtonDown(std::uint32_t, std::int32_t x, std::int32_t y) {
     if (package != nullptr) {
         const std::optional<ObjectRef> selected = page->selected();
         const memo::MemoObject* object = selected ? page->find_object(*selected) : nullptr;
+        const memo::Rect shown =
+            object != nullptr ? page->shown_bounds(*selected).value_or(object->GetBounds()) : memo::Rect{};
         if (object != nullptr && selected->address == address && object->IsResizable() &&
-            std::abs(object->GetBounds().right - point.x) <= 3 && std::abs(object->GetBounds().bottom - point.y) <= 3) {
+            std::abs(shown.right - point.x) <= 3 && std::abs(shown.bottom - point.y) <= 3) {
             // Authors' locks hold: another user's locked object stays as it is.
             on_object = true;
             resizing_ = may_edit(*object, user);
@@ -109,6 +107,8 @@ bool SelectTool::OnMouseMove(std::uint32_t, std::int32_t x, std::int32_t y) {
                     end_drag();
                     return false;
                 }
+                // The drag starts where the user sees the object.
+                page->bake_placement(*selected);
                 noted_ = true;
             }
             memo::MemoObject* object = page->find_object(*selected);
@@ -140,8 +140,11 @@ bool SelectTool::OnLButtonUp(std::uint32_t, std::int32_t x, std::int32_t y) {
     PageLayer* page = layer();
     if (page == nullptr) return false;
     const bool was_dragging = dragging_;
+    const bool changed = noted_;
     end_drag();
     const std::optional<ObjectRef> selected = page->selected();
+    // A moved or resized object is anchored where it now lies.
+    if (changed && selected) page->record_anchor(*selected);
     if (!was_dragging && selected && std::abs(x - press_.x) <= 3 && std::abs(y - press_.y) <= 3) {
         const memo::MemoObject* object = page->find_object(*selected);
         if (object != nullptr && may_edit(*object, page->user_name())) edit_text_box(*page, services_, *selected);
@@ -195,13 +198,11 @@ void SelectTool::Delete() {
         return;
     }
     const std::string user = page->user_name();
+    // The objects the area touches where they are shown, topmost first.
     std::vector<ObjectRef> doomed;
-    if (const memo::MemoPackage* package = page->store().package_for(area_url, false)) {
-        for (std::size_t i = package->object_count(); i-- > 0;) {
-            const memo::MemoObject& object = *package->object_at(i);
-            if (object.known_kind() && may_edit(object, user) && intersects(object.GetBounds(), area))
-                doomed.push_back({package->address, object.id()});
-        }
+    for (const ObjectRef& ref : page->shown_objects_touching(area_url, area)) {
+        const memo::MemoObject* object = page->find_object(ref);
+        if (object != nullptr && object->known_kind() && may_edit(*object, user)) doomed.push_back(ref);
     }
     page->ClearSelection();
     for (const ObjectRef& ref : doomed) page->edits().DeleteObjectWithUndo(ref);

@@ -8,6 +8,7 @@
 #include "foundation/image/CairoInterop.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
+#include "layer/ui/AnchorMessages.h"
 #include "layer/webext/LayerMessages.h"
 
 namespace layer {
@@ -19,6 +20,11 @@ constexpr gsize kMaxReportedFrames = 1024;
 
 struct ReplyCall {
     std::function<void()> done;
+};
+
+struct AnswerCall {
+    const char* reply_type;
+    std::function<void(GVariant*)> done;
 };
 
 struct SnapshotCall {
@@ -166,6 +172,16 @@ bool WebKitDocumentView::handle(WebKitUserMessage* message) {
         }
         return true;
     }
+    if (name == messages::kReflowed) {
+        if (parameters != nullptr &&
+            g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::kReflowedType))) {
+            guint64 id = 0;
+            guint32 text = 0, layout = 0;
+            g_variant_get(parameters, messages::kReflowedType, &id, &text, &layout);
+            if (reflow_handler_) reflow_handler_(id, text, layout);
+        }
+        return true;
+    }
     if (name == messages::kDocumentGone) {
         if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::kDocumentGoneType))) {
             guint64 id = 0;
@@ -208,6 +224,58 @@ void WebKitDocumentView::on_reply(GObject* source, GAsyncResult* result, gpointe
     }
 }
 
+void WebKitDocumentView::ask(const char* name, GVariant* parameters, const char* reply_type,
+                             std::function<void(GVariant*)> done) {
+    webkit_web_view_send_message_to_page(view_, webkit_user_message_new(name, parameters), cancellable_.get(),
+                                         on_answer, new AnswerCall{reply_type, std::move(done)});
+}
+
+void WebKitDocumentView::on_answer(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<AnswerCall> call(static_cast<AnswerCall*>(data));
+    GError* error = nullptr;
+    WebKitUserMessage* reply =
+        webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    GObjectRef<WebKitUserMessage> owned = GObjectRef<WebKitUserMessage>::adopt(reply);
+    if (cancelled || !call->done) return;
+    GVariant* parameters = reply != nullptr ? webkit_user_message_get_parameters(reply) : nullptr;
+    if (parameters != nullptr && !g_variant_is_of_type(parameters, G_VARIANT_TYPE(call->reply_type)))
+        parameters = nullptr;
+    try {
+        call->done(parameters);
+    } catch (const std::exception& failure) {
+        tarn::dlog() << "Layer answer: " << failure.what() << "\n";
+    } catch (...) {
+        tarn::dlog() << "Layer answer: handler failed\n";
+    }
+}
+
+void WebKitDocumentView::record_anchors(DocumentId document, const std::vector<memo::Point>& points,
+                                        std::function<void(std::vector<RecordedPoint>)> done) {
+    if (points.empty() || points.size() > messages::kMaxAnchorPoints) {
+        done({});
+        return;
+    }
+    ask(messages::kAnchor, anchor_request(document, points), messages::kAnchorReplyType,
+        [done = std::move(done), count = points.size()](GVariant* reply) {
+            done(read_anchor_reply(reply, count).value_or(std::vector<RecordedPoint>{}));
+        });
+}
+
+void WebKitDocumentView::document_text(DocumentId document, std::function<void(DocumentText)> done) {
+    ask(messages::kText, text_request(document), messages::kTextReplyType,
+        [done = std::move(done)](GVariant* reply) { done(read_text_reply(reply).value_or(DocumentText{})); });
+}
+
+void WebKitDocumentView::text_boxes(DocumentId document, std::uint32_t text_generation,
+                                    const BoxRequest& request, std::function<void(BoxAnswer)> done) {
+    ask(messages::kBoxes, boxes_request(document, text_generation, request), messages::kBoxesReplyType,
+        [done = std::move(done), request](GVariant* reply) {
+            done(read_boxes_reply(reply, request).value_or(BoxAnswer{}));
+        });
+}
+
 void WebKitDocumentView::put_tile(DocumentId document, memo::Point page_origin, const tarn::RasterImage& pixels) {
     if (pixels.empty() || pixels.width() > messages::kMaxTileSide || pixels.height() > messages::kMaxTileSide) return;
     send(messages::kPutTile, tile_parameters(document, page_origin, pixels));
@@ -225,10 +293,14 @@ void WebKitDocumentView::clear_tiles(DocumentId document) {
 
 void WebKitDocumentView::set_marks(DocumentId document, const std::vector<Mark>& marks) {
     GVariantBuilder list;
-    g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiiib)"));
-    for (const Mark& mark : marks)
-        g_variant_builder_add(&list, "(iiiib)", mark.rect.left, mark.rect.top, mark.rect.right, mark.rect.bottom,
-                              mark.handle ? TRUE : FALSE);
+    g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiiiu)"));
+    for (const Mark& mark : marks) {
+        guint32 kind = mark.handle ? messages::kMarkFrameHandle : messages::kMarkFrame;
+        if (mark.kind == Mark::Kind::Reflowed) kind = messages::kMarkReflowed;
+        if (mark.kind == Mark::Kind::Lost) kind = messages::kMarkLost;
+        g_variant_builder_add(&list, "(iiiiu)", mark.rect.left, mark.rect.top, mark.rect.right,
+                              mark.rect.bottom, kind);
+    }
     send(messages::kMarks, g_variant_new(messages::kMarksType, static_cast<guint64>(document), &list));
 }
 

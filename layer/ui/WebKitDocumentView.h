@@ -32,6 +32,14 @@ public:
     void when_painted(std::function<void()> done) override;
     void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override;
     void snapshot_document(std::function<void(tarn::RasterImage)> done) override;
+    void record_anchors(DocumentId document, const std::vector<memo::Point>& points,
+                        std::function<void(std::vector<RecordedPoint>)> done) override;
+    void document_text(DocumentId document, std::function<void(DocumentText)> done) override;
+    void text_boxes(DocumentId document, std::uint32_t text_generation, const BoxRequest& request,
+                    std::function<void(BoxAnswer)> done) override;
+    void set_reflow_handler(std::function<void(DocumentId, std::uint32_t, std::uint32_t)> handler) override {
+        reflow_handler_ = std::move(handler);
+    }
 
     // Asks every document to report its geometry again.
     void request_reports();
@@ -42,11 +50,16 @@ private:
     static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_reply(GObject* source, GAsyncResult* result, gpointer data);
+    static void on_answer(GObject* source, GAsyncResult* result, gpointer data);
     static void on_snapshot(GObject* source, GAsyncResult* result, gpointer data);
 
     bool handle(WebKitUserMessage* message);
     void send(const char* name, GVariant* parameters);
     void send_with_reply(const char* name, GVariant* parameters, std::function<void()> done);
+    // `done` gets the reply's parameters when they are of `reply_type`, else null (the page
+    // could not answer); nothing when this object went first.
+    void ask(const char* name, GVariant* parameters, const char* reply_type,
+             std::function<void(GVariant*)> done);
     void geometry_changed();
     void take_snapshot(WebKitSnapshotRegion region, bool show_layer_after, std::function<void(tarn::RasterImage)> done);
 
@@ -54,6 +67,7 @@ private:
     GObjectRef<GCancellable> cancellable_;
     DocumentTree tree_;
     std::function<void()> geometry_handler_;
+    std::function<void(DocumentId, std::uint32_t, std::uint32_t)> reflow_handler_;
     std::size_t bytes_sent_ = 0;
 };
 

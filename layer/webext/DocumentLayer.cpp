@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "layer/webext/LayerScript.h"
+#include "layer/webext/ScriptApi.h"
 
 namespace layer::webext {
 
@@ -22,21 +23,12 @@ void to_rgba(const std::uint8_t* bgra, std::uint8_t* rgba, std::size_t pixels) {
 
 DocumentLayer::DocumentLayer(std::uint64_t id, WebKitWebPage* page, WebKitFrame* frame,
                              GObjectRef<JSCContext> context)
-    : id_(id), page_(page), frame_(frame), context_(std::move(context)) {}
+    : id_(id), page_(page), frame_(frame), context_(std::move(context)), anchors_(context_) {}
 
-bool DocumentLayer::start(JSCValue* bridge) {
-    auto factory = GObjectRef<JSCValue>::adopt(jsc_context_evaluate(context_.get(), kLayerScript, -1));
-    if (jsc_context_get_exception(context_.get()) != nullptr || !jsc_value_is_function(factory.get())) {
-        jsc_context_clear_exception(context_.get());
-        return false;
-    }
-    api_ = GObjectRef<JSCValue>::adopt(
-        jsc_value_function_call(factory.get(), JSC_TYPE_VALUE, bridge, G_TYPE_NONE));
-    if (jsc_context_get_exception(context_.get()) != nullptr || !jsc_value_is_object(api_.get())) {
-        jsc_context_clear_exception(context_.get());
-        api_.reset();
-        return false;
-    }
+bool DocumentLayer::start(JSCValue* bridge, JSCValue* anchor_bridge) {
+    api_ = start_script(context_.get(), kLayerScript, bridge);
+    if (!api_) return false;
+    anchors_.start(anchor_bridge);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "layer/webext/DocumentAnchors.h"
 #include "layer/webext/GObjectRef.h"
 
 namespace layer::webext {
@@ -22,9 +23,11 @@ public:
     DocumentLayer(const DocumentLayer&) = delete;
     DocumentLayer& operator=(const DocumentLayer&) = delete;
 
-    // Runs the script with `bridge` (an object with report and painted). False when the
-    // script did not start (its context threw).
-    bool start(JSCValue* bridge);
+    // Runs the script with `bridge` (an object with report and painted), and the anchor
+    // script with `anchor_bridge` (an object with reflowed). False when the layer script did
+    // not start (its context threw); without the anchor script the document answers no
+    // anchor requests.
+    bool start(JSCValue* bridge, JSCValue* anchor_bridge);
 
     std::uint64_t id() const { return id_; }
     WebKitWebPage* page() const { return page_; }
@@ -38,11 +41,13 @@ public:
                   const std::uint8_t* bgra);
     void drop_tile(std::int32_t x, std::int32_t y);
     void clear_tiles();
-    // Five numbers per outline: left, top, right, bottom, handle.
+    // Five numbers per outline: left, top, right, bottom, kind (messages::MarkKind).
     void set_marks(const std::vector<std::int32_t>& numbers);
     void hide(bool hidden);
     void after_paint(std::uint32_t token);
     void report();
+    // The document's text, boxes and anchors.
+    DocumentAnchors& anchors() { return anchors_; }
 
 private:
     // Calls a method of the script's object; the arguments are JSCValues. An exception
@@ -56,6 +61,7 @@ private:
     GObjectRef<JSCValue> api_;
     GObjectRef<JSCValue> pixel_array_;
     std::size_t pixel_array_size_ = 0;
+    DocumentAnchors anchors_;
 };
 
 }  // namespace layer::webext

@@ -91,8 +91,14 @@ void LayerExtension::attach(WebKitWebPage* page, WebKitFrame* frame) {
     auto bridge = GObjectRef<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
     jsc_value_object_set_property(bridge.get(), "report", report.get());
     jsc_value_object_set_property(bridge.get(), "painted", painted.get());
+    auto reflowed = GObjectRef<JSCValue>::adopt(jsc_value_new_function(
+        context.get(), "reflowed", G_CALLBACK(on_reflowed), new BridgeTarget{this, id},
+        [](gpointer data) { delete static_cast<BridgeTarget*>(data); }, G_TYPE_NONE, 2, G_TYPE_UINT,
+        G_TYPE_UINT));
+    auto anchor_bridge = GObjectRef<JSCValue>::adopt(jsc_value_new_object(context.get(), nullptr, nullptr));
+    jsc_value_object_set_property(anchor_bridge.get(), "reflowed", reflowed.get());
     frame_documents_[frame] = id;
-    if (!document->start(bridge.get())) return;
+    if (!document->start(bridge.get(), anchor_bridge.get())) return;
     if (pages_[page] > 0) document->hide(true);
     documents_[id] = std::move(document);
 }
@@ -164,6 +170,51 @@ void LayerExtension::report(std::uint64_t id, const char* address, JSCValue* num
         for (DocumentLayer* other : documents_of(document.page()))
             if (other != &document) other->report();
     }
+}
+
+void LayerExtension::on_reflowed(guint text_generation, guint layout_generation, gpointer data) {
+    auto* target = static_cast<BridgeTarget*>(data);
+    target->extension->reflowed(target->id, text_generation, layout_generation);
+}
+
+void LayerExtension::reflowed(std::uint64_t id, guint text_generation, guint layout_generation) {
+    auto found = documents_.find(id);
+    if (found == documents_.end()) return;
+    send_to_view(found->second->page(), messages::kReflowed,
+                 g_variant_new(messages::kReflowedType, id, text_generation, layout_generation));
+}
+
+bool LayerExtension::answer_anchor_request(WebKitWebPage* page, WebKitUserMessage* message,
+                                           const std::string& name, GVariant* parameters) {
+    auto of_type = [&](const char* type) {
+        return parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE(type));
+    };
+    guint64 id = 0;
+    GVariant* reply = nullptr;
+    if (name == messages::kText) {
+        if (!of_type(messages::kTextType)) return false;
+        g_variant_get(parameters, messages::kTextType, &id);
+        DocumentLayer* document = document_of(page, id);
+        reply = document != nullptr ? document->anchors().text()
+                                    : g_variant_new(messages::kTextReplyType, 0u, 0u, "");
+    } else if (name == messages::kBoxes) {
+        if (!of_type(messages::kBoxesType)) return false;
+        g_variant_get_child(parameters, 0, "t", &id);
+        DocumentLayer* document = document_of(page, id);
+        reply = document != nullptr
+                    ? document->anchors().boxes(parameters)
+                    : g_variant_new(messages::kBoxesReplyType, 0u, nullptr, nullptr, nullptr, nullptr);
+    } else if (name == messages::kAnchor) {
+        if (!of_type(messages::kAnchorType)) return false;
+        g_variant_get_child(parameters, 0, "t", &id);
+        DocumentLayer* document = document_of(page, id);
+        reply = document != nullptr ? document->anchors().anchors(parameters)
+                                    : g_variant_new(messages::kAnchorReplyType, nullptr);
+    } else {
+        return false;
+    }
+    webkit_user_message_send_reply(message, webkit_user_message_new(name.c_str(), reply));
+    return true;
 }
 
 void LayerExtension::on_painted(guint token, gpointer self) { static_cast<LayerExtension*>(self)->answer_paint(token); }
@@ -253,12 +304,13 @@ bool LayerExtension::handle(WebKitWebPage* page, WebKitUserMessage* message) {
     if (name == messages::kMarks && has_type(messages::kMarksType)) {
         guint64 id = 0;
         GVariantIter* iter = nullptr;
-        g_variant_get(parameters, "(ta(iiiib))", &id, &iter);
+        g_variant_get(parameters, "(ta(iiiiu))", &id, &iter);
         std::vector<std::int32_t> numbers;
         gint32 l = 0, t = 0, r = 0, b = 0;
-        gboolean handle = FALSE;
-        while (g_variant_iter_next(iter, "(iiiib)", &l, &t, &r, &b, &handle))
-            numbers.insert(numbers.end(), {l, t, r, b, handle ? 1 : 0});
+        guint32 kind = 0;
+        while (g_variant_iter_next(iter, "(iiiiu)", &l, &t, &r, &b, &kind))
+            if (kind <= messages::kMarkLost)
+                numbers.insert(numbers.end(), {l, t, r, b, static_cast<std::int32_t>(kind)});
         g_variant_iter_free(iter);
         if (DocumentLayer* document = document_of(page, id)) document->set_marks(numbers);
         return true;
@@ -274,6 +326,7 @@ bool LayerExtension::handle(WebKitWebPage* page, WebKitUserMessage* message) {
         reply_after_paint(page, message);
         return true;
     }
+    if (answer_anchor_request(page, message, name, parameters)) return true;
     if (name == messages::kReport) {
         for (DocumentLayer* document : documents_of(page)) document->report();
         return true;

@@ -33,10 +33,15 @@ private:
     static void on_page_gone(gpointer self, GObject* page);
     static void on_report(const char* address, JSCValue* numbers, gpointer self);
     static void on_painted(guint token, gpointer self);
+    static void on_reflowed(guint text_generation, guint layout_generation, gpointer target);
 
     void attach(WebKitWebPage* page, WebKitFrame* frame);
     void forget_document(std::uint64_t id, bool tell_view);
     void report(std::uint64_t id, const char* address, JSCValue* numbers);
+    void reflowed(std::uint64_t id, guint text_generation, guint layout_generation);
+    // Anchor requests (kText, kBoxes, kAnchor): the reply, also for a document that went.
+    bool answer_anchor_request(WebKitWebPage* page, WebKitUserMessage* message, const std::string& name,
+                               GVariant* parameters);
     bool handle(WebKitWebPage* page, WebKitUserMessage* message);
     // The document named in a message, when it belongs to that page.
     DocumentLayer* document_of(WebKitWebPage* page, std::uint64_t id) const;

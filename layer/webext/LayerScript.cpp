@@ -213,16 +213,26 @@ const char kLayerScript[] = R"JS(
       for (const canvas of tiles.values()) release(canvas);
       tiles.clear();
     },
+    // Kinds: 0 a selection frame (dotted), 1 the same with a resize handle, 2 a dashed
+    // frame around an object shown reflowed, 3 a badge on an object whose anchor is lost.
     setMarks(numbers) {
       if (!ensureHost()) return;
       marks.textContent = '';
       for (let i = 0; i + 4 < numbers.length; i += 5) {
-        const [l, t, r, b, handle] = numbers.slice(i, i + 5);
-        const frame = doc.createElement('div');
-        frame.style.cssText = 'position:absolute;box-sizing:border-box;border:1px dotted #000;left:' +
-            (l - 1) + 'px;top:' + (t - 1) + 'px;width:' + (r - l + 2) + 'px;height:' + (b - t + 2) + 'px;';
-        marks.appendChild(frame);
-        if (handle) {
+        const [l, t, r, b, kind] = numbers.slice(i, i + 5);
+        const mark = doc.createElement('div');
+        if (kind === 3) {
+          mark.textContent = '?';
+          mark.style.cssText = 'position:absolute;box-sizing:border-box;width:14px;height:14px;' +
+              'border-radius:7px;background:#d33;color:#fff;font:bold 11px/14px sans-serif;' +
+              'text-align:center;left:' + (r - 7) + 'px;top:' + (t - 7) + 'px;';
+        } else {
+          const border = kind === 2 ? '1px dashed #c60' : '1px dotted #000';
+          mark.style.cssText = 'position:absolute;box-sizing:border-box;border:' + border + ';left:' +
+              (l - 1) + 'px;top:' + (t - 1) + 'px;width:' + (r - l + 2) + 'px;height:' + (b - t + 2) + 'px;';
+        }
+        marks.appendChild(mark);
+        if (kind === 1) {
           const square = doc.createElement('div');
           square.style.cssText = 'position:absolute;background:#000;width:6px;height:6px;left:' +
               (r - 3) + 'px;top:' + (b - 3) + 'px;';

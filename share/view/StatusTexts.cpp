@@ -22,7 +22,17 @@ const char* share_pane(PagePrivacy privacy, ShareStatus status, LiveState live) 
     return "情報共有待機中";
 }
 
-const char* width_pane(bool page_has_memos) { return page_has_memos ? "横幅ロック" : "横幅フリー"; }
+std::string width_pane(WidthPane state, std::size_t unanchored) {
+    switch (state) {
+        case WidthPane::Anchored:
+            return "横幅フリー（メモは文字に追従）";
+        case WidthPane::Locked:
+            return "横幅ロック（アンカーのないメモ " + std::to_string(unanchored) + " 件）";
+        case WidthPane::Free:
+            break;
+    }
+    return "横幅フリー";
+}
 
 const char* buffering_pane(bool double_buffered) { return double_buffered ? "ダブルバッファ" : "シングルバッファ"; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "share/worker/LiveState.h"
@@ -25,8 +26,12 @@ enum class PagePrivacy { Shared, PrivateArea, LocalPage };
 // The share pane: a page that is not shared says why, whatever the worker is doing; an idle
 // worker says whether changes are heard of at once (live) or by asking (polling).
 const char* share_pane(PagePrivacy privacy, ShareStatus status, LiveState live = LiveState::Off);
-// The page-width pane: locked while the page's package holds an object.
-const char* width_pane(bool page_has_memos);
+// How the page's width is decided: free (no memos), free with its memos following their
+// words (every object anchored), or locked to the width the memos were drawn at (some
+// objects have no anchor).
+enum class WidthPane { Free, Anchored, Locked };
+// The page-width pane; a locked page says how many objects without an anchor hold it.
+std::string width_pane(WidthPane state, std::size_t unanchored);
 // The buffering pane.
 const char* buffering_pane(bool double_buffered);
 

@@ -90,6 +90,19 @@ void fill_with_every_kind(memo::MemoPackage& package) {
     auto stroke = std::make_unique<memo::StrokeObject>();
     stroke->points = {{1, 1}, {5, 5}};
     stroke->set_unknown_chunks(kept(future_chunk("TILT", "\x0c\0\0\0")));
+    // An anchor of both ends, in a frame.
+    memo::Anchor anchor;
+    anchor.start.quote = memo::AnchorQuote{"日本語の見出し", "before ", " after"};
+    anchor.start.position = {{120, 127}};
+    anchor.start.css = "body > p:nth-of-type(2)";
+    anchor.start.has_offset = true;
+    anchor.start.offset = {3, -4};
+    anchor.start.element = {10, 20, 300, 40};
+    anchor.start.recorded = memo::Point{1, 1};
+    anchor.end = anchor.start;
+    anchor.end->recorded = memo::Point{5, 5};
+    anchor.frame = "http://seed.test/frame.html";
+    stroke->set_anchor(anchor);
     package.add_object(std::move(stroke));
     // Parts of a newer format: an object of an unknown kind (the common header, then a
     // sub-chunk of its own) and an unknown top-level chunk, both kept as they came.

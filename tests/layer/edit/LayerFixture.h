@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TextPage.h"
 #include "layer/edit/DocumentView.h"
 #include "layer/edit/DrawTool.h"
 #include "layer/edit/LayerHost.h"
@@ -76,6 +77,34 @@ public:
         ++document_snapshots;
         if (done) answer([done, pixels = whole_document] { done(pixels); });
     }
+
+    // The page's text for anchors; without one the page answers nothing. Answers are
+    // what the page is when it answers (queued: when `answer_all` runs).
+    TextPage* text_page = nullptr;
+    void record_anchors(DocumentId, const std::vector<memo::Point>& points,
+                        std::function<void(std::vector<layer::RecordedPoint>)> done) override {
+        answer([this, points, done] {
+            done(text_page ? text_page->anchors(points) : std::vector<layer::RecordedPoint>{});
+        });
+    }
+    void document_text(DocumentId, std::function<void(layer::DocumentText)> done) override {
+        answer([this, done] { done(text_page ? text_page->document_text() : layer::DocumentText{}); });
+    }
+    void text_boxes(DocumentId, std::uint32_t generation, const layer::BoxRequest& request,
+                    std::function<void(layer::BoxAnswer)> done) override {
+        answer([this, generation, request, done] {
+            done(text_page ? text_page->boxes(generation, request) : layer::BoxAnswer{});
+        });
+    }
+    void set_reflow_handler(std::function<void(DocumentId, std::uint32_t, std::uint32_t)> handler) override {
+        reflow_handler = std::move(handler);
+    }
+    // The page tells of a change of its text or layout.
+    void reflowed(DocumentId document) {
+        if (reflow_handler && text_page)
+            reflow_handler(document, text_page->text_generation, text_page->layout_generation);
+    }
+    std::function<void(DocumentId, std::uint32_t, std::uint32_t)> reflow_handler;
 
 private:
     void answer(std::function<void()> done) {

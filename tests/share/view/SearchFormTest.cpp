@@ -95,8 +95,9 @@ TEST(StatusTexts, SharePaneSaysWhyAPageIsNotSharedThenTheWorkersStateThenWhether
     for (const Case& c : cases)
         EXPECT_STREQ(texts::share_pane(c.privacy, c.status, c.live), c.shown)
             << static_cast<int>(c.privacy) << " " << static_cast<int>(c.status) << " " << static_cast<int>(c.live);
-    EXPECT_STREQ(texts::width_pane(true), "横幅ロック");
-    EXPECT_STREQ(texts::width_pane(false), "横幅フリー");
+    EXPECT_EQ(texts::width_pane(texts::WidthPane::Free, 0), "横幅フリー");
+    EXPECT_EQ(texts::width_pane(texts::WidthPane::Anchored, 0), "横幅フリー（メモは文字に追従）");
+    EXPECT_EQ(texts::width_pane(texts::WidthPane::Locked, 3), "横幅ロック（アンカーのないメモ 3 件）");
 }
 
 }  // namespace
