@@ -192,10 +192,21 @@ TEST(VantordClusterTest, ADatabaseRestartUnderLoadAnswersErroAndLosesNothingAckn
     done = true;
     for (auto& browser : browsers) browser.join();
 
+    // A server whose connections broke answers ERRO until its back-off lets it reconnect: the
+    // stored copies are read once it serves again.
     std::map<std::string, std::set<std::string>> stored;
     for (int b = 0; b < 4; ++b) {
         std::string address = "http://restart.test/" + std::to_string(b);
-        stored[address] = stamp_names(servers.client(servers.second), address);
+        EXPECT_TRUE(wait_for(
+            [&] {
+                auto package = servers.client(servers.second).fetch(address);
+                if (!package) return false;
+                for (std::size_t i = 0; i < package->object_count(); ++i)
+                    stored[address].insert(static_cast<const memo::StampObject*>(package->object_at(i))->name);
+                return true;
+            },
+            std::chrono::seconds(60)))
+            << address << " could not be read back";
     }
     for (const Reply& reply : replies) {
         EXPECT_TRUE(reply.tag == "ACKM" || reply.tag == "ERRO")
