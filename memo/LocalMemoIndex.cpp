@@ -3,28 +3,11 @@
 #include <algorithm>
 
 #include "foundation/stream/DebugLog.h"
-#include "foundation/stream/IOException.h"
-#include "foundation/stream/MemoryStream.h"
 #include "foundation/util/FileName.h"
+#include "memo/MemoFile.h"
 #include "memo/StoreAddress.h"
 
 namespace memo {
-
-namespace {
-
-// A package from a file's bytes; null when they are no package with an address.
-std::unique_ptr<MemoPackage> read_package(const std::string& bytes) {
-    auto package = std::make_unique<MemoPackage>();
-    try {
-        tarn::MemoryStream in(bytes);
-        if (!package->read(in) || package->address.empty()) return nullptr;
-    } catch (const tarn::IOException&) {
-        return nullptr;
-    }
-    return package;
-}
-
-}  // namespace
 
 LocalMemoIndex::LocalMemoIndex(std::string folder, tarn::FileSystem& fs)
     : folder_(folder),
@@ -122,7 +105,7 @@ void LocalMemoIndex::update(const Job& job) {
         index_.remove(job.key);
         return;
     }
-    if (std::unique_ptr<MemoPackage> package = read_package(*job.bytes))
+    if (std::unique_ptr<MemoPackage> package = package_from_bytes(*job.bytes))
         index_.update(job.key, *package);
     else
         index_.remove(job.key);
@@ -131,9 +114,8 @@ void LocalMemoIndex::update(const Job& job) {
 std::vector<LocalMemoIndex::Found> LocalMemoIndex::find(const MemoSearchIndex::Query& query, std::size_t lines) {
     std::vector<Found> found;
     for (const MemoSearchIndex::Hit& hit : index_.search(query)) {
-        std::string bytes, error;
-        if (!fs_.read_file(folder_ + "/" + tarn::package_file_name(hit.key), bytes, error)) continue;
-        const std::unique_ptr<MemoPackage> package = read_package(bytes);
+        const std::unique_ptr<MemoPackage> package =
+            read_package_file(fs_, folder_ + "/" + tarn::package_file_name(hit.key));
         if (!package) continue;
         if (std::optional<FoundPage> page = found_page(*package, query.text, query.authors, lines))
             found.push_back(std::move(*page));
