@@ -39,7 +39,9 @@ public:
     }
     // Later searches go to another server (one that is not there, say).
     void move_to(pelko::ShareServer server) { server_ = std::move(server); }
-    void memo_bar_open(const std::string& address, bool new_tab) override { opened.emplace_back(address, new_tab); }
+    void memo_bar_open(const std::string& address, bool new_tab, std::optional<memo::ObjectId>) override {
+        opened.emplace_back(address, new_tab);
+    }
     bool memo_bar_delete_page(const std::string&) override { return false; }
     void memo_bar_delete_date(const std::string&) override {}
 
