@@ -111,6 +111,8 @@ MemoBar::MemoBar(MemoBarHost& host)
     text_column->add_attribute(text->property_markup(), columns_.markup);
     text_column->set_expand(true);
     tree_.append_column(*text_column);
+    // The whole line, for one cut short.
+    tree_.set_tooltip_column(columns_.markup.index());
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     scroller_.add(tree_);
     pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
@@ -201,7 +203,7 @@ void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails
         date_row[columns_.memo] = -1;
         for (const share::MemoBarPage& page : date.pages) {
             Gtk::TreeRow row = *store_->append(date_row.children());
-            const Glib::ustring shown = page.title.empty() ? Glib::ustring(tarn::to_utf8(page.address)) : page.title;
+            const Glib::ustring shown = page.title.empty() ? tarn::to_utf8(page.address) : page.title;
             row[columns_.picture] = thumbnails ? page_picture(page.thumbnail) : white;
             row[columns_.text] = shown;
             row[columns_.markup] = Glib::Markup::escape_text(shown);
@@ -234,7 +236,7 @@ std::vector<std::string> MemoBar::lines(const std::string& address) const {
     std::vector<std::string> list;
     for (const Gtk::TreeRow& date : store_->children())
         for (const Gtk::TreeRow& page : date.children())
-            if (page[columns_.address] == address)
+            if (std::string(page[columns_.address]) == address)
                 for (const Gtk::TreeRow& line : page.children())
                     list.push_back(Glib::ustring(line[columns_.markup]).raw());
     return list;
@@ -243,7 +245,7 @@ std::vector<std::string> MemoBar::lines(const std::string& address) const {
 std::optional<Gtk::TreeModel::Path> MemoBar::line_path(const std::string& address, std::size_t line) const {
     for (const Gtk::TreeRow& date : store_->children())
         for (const Gtk::TreeRow& page : date.children())
-            if (page[columns_.address] == address && line < page.children().size())
+            if (std::string(page[columns_.address]) == address && line < page.children().size())
                 return store_->get_path(page.children()[line]);
     return std::nullopt;
 }

@@ -42,6 +42,10 @@ MemoSearchDialog::MemoSearchDialog(Gtk::Window* parent, const share::SearchForm&
     set_up(days_, form.days);
     address_.set_text(tarn::to_utf8(form.text));
     words_.set_text(form.memo_text);
+    // Named for scripts and tests that fill the form.
+    address_.set_name("address-text");
+    words_.set_name("memo-text");
+    authors_.set_name("memo-authors");
     authors_.set_active(form.authors);
 
     grid->attach(today_, 0, 0, 6, 1);

@@ -48,29 +48,31 @@ protected:
         ASSERT_TRUE(store.save_all());
     }
 
+    // Starts the application sharing with the server on that loopback port.
+    void start_sharing_with(int port) {
+        pelko::CommandLine options;
+        options.server = "127.0.0.1";
+        options.port = port;
+        start(options);
+    }
+
     // Shows the memo panel and answers the search dialog with a memo text search.
     pelko::MemoBar* search(const std::string& words, bool authors = false) {
-        run("memo-panel");
         auto* bar = dynamic_cast<pelko::MemoBar*>(
             app_->main_window()->explorer_bar().panel_widget(pelko::ExplorerBar::Panel::Memo));
-        if (bar == nullptr || !wait_until([&] { return bar->get_mapped(); }, 10s)) return nullptr;
+        if (bar == nullptr) return nullptr;
+        if (!bar->get_mapped()) run("memo-panel");
+        if (!wait_until([&] { return bar->get_mapped(); }, 10s)) return nullptr;
         sigc::connection answer = answer_next<pelko::MemoSearchDialog>(
             Gtk::RESPONSE_OK, [words, authors](pelko::MemoSearchDialog& dialog) {
-                // The words' field is the second entry; typing into it chooses "メモの文字".
-                std::vector<Gtk::Entry*> entries;
-                std::vector<Gtk::CheckButton*> checks;
-                std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
-                    if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget); entry && !dynamic_cast<Gtk::SpinButton*>(&widget))
-                        entries.push_back(entry);
-                    if (auto* check = dynamic_cast<Gtk::CheckButton*>(&widget);
-                        check && !dynamic_cast<Gtk::RadioButton*>(&widget))
-                        checks.push_back(check);
+                // Typing into the words' field chooses "メモの文字".
+                std::function<void(Gtk::Widget&)> fill = [&](Gtk::Widget& widget) {
+                    if (widget.get_name() == "memo-text") dynamic_cast<Gtk::Entry&>(widget).set_text(words);
+                    if (widget.get_name() == "memo-authors") dynamic_cast<Gtk::CheckButton&>(widget).set_active(authors);
                     if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
-                        for (Gtk::Widget* child : container->get_children()) walk(*child);
+                        for (Gtk::Widget* child : container->get_children()) fill(*child);
                 };
-                walk(dialog);
-                if (entries.size() == 2) entries[1]->set_text(words);
-                if (checks.size() == 1) checks[0]->set_active(authors);
+                fill(dialog);
             });
         bar->search_button().clicked();
         return bar;
@@ -82,7 +84,9 @@ protected:
         if (!wait_until(
                 [&] {
                     bar.tree().get_cell_area(path, *bar.tree().get_column(1), cell);
-                    return cell.get_height() > 0;
+                    // Rows are laid out lazily: a row under others has its place once its y
+                    // passes at least one row of the date's 32-pixel picture.
+                    return cell.get_height() >= 16 && cell.get_y() >= 32;
                 },
                 10s))
             return false;
@@ -109,10 +113,7 @@ TEST_F(MemoBarGui, MemoTextFindsLocalAndSharedMemosAndADoubleClickScrollsToTheMe
     shared.add_object(text_box({10, 10, 200, 40}, "todo on the server", "Ann"));
     ASSERT_TRUE(share::ShareClient("127.0.0.1", server.port()).commit(shared).success);
 
-    pelko::CommandLine options;
-    options.server = "127.0.0.1";
-    options.port = server.port();
-    start(options);
+    start_sharing_with(server.port());
     pelko::MemoBar* bar = search("ToDo");
     ASSERT_NE(bar, nullptr);
     const std::string local = address_of("long.html");
@@ -149,8 +150,10 @@ TEST_F(MemoBarGui, MemoTextFindsLocalAndSharedMemosAndADoubleClickScrollsToTheMe
 
     // Author names, when asked.
     bar = search("山田", true);
-    ASSERT_TRUE(wait_until([&] { return bar->note().empty() && bar->lines(local).size() == 1; }, 20s));
-    EXPECT_EQ(bar->lines(local), std::vector<std::string>{"作者: " + mark + "山田</span>"});
+    const std::vector<std::string> author{"作者: " + mark + "山田</span>"};
+    EXPECT_TRUE(wait_until([&] { return bar->note().empty() && bar->lines(local) == author; }, 20s))
+        << bar->note();
+    EXPECT_EQ(bar->nodes().at(0).second, std::vector<std::string>{local});
     // Nothing anywhere.
     bar = search("nothing like it");
     ASSERT_TRUE(wait_until([&] { return bar->note() == share::memo_bar::kNothingFound; }, 20s)) << bar->note();
@@ -162,13 +165,11 @@ TEST_F(MemoBarGui, AServerWithoutMemoTextSearchIsNamedInsteadOfFindingNothing) {
     // A server from before memo text search: mode 4 is a mode it does not know, it finds nothing.
     testing_support::FakeShareServer old_server(
         [](tarn::Chunk&) { return testing_support::FakeShareServer::Answer{tarn::chunk_bytes(share::search_reply({}))}; });
-    pelko::CommandLine options;
-    options.server = "127.0.0.1";
-    options.port = old_server.port();
-    start(options);
+    start_sharing_with(old_server.port());
     pelko::MemoBar* bar = search("議事録");
     ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(wait_until([&] { return bar->note() == share::memo_bar::kNoTextSearch; }, 20s)) << bar->note();
+    ASSERT_TRUE(wait_until([&] { return bar->note() == share::memo_bar::kNoTextSearch; }, 20s))
+        << bar->note() << " pages " << bar->nodes().size();
     // The local memos are found all the same.
     EXPECT_EQ(bar->nodes().at(0).second, std::vector<std::string>{address_of("long.html")});
 }
