@@ -102,15 +102,19 @@ MemoBar::MemoBar(MemoBarHost& host)
     pack_start(note_, Gtk::PACK_SHRINK);
     tree_.set_model(store_);
     tree_.set_headers_visible(false);
-    tree_.append_column("", columns_.picture);
-    // Long lines end in "…": the panel is narrow, and a line is there to be recognised.
+    // One column: the picture, where a row has one (a line of a memo text search has none, and
+    // its text takes the room: the panel is narrow), then the text. Long lines end in "…".
+    auto* picture = Gtk::make_managed<Gtk::CellRendererPixbuf>();
     auto* text = Gtk::make_managed<Gtk::CellRendererText>();
     text->property_ellipsize() = Pango::ELLIPSIZE_END;
-    auto* text_column = Gtk::make_managed<Gtk::TreeViewColumn>("");
-    text_column->pack_start(*text, true);
-    text_column->add_attribute(text->property_markup(), columns_.markup);
-    text_column->set_expand(true);
-    tree_.append_column(*text_column);
+    auto* column = Gtk::make_managed<Gtk::TreeViewColumn>("");
+    column->pack_start(*picture, false);
+    column->add_attribute(picture->property_pixbuf(), columns_.picture);
+    column->add_attribute(picture->property_visible(), columns_.has_picture);
+    column->pack_start(*text, true);
+    column->add_attribute(text->property_markup(), columns_.markup);
+    column->set_expand(true);
+    tree_.append_column(*column);
     // The whole line, for one cut short.
     tree_.set_tooltip_column(columns_.markup.index());
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
@@ -197,6 +201,7 @@ void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails
     for (const share::MemoBarDate& date : share::memo_bar::build_tree(pages, ranked)) {
         Gtk::TreeRow date_row = *store_->append();
         date_row[columns_.picture] = date_picture_;
+        date_row[columns_.has_picture] = true;
         date_row[columns_.text] = date.text;
         date_row[columns_.markup] = Glib::Markup::escape_text(date.text);
         date_row[columns_.is_page] = false;
@@ -205,6 +210,7 @@ void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails
             Gtk::TreeRow row = *store_->append(date_row.children());
             const Glib::ustring shown = page.title.empty() ? tarn::to_utf8(page.address) : page.title;
             row[columns_.picture] = thumbnails ? page_picture(page.thumbnail) : white;
+            row[columns_.has_picture] = true;
             row[columns_.text] = shown;
             row[columns_.markup] = Glib::Markup::escape_text(shown);
             row[columns_.address] = page.address;
@@ -213,6 +219,7 @@ void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails
             row[columns_.memo] = page.matches.empty() ? -1 : add_memo(page.matches.front().object);
             for (const memo::MemoMatch& match : page.matches) {
                 Gtk::TreeRow line = *store_->append(row.children());
+                line[columns_.has_picture] = false;
                 line[columns_.markup] = line_markup(match);
                 line[columns_.address] = page.address;
                 line[columns_.is_page] = false;

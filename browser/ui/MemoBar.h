@@ -75,6 +75,7 @@ private:
     public:
         Columns() {
             add(picture);
+            add(has_picture);
             add(text);
             add(markup);
             add(address);
@@ -82,6 +83,7 @@ private:
             add(memo);
         }
         Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> picture;
+        Gtk::TreeModelColumn<bool> has_picture;
         Gtk::TreeModelColumn<Glib::ustring> text;    // dates and pages: what is shown
         Gtk::TreeModelColumn<Glib::ustring> markup;  // shown
         Gtk::TreeModelColumn<std::string> address;   // Shift_JIS; pages and their lines

@@ -12,9 +12,10 @@ namespace memo {
 
 namespace {
 
-// A line is shown up to this many characters, the match this far from the start.
+// A line is shown from at most this many characters before the match (a result list is
+// narrow: the match must show), up to this many characters in all.
+constexpr std::size_t kBeforeMatch = 8;
 constexpr std::size_t kShownCharacters = 60;
-constexpr std::size_t kBeforeMatch = 16;
 constexpr const char* kCut = "…";
 
 // A run of characters of the shown line that normalise together ("ｶ" and "ﾞ" become one
@@ -69,18 +70,17 @@ std::size_t step_characters(std::string_view text, std::size_t pos, std::ptrdiff
     return pos;
 }
 
-// The shown line with the match marked, cut around it when the line is long.
+// The shown line with the match marked: from a little before the match (at a word when one
+// starts there), up to the length shown.
 MemoMatch shown(std::string line, std::size_t begin, std::size_t end) {
     MemoMatch match;
-    if (character_count(line) <= kShownCharacters) {
-        match.text = std::move(line);
-        match.mark_begin = begin;
-        match.mark_end = end;
-        return match;
+    std::size_t from = 0;
+    if (character_count(std::string_view(line).substr(0, begin)) > kBeforeMatch) {
+        from = step_characters(line, begin, static_cast<std::ptrdiff_t>(kBeforeMatch));
+        const std::size_t space = line.find(' ', from);
+        if (space != std::string::npos && space + 1 < begin) from = space + 1;
     }
-    const std::size_t from = step_characters(line, begin, static_cast<std::ptrdiff_t>(kBeforeMatch));
-    std::size_t to = step_characters(line, from, -static_cast<std::ptrdiff_t>(kShownCharacters));
-    to = std::max(to, end);
+    std::size_t to = std::max(step_characters(line, from, -static_cast<std::ptrdiff_t>(kShownCharacters)), end);
     if (from > 0) match.text = kCut;
     match.mark_begin = match.text.size() + begin - from;
     match.mark_end = match.text.size() + end - from;

@@ -16,7 +16,9 @@ namespace memo {
 // line of a text box (or an author name) as the user sees it, with the part that matched.
 struct MemoMatch {
     ObjectId object;   // the text box; for an author name, the first object by that author
-    std::string text;  // UTF-8 as shown; a long line cut around the match, "…" where cut
+    // UTF-8 as shown, from a little before the match (a result list is narrow) and at most 60
+    // characters and the match; "…" where the line was cut.
+    std::string text;
     // The bytes of `text` that match the query. Empty when the match cannot be placed on
     // the characters shown (never for text that normalises character by character).
     std::size_t mark_begin = 0;

@@ -83,7 +83,7 @@ protected:
         Gdk::Rectangle cell;
         if (!wait_until(
                 [&] {
-                    bar.tree().get_cell_area(path, *bar.tree().get_column(1), cell);
+                    bar.tree().get_cell_area(path, *bar.tree().get_column(0), cell);
                     // Rows are laid out lazily: a row under others has its place once its y
                     // passes at least one row of the date's 32-pixel picture.
                     return cell.get_height() >= 16 && cell.get_y() >= 32;

@@ -95,7 +95,7 @@ TEST_F(ShareWindowsGui, TheSearchListsAPageAnotherBrowserCommittedAndADoubleClic
     // The page's row, once the tree has laid out its rows (32-pixel pictures, under the date).
     Gdk::Rectangle cell;
     ASSERT_TRUE(wait_until([&] {
-        bar->tree().get_cell_area(Gtk::TreeModel::Path("0:0"), *bar->tree().get_column(1), cell);
+        bar->tree().get_cell_area(Gtk::TreeModel::Path("0:0"), *bar->tree().get_column(0), cell);
         return cell.get_height() >= 32 && cell.get_y() >= 32;
     }));
     int x = 0, y = 0;

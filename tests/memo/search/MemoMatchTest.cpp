@@ -52,8 +52,10 @@ TEST(MemoMatch, MarksTheShownCharactersThatMatch) {
         {"every line", "one\r\ntwo\r\nsome one", "ONE", {"[one]", "some [one]"}},
         {"no match", "議事録", "議事録x", {}},
         {"empty query", "議事録", "", {}},
+        // A narrow list shows the match: the line starts a little before it, at a word.
+        {"a match far in", "Meeting notes: TODO send the slides", "todo", {"…notes: [TODO] send the slides"}},
         {"a long line is cut around the match", a60 + "needle" + b60, "needle",
-         {"…" + std::string(16, 'a') + "[needle]" + std::string(38, 'b') + "…"}},
+         {"…" + std::string(8, 'a') + "[needle]" + std::string(46, 'b') + "…"}},
         {"a match at the start of a long line", "needle" + b60, "needle", {"[needle]" + std::string(54, 'b') + "…"}},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(c.text, c.query), c.lines) << c.what;
