@@ -233,4 +233,18 @@ std::optional<std::vector<SearchEntry>> ShareClient::search(const SearchQuery& q
     return entries;
 }
 
+bool ShareClient::lacks_memo_text_search() {
+    bool lacks = false;
+    if (!connect(kLongReplyWait)) return lacks;
+    try {
+        send_request(stream_, memo_text_probe_request());
+        tarn::Chunk reply;
+        lacks = receive_reply(stream_, kLongReplyWait, reply) && reply_is(reply, {tag::RESL});
+    } catch (const tarn::IOException&) {
+        lacks = false;
+    }
+    disconnect();
+    return lacks;
+}
+
 }  // namespace share
