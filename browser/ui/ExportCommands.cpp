@@ -8,8 +8,10 @@
 
 #include "browser/app/MailAttachments.h"
 #include "browser/ui/BrowserTab.h"
+#include "browser/ui/CaptureCover.h"
 #include "browser/ui/MemoPrinter.h"
 #include "browser/ui/PdfPreview.h"
+#include "browser/ui/ProgressWindow.h"
 #include "foundation/stream/DebugLog.h"
 #include "layer/export/OverlayTemplate.h"
 #include "layer/export/PageMemoFile.h"
@@ -163,7 +165,7 @@ void ExportCommands::save_page_image_to(BrowserTab& tab, const std::string& path
         const bool ok = outcome == PageCapture::Outcome::Written;
         if (outcome == PageCapture::Outcome::TooLarge)
             show(kPageTooLargeMessage);
-        else if (!ok)
+        else if (!ok && outcome != PageCapture::Outcome::Cancelled)  // a cancel left nothing behind
             show(kImageSaveFailedMessage);
         if (done) done(ok);
     };
@@ -171,10 +173,39 @@ void ExportCommands::save_page_image_to(BrowserTab& tab, const std::string& path
         Glib::signal_idle().connect_once([report] { report(PageCapture::Outcome::NoPage); });
         return;
     }
-    auto cursor = std::make_shared<WaitCursor>(context_.parent ? context_.parent() : nullptr);
-    PageCapture::start(tab.view().native(), *top, context_.renderer, shown_packages(tab),
-                       {path, std::nullopt},
-                       [report, cursor](PageCapture::Outcome outcome) { report(outcome); });
+    // While the page is visited a modal window shows the tiles done with キャンセル, and a
+    // still picture of the view hides the scrolling underneath.
+    auto capture = std::make_shared<std::weak_ptr<PageCapture>>();
+    auto window = std::make_shared<ProgressWindow>(
+        "ページを画像にして保存", context_.parent ? context_.parent() : nullptr, true, [capture] {
+            if (auto running = capture->lock()) running->cancel();
+        });
+    auto cover = std::make_shared<std::unique_ptr<CaptureCover>>();
+    // The view's overlay (the tab layer) is found again when the cover is laid: the view is
+    // held, the tab may have gone.
+    std::shared_ptr<GtkWidget> view(GTK_WIDGET(g_object_ref(tab.view().native())), g_object_unref);
+    PageCapture::Request request{path, std::nullopt};
+    request.progress = [window](std::int64_t count, std::int64_t total) {
+        window->set_progress(count, total);
+    };
+    request.cover = [cover, view](cairo_surface_t* shown, std::function<void()> ready) {
+        GtkWidget* parent = gtk_widget_get_parent(view.get());
+        if (parent == nullptr || !GTK_IS_OVERLAY(parent)) {
+            ready();
+            return;
+        }
+        *cover = std::make_unique<CaptureCover>(shown, std::move(ready));
+        (*cover)->lay_over(*Glib::wrap(GTK_OVERLAY(parent)));
+    };
+    request.uncover = [cover] {
+        if (*cover) (*cover)->take_away();
+        cover->reset();
+    };
+    *capture = PageCapture::start(tab.view().native(), *top, context_.renderer, shown_packages(tab),
+                                  std::move(request), [report, window](PageCapture::Outcome outcome) {
+                                      window->dialog().hide();  // before any message
+                                      report(outcome);
+                                  });
 }
 
 // --- memo file and mail ---------------------------------------------------------------------
@@ -342,18 +373,17 @@ void ExportCommands::print_page(BrowserTab& tab, bool preview, std::optional<lay
             }
             const std::string pdf = folder + "/preview.pdf";
             Gtk::Window* parent = context_.parent ? context_.parent() : nullptr;
-            MemoPrinter::start(
-                overlay, preview ? MemoPrinter::Mode::Preview : MemoPrinter::Mode::Print, parent, pdf,
-                [=, this](bool ok) {
-                    if (!*alive) return;
-                    if (preview && ok) {
-                        if (viewer_)
-                            viewer_(pdf);
-                        else
-                            show_pdf(pdf);
-                    }
-                    if (done) done(ok);
-                });
+            MemoPrinter::start(overlay, preview ? MemoPrinter::Mode::Preview : MemoPrinter::Mode::Print,
+                               parent, pdf, [=, this](bool ok) {
+                                   if (!*alive) return;
+                                   if (preview && ok) {
+                                       if (viewer_)
+                                           viewer_(pdf);
+                                       else
+                                           show_pdf(pdf);
+                                   }
+                                   if (done) done(ok);
+                               });
         };
         PageCapture::start(view, geometry, context_.renderer, lookup, {picture, area}, printed);
     });

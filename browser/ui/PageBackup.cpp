@@ -113,19 +113,11 @@ bool PageBackup::back_up_to(BrowserTab& tab, const std::string& folder,
             }
             self.runner_ = std::make_unique<BackupRunner>(folder, site_root(page->url),
                                                           backup_addresses(*page), settings);
-            // The window with the progress bar and the Cancel button.
-            self.window_ = std::make_unique<Gtk::Dialog>("ページのバックアップ", false);
-            if (Gtk::Window* parent = self.context_.parent ? self.context_.parent() : nullptr)
-                self.window_->set_transient_for(*parent);
-            self.bar_ = Gtk::make_managed<Gtk::ProgressBar>();
-            self.bar_->set_show_text(true);
-            self.window_->get_content_area()->pack_start(*self.bar_, Gtk::PACK_EXPAND_WIDGET, 12);
-            self.window_->add_button("キャンセル", Gtk::RESPONSE_CANCEL);
-            self.window_->signal_response().connect([&self](int) {
-                if (self.runner_) self.runner_->cancel();
-            });
-            self.window_->set_default_size(360, -1);
-            self.window_->show_all();
+            self.window_ = std::make_unique<ProgressWindow>(
+                "ページのバックアップ", self.context_.parent ? self.context_.parent() : nullptr, false,
+                [&self] {
+                    if (self.runner_) self.runner_->cancel();
+                });
             std::weak_ptr<PageBackup*> again = owner;
             self.runner_->start(
                 [again](std::size_t count, std::size_t total) {
@@ -141,15 +133,12 @@ bool PageBackup::back_up_to(BrowserTab& tab, const std::string& folder,
 }
 
 void PageBackup::on_progress(std::size_t done, std::size_t total) {
-    if (bar_ == nullptr || total == 0) return;
-    bar_->set_fraction(static_cast<double>(done) / static_cast<double>(total));
-    bar_->set_text(std::to_string(done) + " / " + std::to_string(total));
+    if (window_) window_->set_progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
 }
 
 void PageBackup::on_finished(BackupRunner::Report report) {
     runner_.reset();  // the thread has delivered its last callback: the join is immediate
     window_.reset();
-    bar_ = nullptr;
     if (report.failed > 0 && !report.cancelled) show(kBackupIncompleteMessage);
     if (auto done = std::move(done_)) done(report);
 }

@@ -8,6 +8,7 @@
 
 #include "browser/app/TabList.h"
 #include "browser/backup/BackupRunner.h"
+#include "browser/ui/ProgressWindow.h"
 
 namespace pelko {
 
@@ -64,8 +65,7 @@ private:
 
     Context context_;
     std::unique_ptr<BackupRunner> runner_;
-    std::unique_ptr<Gtk::Dialog> window_;
-    Gtk::ProgressBar* bar_ = nullptr;
+    std::unique_ptr<ProgressWindow> window_;
     std::function<void(BackupRunner::Report)> done_;
     std::function<void(const std::string&)> message_sink_;
     std::shared_ptr<PageBackup*> self_ = std::make_shared<PageBackup*>(this);

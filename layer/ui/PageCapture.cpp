@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
+#include <utility>
 
 #include "foundation/image/ImageLimits.h"
 #include "foundation/image/PngRowWriter.h"
@@ -30,13 +32,42 @@ constexpr char kScrollScript[] =
     "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
     "return [Math.round(window.scrollX), Math.round(window.scrollY)];";
 
-enum class SnapshotKind { Whole, Tile };
+// Hides (hide = true) or shows again the top document's elements whose computed position is
+// fixed or sticky, so that they appear on the first screen only. Like the layer's own tile
+// hiding, it counts its hiders, and it keeps each element's own inline visibility to put it
+// back. The list lives in our isolated world, where the page cannot reach it.
+constexpr char kFixedScript[] =
+    "const w = window;"
+    "if (hide) {"
+    "  w.pelkoFixedHiders = (w.pelkoFixedHiders || 0) + 1;"
+    "  if (w.pelkoFixedHiders > 1) return w.pelkoFixed.length;"
+    "  const found = [];"
+    "  for (const e of document.querySelectorAll('*')) {"
+    "    const p = getComputedStyle(e).position;"
+    "    if (p === 'fixed' || p === 'sticky')"
+    "      found.push([e, e.style.getPropertyValue('visibility'), "
+    "e.style.getPropertyPriority('visibility')]);"
+    "  }"
+    "  for (const [e] of found) e.style.setProperty('visibility', 'hidden', 'important');"
+    "  w.pelkoFixed = found;"
+    "  return found.length;"
+    "}"
+    "if (!w.pelkoFixedHiders || --w.pelkoFixedHiders > 0) return 0;"
+    "const found = w.pelkoFixed || [];"
+    "w.pelkoFixed = null;"
+    "for (const [e, v, p] of found) {"
+    "  if (v) e.style.setProperty('visibility', v, p); else e.style.removeProperty('visibility');"
+    "}"
+    "return found.length;";
+
+enum class SnapshotKind { Whole, Tile, Cover };
 
 struct SnapshotCall {
     PageCapture* capture;
     SnapshotKind kind;
     std::int64_t scroll_x;
     std::int64_t scroll_y;
+    std::function<void()> next = {};  // the cover's
 };
 
 struct ScriptCall {
@@ -98,12 +129,14 @@ Box PageCapture::page_box(const FrameDocument& top) {
                       std::max<std::int64_t>(top.page_height, frame_height));
 }
 
-void PageCapture::start(WebKitWebView* view, const FrameDocument& top, TileRenderer& renderer,
-                        PackageLookup lookup, Request request, std::function<void(Outcome)> done) {
+std::shared_ptr<PageCapture> PageCapture::start(WebKitWebView* view, const FrameDocument& top,
+                                                TileRenderer& renderer, PackageLookup lookup, Request request,
+                                                std::function<void(Outcome)> done) {
     std::shared_ptr<PageCapture> capture(
         new PageCapture(view, top, renderer, std::move(lookup), std::move(request), std::move(done)));
     capture->keep_ = capture;
     capture->begin();
+    return capture;
 }
 
 PageCapture::PageCapture(WebKitWebView* view, const FrameDocument& top, TileRenderer& renderer,
@@ -141,26 +174,42 @@ void PageCapture::begin() {
         finish(Outcome::WriteFailed);
         return;
     }
-    hide_tiles(true, [this, page] {
-        if (page.width() <= snapshot_limit && page.height() <= snapshot_limit) {
-            whole_snapshot();
-            return;
-        }
-        tile_width_ = top_.frame_rect.right - top_.frame_rect.left;
-        tile_height_ = top_.frame_rect.bottom - top_.frame_rect.top;
-        const std::int64_t band_height = std::min<std::int64_t>(tile_height_, area_.height());
-        if (tile_width_ <= 0 || tile_height_ <= 0) {
-            finish(Outcome::EngineFailed);
-            return;
-        }
-        if (area_.width() * band_height > tarn::kMaxImagePixels) {
-            finish(Outcome::TooLarge);
-            return;
-        }
-        xs_ = tile_steps(static_cast<std::int32_t>(area_.width()), tile_width_);
-        ys_ = tile_steps(static_cast<std::int32_t>(area_.height()), tile_height_);
-        next_tile();
-    });
+    if (page.width() <= snapshot_limit && page.height() <= snapshot_limit) {
+        report_progress();
+        hide_tiles(true, [this] { whole_snapshot(); });
+        return;
+    }
+    tile_width_ = top_.frame_rect.right - top_.frame_rect.left;
+    tile_height_ = top_.frame_rect.bottom - top_.frame_rect.top;
+    if (tile_width_ <= 0 || tile_height_ <= 0) {
+        finish(Outcome::EngineFailed);
+        return;
+    }
+    if (area_.width() * std::min<std::int64_t>(tile_height_, area_.height()) > tarn::kMaxImagePixels) {
+        finish(Outcome::TooLarge);
+        return;
+    }
+    xs_ = tile_steps(static_cast<std::int32_t>(area_.width()), tile_width_);
+    ys_ = tile_steps(static_cast<std::int32_t>(area_.height()), tile_height_);
+    report_progress();
+    // The still picture is taken before the memo tiles are hidden: it shows what the user sees.
+    take_cover([this] { hide_tiles(true, [this] { next_tile(); }); });
+}
+
+void PageCapture::report_progress() {
+    if (!request_.progress) return;
+    const std::int64_t total = xs_.empty() ? 1 : static_cast<std::int64_t>(xs_.size() * ys_.size());
+    request_.progress(std::min(steps_done_, total), total);
+}
+
+void PageCapture::take_cover(std::function<void()> next) {
+    if (!request_.cover) {
+        next();
+        return;
+    }
+    webkit_web_view_get_snapshot(view_.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 cancellable_.get(), on_snapshot,
+                                 new SnapshotCall{this, SnapshotKind::Cover, 0, 0, std::move(next)});
 }
 
 void PageCapture::hide_tiles(bool hidden, std::function<void()> next) {
@@ -212,6 +261,8 @@ void PageCapture::on_snapshot(GObject* source, GAsyncResult* result, gpointer da
     try {
         if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
             capture->finish(Outcome::EngineFailed);
+        else if (call->kind == SnapshotKind::Cover)
+            capture->on_cover_snapshot(surface, std::move(call->next));
         else if (call->kind == SnapshotKind::Whole)
             capture->on_whole_snapshot(surface);
         else
@@ -223,7 +274,26 @@ void PageCapture::on_snapshot(GObject* source, GAsyncResult* result, gpointer da
     if (surface != nullptr) cairo_surface_destroy(surface);
 }
 
+void PageCapture::on_cover_snapshot(cairo_surface_t* surface, std::function<void()> next) {
+    if (cancel_requested_) {
+        finish(Outcome::Cancelled);
+        return;
+    }
+    covered_ = true;
+    request_.cover(surface, [self = shared_from_this(), next = std::move(next)] {
+        if (self->finished_) return;
+        if (self->cancel_requested_)
+            self->finish(Outcome::Cancelled);
+        else
+            next();
+    });
+}
+
 void PageCapture::on_whole_snapshot(cairo_surface_t* surface) {
+    if (cancel_requested_) {
+        finish(Outcome::Cancelled);
+        return;
+    }
     const std::int64_t band_height = std::clamp<std::int64_t>(kBandPixels / area_.width(), 1, area_.height());
     for (std::int64_t top = area_.top; top < area_.bottom; top += band_height) {
         const Box rect{area_.left, top, area_.right, std::min(top + band_height, area_.bottom)};
@@ -237,10 +307,16 @@ void PageCapture::on_whole_snapshot(cairo_surface_t* surface) {
         }
     }
     band_.release();
+    ++steps_done_;
+    report_progress();
     finish(Outcome::Written);
 }
 
 void PageCapture::next_tile() {
+    if (cancel_requested_) {
+        finish(Outcome::Cancelled);
+        return;
+    }
     if (column_ == xs_.size()) {
         write_band();
         if (finished_) return;
@@ -248,6 +324,11 @@ void PageCapture::next_tile() {
         column_ = 0;
         if (row_ == ys_.size()) {
             finish(Outcome::Written);
+            return;
+        }
+        // The first row has shown the fixed and sticky elements where they are at the top.
+        if (row_ == 1 && !fixed_hidden_) {
+            hide_fixed(true, [this] { next_tile(); });
             return;
         }
     }
@@ -277,6 +358,8 @@ void PageCapture::on_tile_snapshot(cairo_surface_t* surface, std::int64_t scroll
     const Box shown = Box::sized(scroll_x, scroll_y, tile_width_, tile_height_);
     copy_from_surface(surface, scroll_x - top_.frame_rect.left, scroll_y - top_.frame_rect.top, shown, band_,
                       band_rect_);
+    ++steps_done_;
+    report_progress();
     ++column_;
     next_tile();
 }
@@ -294,21 +377,59 @@ void PageCapture::write_band() {
     rows_done_ += count;
 }
 
+namespace {
+
+// Runs one of our scripts in our world with integer arguments; without a callback nobody
+// waits for its answer.
+void call_script(WebKitWebView* view, const char* script,
+                 std::initializer_list<std::pair<const char*, std::int64_t>> arguments,
+                 GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    // Integers only: the engine takes no booleans as arguments.
+    for (const auto& [name, value] : arguments)
+        g_variant_dict_insert(&dict, name, "x", static_cast<gint64>(value));
+    webkit_web_view_call_async_javascript_function(view, script, -1, g_variant_dict_end(&dict), kScriptWorld,
+                                                   nullptr, callback ? cancellable : nullptr, callback, data);
+}
+
+}  // namespace
+
 void PageCapture::scroll_to(std::int64_t x, std::int64_t y,
                             std::function<void(bool, std::int64_t, std::int64_t)> next) {
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert(&arguments, "x", "x", static_cast<gint64>(x));
-    g_variant_dict_insert(&arguments, "y", "x", static_cast<gint64>(y));
-    GVariant* values = g_variant_dict_end(&arguments);
-    if (!next) {
-        webkit_web_view_call_async_javascript_function(view_.get(), kScrollScript, -1, values, kScriptWorld,
-                                                       nullptr, nullptr, nullptr, nullptr);
-        return;
+    if (!next)
+        call_script(view_.get(), kScrollScript, {{"x", x}, {"y", y}}, nullptr, nullptr, nullptr);
+    else
+        call_script(view_.get(), kScrollScript, {{"x", x}, {"y", y}}, cancellable_.get(), on_script,
+                    new ScriptCall{std::move(next)});
+}
+
+void PageCapture::hide_fixed(bool hidden, std::function<void()> next) {
+    fixed_hidden_ = hidden;
+    if (!next)
+        call_script(view_.get(), kFixedScript, {{"hide", hidden ? 1 : 0}}, nullptr, nullptr, nullptr);
+    else
+        call_script(view_.get(), kFixedScript, {{"hide", hidden ? 1 : 0}}, cancellable_.get(),
+                    on_fixed_script, new ReplyCall{std::move(next)});
+}
+
+void PageCapture::on_fixed_script(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ReplyCall> call(static_cast<ReplyCall*>(data));
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    if (error != nullptr && !cancelled)
+        tarn::dlog() << "Page capture: fixed elements: " << error->message << "\n";
+    g_clear_error(&error);
+    if (value != nullptr) g_object_unref(value);
+    if (cancelled) return;
+    // A page that refused the script is captured as it is.
+    try {
+        call->next();
+    } catch (...) {
+        tarn::dlog() << "Page capture: step failed\n";
     }
-    webkit_web_view_call_async_javascript_function(view_.get(), kScrollScript, -1, values, kScriptWorld,
-                                                   nullptr, cancellable_.get(), on_script,
-                                                   new ScriptCall{std::move(next)});
 }
 
 void PageCapture::on_script(GObject* source, GAsyncResult* result, gpointer data) {
@@ -347,6 +468,7 @@ void PageCapture::finish(Outcome outcome) {
     if (finished_) return;
     finished_ = true;
     if (tiles_hidden_) hide_tiles(false, nullptr);
+    if (fixed_hidden_) hide_fixed(false, nullptr);
     band_.release();
     if (writer_) {
         if (outcome == Outcome::Written && !(writer_->png.finish() && writer_->file.commit()))
@@ -357,7 +479,7 @@ void PageCapture::finish(Outcome outcome) {
         deliver(outcome);
         return;
     }
-    // The page goes back where the user had it before the command reports.
+    // The page goes back where the user had it (painted there) before the cover goes.
     scroll_to(top_.scroll_offset.x, top_.scroll_offset.y,
               [this, outcome](bool, std::int64_t, std::int64_t) { deliver(outcome); });
 }
@@ -373,6 +495,9 @@ void PageCapture::deliver(Outcome outcome) {
         [](gpointer data) -> gboolean {
             auto* done = static_cast<Done*>(data);
             try {
+                PageCapture& capture = *done->capture;
+                if (capture.covered_ && capture.request_.uncover) capture.request_.uncover();
+                capture.covered_ = false;
                 if (done->capture->done_) done->capture->done_(done->outcome);
             } catch (...) {
                 tarn::dlog() << "Page capture: handler failed\n";

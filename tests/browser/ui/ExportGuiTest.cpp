@@ -10,6 +10,7 @@
 
 #include "UiFixture.h"
 #include "browser/app/MemoFileImport.h"
+#include "browser/ui/CaptureCover.h"
 #include "browser/ui/ExportCommands.h"
 #include "browser/ui/PageBackup.h"
 #include "foundation/image/PngCodec.h"
@@ -119,6 +120,33 @@ protected:
         export_commands->set_message_sink(
             [this](const std::string& message) { messages.push_back(message); });
         return *export_commands;
+    }
+
+    // Scrolls the page as a user would have and waits until the layer has heard of it.
+    void scroll_page_to(pelko::BrowserTab& tab, int y) {
+        webkit_web_view_evaluate_javascript(tab.view().native(),
+                                            ("window.scrollTo(0, " + std::to_string(y) + ")").c_str(), -1,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(
+            wait_until([&] { return tab.tab_layer().documents().top_document()->scroll_offset.y == y; }));
+    }
+
+    // The capture's progress window while it is up.
+    static Gtk::Dialog* progress_window() {
+        for (Gtk::Window* shown : Gtk::Window::list_toplevels())
+            if (shown->get_title() == "ページを画像にして保存" && shown->get_visible())
+                return dynamic_cast<Gtk::Dialog*>(shown);
+        return nullptr;
+    }
+    static std::string progress_text(Gtk::Dialog& dialog) {
+        for (Gtk::Widget* child : dialog.get_content_area()->get_children())
+            if (auto* bar = dynamic_cast<Gtk::ProgressBar*>(child)) return bar->get_text();
+        return {};
+    }
+    static bool covered(pelko::BrowserTab& tab) {
+        for (Gtk::Widget* child : tab.tab_layer().get_children())
+            if (dynamic_cast<pelko::CaptureCover*>(child) != nullptr && child->get_mapped()) return true;
+        return false;
     }
 
     LocalHttpServer server;
@@ -385,3 +413,112 @@ TEST_F(ExportGui, LinkCopyPutsTheSelectionsLinksOnTheClipboardOnePerLine) {
 }
 
 }  // namespace
+
+// A page with a sticky green header 40 px tall, a fixed magenta box at the window's bottom
+// right, and a black line every 100 px down the page (the seams between tiles would shift
+// them), saved through the tiled path.
+TEST_F(ExportGui, FixedAndStickyElementsAppearOnceAndTheTilesLineUp) {
+    PageCapture::set_snapshot_limit(1000);
+    std::string lines;
+    for (int y = 0; y < kPageHeight; y += 100)
+        lines += "<div style=\"position:absolute;left:0;top:" + std::to_string(y) +
+                 "px;width:600px;height:1px;background:#000\"></div>";
+    server.put(
+        "/sticky.html",
+        LocalHttpServer::Response::of(
+            "text/html",
+            "<!DOCTYPE html><html><head><title>sticky</title></head><body style=\"margin:0;background:#fff\">"
+            "<div style=\"position:sticky;top:0;height:40px;background:#0a0;z-index:1\"></div>"
+            "<div style=\"position:fixed;right:0;bottom:0;width:50px;height:30px;background:#f0f\"></div>"
+            "<div style=\"position:relative;height:" +
+                std::to_string(kPageHeight - 40) + "px\">" + lines + "</div></body></html>"));
+    const std::string address = server.base() + "/sticky.html";
+    pelko::BrowserTab& tab = open_page(address, kPageHeight);
+    const std::string path = dir.file("sticky.png");
+    ASSERT_EQ(capture(tab, {path, std::nullopt}), PageCapture::Outcome::Written);
+    tarn::RasterImage picture;
+    ASSERT_TRUE(read_png(path, picture));
+    ASSERT_EQ(picture.height(), kPageHeight);
+
+    const Rgb green{0, 170, 0}, magenta{255, 0, 255}, black{0, 0, 0};
+    int header_rows = 0, first_header_row = -1, box_rows = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        if (rgb_at(picture, 300, y) == green && ++header_rows == 1) first_header_row = y;
+        if (rgb_at(picture, picture.width() - 10, y) == magenta) ++box_rows;
+    }
+    EXPECT_EQ(header_rows, 40);
+    EXPECT_EQ(first_header_row, 0);
+    EXPECT_EQ(box_rows, 30);  // once, on the first screen
+    // The page's lines start below the header; every one where it belongs, none doubled.
+    for (int y = 41; y < picture.height(); ++y) {
+        const bool line = (y - 40) % 100 == 0;
+        ASSERT_EQ(rgb_at(picture, 300, y), line ? black : kWhite) << "row " << y;
+    }
+}
+
+// Saving through the command: a modal window counts the tiles up to their total while a
+// still picture covers the view, and the page is where the user left it afterwards.
+TEST_F(ExportGui, SavingShowsProgressUnderACoverAndLeavesThePageWhereItWas) {
+    PageCapture::set_snapshot_limit(1000);
+    const std::string address = server.base() + "/tall.html";
+    pelko::BrowserTab& tab = open_page(address, kPageHeight);
+    scroll_page_to(tab, 500);
+    const std::string path = dir.file("saved.png");
+    std::optional<bool> saved;
+    exports(tab).save_page_image_to(tab, path, [&](bool ok) { saved = ok; });
+    std::vector<std::string> texts;
+    bool uncovered_while_working = false;
+    bool modal = false;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            if (Gtk::Dialog* dialog = progress_window()) {
+                modal = modal || dialog->get_modal();
+                const std::string text = progress_text(*dialog);
+                if (!text.empty() && (texts.empty() || texts.back() != text)) texts.push_back(text);
+                // Between the first and the last tile the user sees the still picture.
+                if (!text.empty() && text[0] != '0' &&
+                    text.substr(0, text.find(' ')) != text.substr(text.rfind(' ') + 1))
+                    uncovered_while_working = uncovered_while_working || !covered(tab);
+            }
+            return saved.has_value();
+        },
+        kLoadLimit));
+    EXPECT_TRUE(*saved);
+    EXPECT_TRUE(modal);
+    ASSERT_GE(texts.size(), 2u);
+    const std::string total = texts.back().substr(texts.back().rfind(' ') + 1);
+    EXPECT_EQ(texts.back(), total + " / " + total);
+    EXPECT_GT(std::stoi(total), 1);
+    EXPECT_FALSE(uncovered_while_working);
+    EXPECT_FALSE(covered(tab));
+    EXPECT_EQ(progress_window(), nullptr);
+    EXPECT_EQ(tab.tab_layer().documents().top_document()->scroll_offset.y, 500);
+    EXPECT_TRUE(messages.empty());
+}
+
+// Cancel in the progress window: no picture and no temporary file, the page back where it
+// was, uncovered, and nothing said.
+TEST_F(ExportGui, CancelLeavesNoFileAndRestoresThePage) {
+    PageCapture::set_snapshot_limit(1000);
+    const std::string address = server.base() + "/tall.html";
+    pelko::BrowserTab& tab = open_page(address, kPageHeight);
+    scroll_page_to(tab, 300);
+    const std::string folder = dir.file("cancelled");
+    std::filesystem::create_directories(folder);
+    std::optional<bool> saved;
+    exports(tab).save_page_image_to(tab, folder + "/page.png", [&](bool ok) { saved = ok; });
+    Gtk::Dialog* dialog = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        dialog = progress_window();
+        return dialog != nullptr && !progress_text(*dialog).empty() && progress_text(*dialog)[0] != '0';
+    }));
+    dialog->response(Gtk::RESPONSE_CANCEL);
+    ASSERT_TRUE(wait_until([&] { return saved.has_value(); }, kLoadLimit));
+    EXPECT_FALSE(*saved);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_FALSE(covered(tab));
+    EXPECT_EQ(progress_window(), nullptr);
+    EXPECT_TRUE(
+        wait_until([&] { return tab.tab_layer().documents().top_document()->scroll_offset.y == 300; }));
+    EXPECT_TRUE(messages.empty());
+}
