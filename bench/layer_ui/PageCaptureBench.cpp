@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -97,6 +98,8 @@ void BM_SaveLongPage(benchmark::State& state) {
     state.counters["page_px"] = static_cast<double>(top.page_height);
     state.counters["tiles"] = static_cast<double>(tiles);
     state.counters["png_MB"] = static_cast<double>(std::filesystem::file_size(path, ec)) / 1e6;
+    // PELKO_CAPTURE_KEEP names a file that keeps the last picture, to look at.
+    if (const char* keep = std::getenv("PELKO_CAPTURE_KEEP")) std::filesystem::rename(path, keep, ec);
     std::filesystem::remove(path, ec);
 }
 
