@@ -8,6 +8,7 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
+#include "server/AccessPolicy.h"
 #include "server/ConnectionState.h"
 #include "server/ListenerThread.h"
 #include "server/NotifierThread.h"
@@ -43,8 +44,6 @@ int ConnectionHandler::run() {
         // The stream holds the connection before the listener hears of it, so a cut from
         // the listener always reaches it.
         stream_.attach(std::move(accepted), peer);
-        // A request announcing more than this ends the connection before anything is reserved.
-        stream_.set_length_limit(core_.max_request());
         // A client that stops reading its reply cannot hold the handler either.
         stream_.set_send_timeout(listener_.request_seconds());
         if (listener_.connection_opened(*this)) serve();
@@ -61,6 +60,8 @@ void ConnectionHandler::serve() {
     // Reading blocks until a request arrives: no polling. The listener cuts a connection
     // whose request does not arrive whole in time.
     ConnectionState connection;
+    connection.loopback = is_loopback(stream_.peer_address());
+    connection.peer = dotted(stream_.peer_address());
     try {
         for (;;) {
             // Wait for the next request with a peek, so that a client closing the
@@ -73,6 +74,9 @@ void ConnectionHandler::serve() {
                 } while (n < 0 && errno == EINTR);
                 if (n <= 0) break;
             }
+            // A request announcing more than this ends the connection before anything is
+            // reserved; a connection that would be refused may send little.
+            stream_.set_length_limit(core_.request_limit(connection));
             tarn::Chunk request;
             if (!tarn::read_chunk(stream_, request)) break;
             if (!listener_.request_arrived(*this)) break;  // cut while it arrived
@@ -81,7 +85,9 @@ void ConnectionHandler::serve() {
                 if (!listener_.replied(*this)) break;
                 continue;
             }
-            if (request.tag() == share::tag::SUBS && listener_.notifier() != nullptr) {
+            // A SUBS of a connection that is not served is refused like any request.
+            if (request.tag() == share::tag::SUBS && listener_.notifier() != nullptr &&
+                core_.serves(connection)) {
                 // Handed over: the listener hears that this connection closed, which for
                 // this handler it has.
                 if (subscribe(request)) break;

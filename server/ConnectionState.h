@@ -16,6 +16,11 @@ namespace server {
 // wire names versions: this is all the server needs. One per connection, used by the
 // thread that serves it.
 struct ConnectionState {
+    // Where the connection comes from: this machine (a loopback address) or not, and the
+    // address as text for the log. A request handled alone counts as this machine's.
+    bool loopback = true;
+    std::string peer;
+
     // The subscriber id a CLID named on this connection: the notices of its commits and
     // deletes leave that subscriber out.
     std::optional<std::uint32_t> committer;

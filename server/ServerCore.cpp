@@ -1,10 +1,14 @@
 #include "server/ServerCore.h"
 
+#include <cstdio>
+
 #include "foundation/net/ScopedLock.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/util/ShiftJis.h"
+#include "server/AccessPolicy.h"
 #include "server/StoreUnavailable.h"
+#include "share/protocol/Access.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
@@ -33,6 +37,7 @@ void ServerCore::load() {
         return;
     }
     max_request_ = settings_.max_request;
+    protected_setting_ = settings_.protected_mode;
     if (local_messages_ != nullptr) local_messages_->load();
 }
 
@@ -70,6 +75,7 @@ void ServerCore::set_settings(const ServerSettings& settings) {
     tarn::ScopedLock lock(store_lock_);
     settings_ = settings;
     max_request_ = settings_.max_request;
+    protected_setting_ = settings_.protected_mode;
 }
 
 bool ServerCore::save_all_cache() { return packages_->flush(); }
@@ -79,8 +85,52 @@ std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request) {
     return handle(request, alone);
 }
 
+bool ServerCore::protected_mode() const {
+    if (protected_mode_override_) return *protected_mode_override_;
+    return protected_setting_.load(std::memory_order_relaxed);
+}
+
+Access ServerCore::access(const ConnectionState& connection) const {
+    AccessFacts facts;
+    facts.loopback = connection.loopback;
+    facts.protected_mode = protected_mode();
+    return access_of(facts);
+}
+
+std::uint64_t ServerCore::request_limit(const ConnectionState& connection) const {
+    return serves(connection) ? max_request() : kRefusedRequestLimit;
+}
+
+std::optional<tarn::Chunk> ServerCore::refusal(const ConnectionState& connection) {
+    const Access access = this->access(connection);
+    if (access == Access::Open) return std::nullopt;
+    if (access == Access::RefusedProtected) {
+        // The listener is called under the lock, so that it is never called once it was
+        // taken back.
+        std::lock_guard lock(refusal_mutex_);
+        if (!refused_for_protection_) {
+            refused_for_protection_ = true;
+            std::fprintf(stderr,
+                         "vantord: protected mode refused a connection from %s: without accounts only this "
+                         "machine is served. To serve every address as before, start with "
+                         "--protected-mode off or put <protected_mode value=\"off\"/> into vantord.xml\n",
+                         connection.peer.c_str());
+            if (refusal_listener_) refusal_listener_();
+        }
+    }
+    tarn::dlog() << "refused " << connection.peer << "\n";
+    return share::deny_reply(refusal_reason(access));
+}
+
+void ServerCore::set_refusal_listener(std::function<void()> listener) {
+    std::lock_guard lock(refusal_mutex_);
+    refusal_listener_ = std::move(listener);
+    if (refused_for_protection_ && refusal_listener_) refusal_listener_();
+}
+
 std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request, ConnectionState& connection) {
     try {
+        if (auto refused = refusal(connection)) return refused;
         return dispatch(request, connection);
     } catch (const StoreUnavailable& e) {
         // Nothing was acknowledged that was not stored; the client tries again later.

@@ -2,13 +2,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "foundation/fs/FileSystem.h"
 #include "foundation/net/Lock.h"
 #include "foundation/stream/Chunk.h"
+#include "server/AccessPolicy.h"
 #include "server/ChangeListener.h"
 #include "server/ConnectionState.h"
 #include "server/FilePackageStore.h"
@@ -43,11 +46,32 @@ public:
     // masked.
     std::string store_shown() const;
 
+    // Protected mode for this run (the command line), over the setting; nullopt follows
+    // the setting. Call before serving.
+    void set_protected_mode(std::optional<bool> for_this_run) { protected_mode_override_ = for_this_run; }
+    bool protected_mode() const;
+
+    // The DENY that refuses every request of this connection, nullopt when it is served
+    // (any thread). The first refusal by protected mode is told once: on standard error and
+    // to the refusal listener.
+    std::optional<tarn::Chunk> refusal(const ConnectionState& connection);
+    // The connection is served now: `refusal` would answer nullopt (nothing is told).
+    bool serves(const ConnectionState& connection) const { return access(connection) == Access::Open; }
+    // The longest request the connection may send now: `max_request` once it is served, far
+    // less while every request of it would be refused.
+    std::uint64_t request_limit(const ConnectionState& connection) const;
+    static constexpr std::uint64_t kRefusedRequestLimit = 64 * 1024;
+    // Called once (on the refusing thread, under a lock of the core: it must only hand the
+    // news on) when protected mode first refused a client; at once when that happened
+    // already. Null: nobody. Any thread; once this returns the old listener is not called.
+    void set_refusal_listener(std::function<void()> listener);
+
     // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
     // `connection` carries what earlier requests of the same connection said (see
     // ConnectionState), the committer's subscriber id among them: the change listener
-    // leaves that subscriber out of the notice of its commit or delete. A store that cannot
-    // answer now gives ERRO. Throws IOException for a malformed request: the connection is
+    // leaves that subscriber out of the notice of its commit or delete. A connection that
+    // may not be served gets its DENY (see `refusal`). A store that cannot answer now gives
+    // ERRO. Throws IOException for a malformed request: the connection is
     // then ended.
     std::optional<tarn::Chunk> handle(tarn::Chunk& request, ConnectionState& connection);
     // A request alone on its connection.
@@ -79,6 +103,7 @@ public:
     tarn::Lock& store_lock() { return store_lock_; }
 
 private:
+    Access access(const ConnectionState& connection) const;
     std::optional<tarn::Chunk> dispatch(tarn::Chunk& request, ConnectionState& connection);
     tarn::Chunk on_query(tarn::Chunk& request);
     tarn::Chunk on_fetch(tarn::Chunk& request, ConnectionState& connection);
@@ -101,6 +126,12 @@ private:
     std::string store_shown_ = StoreUri::kFiles;
     ChangeListener* listener_ = nullptr;
     std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
+    std::optional<bool> protected_mode_override_;
+    std::atomic<bool> protected_setting_{true};
+
+    std::mutex refusal_mutex_;
+    bool refused_for_protection_ = false;     // guarded by refusal_mutex_
+    std::function<void()> refusal_listener_;  // guarded by refusal_mutex_
 };
 
 }  // namespace server

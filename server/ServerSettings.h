@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -51,7 +52,13 @@ struct ServerSettings {
     std::string store = "files";
     // Database connections of this server at most (1 to 256), shared by all its clients.
     int store_pool = kDefaultStorePool;
+    // Protected mode: while the server has no accounts it serves only clients on this
+    // machine (loopback addresses); others are refused. Off serves everyone as before.
+    bool protected_mode = true;
 };
+
+// "on", "yes", "true", "1" and "off", "no", "false", "0" (any case); nullopt for anything else.
+std::optional<bool> switch_value(const std::string& text);
 
 // Reads the settings file; false (fields as they were) when it cannot be loaded. Elements
 // missing from the file leave their fields unchanged; a limit out of its range (also zero or

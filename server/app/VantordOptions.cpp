@@ -1,6 +1,7 @@
 #include "server/app/VantordOptions.h"
 
 #include "foundation/util/Integer.h"
+#include "server/ServerSettings.h"
 #include "server/StoreUri.h"
 
 namespace server {
@@ -20,6 +21,8 @@ const char kVantordUsage[] =
     "                   PostgreSQL store, report the counts and end (again: no change)\n"
     "  --export-files DIR  copy the PostgreSQL store's packages and users into the data\n"
     "                   folder DIR, report the counts and end\n"
+    "  --protected-mode on|off  while there are no accounts, serve only this machine (on,\n"
+    "                   the default) or every address as before (off); for this run\n"
     "  --no-tray        run without the tray icon (as a service)\n"
     "  --verbose        write the debug log to standard error\n"
     "  --help           show this help and exit\n";
@@ -65,6 +68,14 @@ std::optional<VantordOptions> parse_vantord_options(const std::vector<std::strin
             if (!text) return std::nullopt;
             if (!StoreUri::parse(*text, error)) return std::nullopt;
             options.store = *text;
+        } else if (arg == "--protected-mode") {
+            auto text = value("--protected-mode");
+            if (!text) return std::nullopt;
+            options.protected_mode = switch_value(*text);
+            if (!options.protected_mode) {
+                error = "--protected-mode takes on or off, not '" + *text + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--import-files" || arg == "--export-files") {
             auto text = value(arg.c_str());
             if (!text) return std::nullopt;

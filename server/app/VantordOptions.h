@@ -16,6 +16,8 @@ struct VantordOptions {
     std::optional<std::string> data_dir;
     // The store for this run (see StoreUri), over the `store` setting; never saved.
     std::optional<std::string> store;
+    // Protected mode for this run, over the `protected_mode` setting; never saved.
+    std::optional<bool> protected_mode;
     // Instead of serving: copy a file store's packages and users (a data folder) into the
     // database store, or the database's into a data folder; then end.
     std::optional<std::string> import_files;

@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
 
     server::ServerCore core(folder);
     core.load();
+    core.set_protected_mode(options->protected_mode);
     server::ServerSettings settings = core.settings();
     auto store = chosen_store(*options, settings);
     if (!store) return 2;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+
+namespace server {
+
+// Who a connection may be served as, from what the server knows of it and of itself. Pure
+// rules, no state: the server core asks before every request.
+//
+// Protected mode (on unless turned off): a server without accounts serves only the machine
+// it runs on; a client from another address is refused with a reason it can show.
+struct AccessFacts {
+    bool loopback = true;  // the peer's address is in 127.0.0.0/8
+    bool protected_mode = true;
+};
+
+enum class Access {
+    Open,              // served as it always was
+    RefusedProtected,  // protected mode: another machine, and no way for it to log in
+};
+
+Access access_of(const AccessFacts& facts);
+
+// The address is one of this machine's loopback addresses (127.0.0.0/8).
+bool is_loopback(const sockaddr_in& address);
+// Dotted form of the address, for the log.
+std::string dotted(const sockaddr_in& address);
+
+// The reason a refused client shows its user (Japanese, Shift_JIS as on the wire).
+std::string refusal_reason(Access access);
+
+}  // namespace server
