@@ -7,6 +7,7 @@
 namespace server {
 
 Access access_of(const AccessFacts& facts) {
+    if (facts.accounts) return facts.authenticated ? Access::Open : Access::NeedsLogin;
     if (!facts.loopback && facts.protected_mode) return Access::RefusedProtected;
     return Access::Open;
 }
@@ -23,13 +24,20 @@ std::string refusal_reason(Access access) {
     switch (access) {
         case Access::RefusedProtected:
             return tarn::sjis_literal(
-                "この共有サーバーは保護モードのため、サーバーと同じコンピューターからの接続だけを受け付けてい"
-                "ます。"
-                "サーバーの管理者にアカウントを作ってもらってください。");
+                "この共有サーバーは保護モードのため、サーバーと同じコンピューターからの接続だけを"
+                "受け付けています。サーバーの管理者にアカウントを作ってもらってください。");
+        case Access::NeedsLogin:
+            return tarn::sjis_literal(
+                "この共有サーバーを使うにはログインが必要です。共有の設定でユーザー名とパスワードを"
+                "入れてください。");
         case Access::Open:
             break;
     }
     return {};
+}
+
+std::string token_refusal_reason() {
+    return tarn::sjis_literal("ログインの期限が切れたか、取り消されました。もう一度ログインしてください。");
 }
 
 }  // namespace server

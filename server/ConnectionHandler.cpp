@@ -90,7 +90,7 @@ void ConnectionHandler::serve() {
                 core_.serves(connection)) {
                 // Handed over: the listener hears that this connection closed, which for
                 // this handler it has.
-                if (subscribe(request)) break;
+                if (subscribe(request, connection)) break;
                 if (!listener_.replied(*this)) break;
                 continue;
             }
@@ -111,8 +111,8 @@ void ConnectionHandler::serve() {
     }
 }
 
-bool ConnectionHandler::subscribe(tarn::Chunk& request) {
-    NotifierThread::Handover handover = listener_.notifier()->subscribe(stream_, request);
+bool ConnectionHandler::subscribe(tarn::Chunk& request, const ConnectionState& connection) {
+    NotifierThread::Handover handover = listener_.notifier()->subscribe(stream_, request, connection.user);
     if (handover.taken) return true;
     share::send_request(stream_, share::subscription_reply(handover.reply));
     return false;

@@ -71,6 +71,7 @@ struct NotifierThread::Connection {
     // Marks made while `out` waited are no longer listed as ready: look once it is out.
     bool marks_waiting = false;
     std::uint64_t round = 0;  // the last delivery round that took this connection
+    std::optional<std::string> user;  // the user every SUBS of it subscribes, when served as one
 };
 
 NotifierThread::Limits NotifierThread::limits_of(const ServerSettings& settings) {
@@ -128,9 +129,11 @@ NotifierThread::Id NotifierThread::fresh_id() {
     }
 }
 
-NotifierThread::Handover NotifierThread::subscribe(tarn::SocketStream& connection, tarn::Chunk& request) {
+NotifierThread::Handover NotifierThread::subscribe(tarn::SocketStream& connection, tarn::Chunk& request,
+                                                   const std::optional<std::string>& user) {
     std::size_t bytes = static_cast<std::size_t>(request.payload().remaining().value_or(0));
     share::Subscription subscription = share::read_subscription(request);
+    if (user) subscription.user = *user;
     Handover handover;
     std::lock_guard lock(mutex_);
     share::SubscriptionStatus status = stopping_ || !epoll_.valid() ? share::SubscriptionStatus::ServerFull
@@ -140,6 +143,7 @@ NotifierThread::Handover NotifierThread::subscribe(tarn::SocketStream& connectio
 
     auto held = std::make_unique<Connection>();
     held->id = fresh_id();
+    held->user = user;
     // What the client sent after its SUBS is read by this thread from now on.
     held->socket = connection.detach(held->in);
     int flags = fcntl(held->socket.get(), F_GETFL, 0);
@@ -380,6 +384,7 @@ bool NotifierThread::parse_input(Connection& connection) {
             try {
                 tarn::read_chunk(bytes, request);
                 subscription = share::read_subscription(request);
+                if (connection.user) subscription.user = *connection.user;
             } catch (const tarn::IOException&) {
                 close(connection.id, "malformed SUBS");
                 return false;

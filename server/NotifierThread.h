@@ -59,6 +59,8 @@ public:
     bool is_open() const { return epoll_.valid(); }
 
     // A handler thread read a SUBS on `connection` (it answered every earlier request).
+    // `user`, when given, is the user the connection was served as: this SUBS and every
+    // later one on the connection subscribe that user, whatever name they carry.
     // Raises IOException "malformed payload" for a SUBS that does not parse. `taken`: the
     // subscription holds and this thread now owns the connection (the stream holds no
     // socket any more) and sends the SUBA itself, before any notice; the handler is done
@@ -68,7 +70,8 @@ public:
         share::SubscriptionReply reply;
         bool taken = false;
     };
-    Handover subscribe(tarn::SocketStream& connection, tarn::Chunk& request);
+    Handover subscribe(tarn::SocketStream& connection, tarn::Chunk& request,
+                       const std::optional<std::string>& user = std::nullopt);
 
     void package_changed(const std::string& address, memo::Time time,
                          std::optional<std::uint32_t> committer) override;

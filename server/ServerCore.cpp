@@ -7,6 +7,8 @@
 #include "foundation/stream/IOException.h"
 #include "foundation/util/ShiftJis.h"
 #include "server/AccessPolicy.h"
+#include "server/FileAccountStore.h"
+#include "server/OwnershipRule.h"
 #include "server/StoreUnavailable.h"
 #include "share/protocol/Access.h"
 #include "share/protocol/Replies.h"
@@ -20,7 +22,8 @@ const char kSettingsFile[] = "vantord.xml";
 const char kUsersFile[] = "user.xml";
 }  // namespace
 
-ServerCore::ServerCore(std::string data_folder, tarn::FileSystem& fs) : data_folder_(std::move(data_folder)) {
+ServerCore::ServerCore(std::string data_folder, tarn::FileSystem& fs)
+    : data_folder_(std::move(data_folder)), gate_(std::make_unique<FileAccountStore>(data_folder_)) {
     settings_.cache_path = data_folder_ + "/Memo";
     auto files = std::make_unique<FilePackageStore>(settings_, store_lock_, fs);
     file_packages_ = files.get();
@@ -37,13 +40,15 @@ void ServerCore::load() {
         return;
     }
     max_request_ = settings_.max_request;
-    protected_setting_ = settings_.protected_mode;
+    gate_.set_protected_setting(settings_.protected_mode);
+    gate_.set_token_lifetime(std::chrono::hours(24) * settings_.token_days);
     if (local_messages_ != nullptr) local_messages_->load();
 }
 
 void ServerCore::use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages,
-                            const StoreUri& uri) {
+                            std::unique_ptr<AccountStore> accounts, const StoreUri& uri) {
     tarn::ScopedLock lock(store_lock_);
+    gate_.use_accounts(std::move(accounts));
     packages_ = std::move(packages);
     messages_ = std::move(messages);
     file_packages_ = nullptr;
@@ -75,7 +80,8 @@ void ServerCore::set_settings(const ServerSettings& settings) {
     tarn::ScopedLock lock(store_lock_);
     settings_ = settings;
     max_request_ = settings_.max_request;
-    protected_setting_ = settings_.protected_mode;
+    gate_.set_protected_setting(settings_.protected_mode);
+    gate_.set_token_lifetime(std::chrono::hours(24) * settings_.token_days);
 }
 
 bool ServerCore::save_all_cache() { return packages_->flush(); }
@@ -85,52 +91,9 @@ std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request) {
     return handle(request, alone);
 }
 
-bool ServerCore::protected_mode() const {
-    if (protected_mode_override_) return *protected_mode_override_;
-    return protected_setting_.load(std::memory_order_relaxed);
-}
-
-Access ServerCore::access(const ConnectionState& connection) const {
-    AccessFacts facts;
-    facts.loopback = connection.loopback;
-    facts.protected_mode = protected_mode();
-    return access_of(facts);
-}
-
-std::uint64_t ServerCore::request_limit(const ConnectionState& connection) const {
-    return serves(connection) ? max_request() : kRefusedRequestLimit;
-}
-
-std::optional<tarn::Chunk> ServerCore::refusal(const ConnectionState& connection) {
-    const Access access = this->access(connection);
-    if (access == Access::Open) return std::nullopt;
-    if (access == Access::RefusedProtected) {
-        // The listener is called under the lock, so that it is never called once it was
-        // taken back.
-        std::lock_guard lock(refusal_mutex_);
-        if (!refused_for_protection_) {
-            refused_for_protection_ = true;
-            std::fprintf(stderr,
-                         "vantord: protected mode refused a connection from %s: without accounts only this "
-                         "machine is served. To serve every address as before, start with "
-                         "--protected-mode off or put <protected_mode value=\"off\"/> into vantord.xml\n",
-                         connection.peer.c_str());
-            if (refusal_listener_) refusal_listener_();
-        }
-    }
-    tarn::dlog() << "refused " << connection.peer << "\n";
-    return share::deny_reply(refusal_reason(access));
-}
-
-void ServerCore::set_refusal_listener(std::function<void()> listener) {
-    std::lock_guard lock(refusal_mutex_);
-    refusal_listener_ = std::move(listener);
-    if (refused_for_protection_ && refusal_listener_) refusal_listener_();
-}
-
 std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request, ConnectionState& connection) {
     try {
-        if (auto refused = refusal(connection)) return refused;
+        if (auto answered = gate_.screen(request, connection)) return answered;
         return dispatch(request, connection);
     } catch (const StoreUnavailable& e) {
         // Nothing was acknowledged that was not stored; the client tries again later.
@@ -161,10 +124,10 @@ std::optional<tarn::Chunk> ServerCore::dispatch(tarn::Chunk& request, Connection
         return on_user_list();
     case share::tag::IMSG:
         tarn::dlog() << tarn::sjis_literal("IMSGコマンドを受信しました\n");
-        return on_message_send(request);
+        return on_message_send(request, connection);
     case share::tag::QMSG:
         tarn::dlog() << tarn::sjis_literal("QMSGコマンドを受信しました\n");
-        return on_message_poll(request);
+        return on_message_poll(request, connection);
     default:
         return std::nullopt;
     }
@@ -219,7 +182,9 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request, Connectio
         connection.forget();
         // Only a stored package is acknowledged: the client keeps its change and sends it
         // again.
-        if (!packages_->commit(package, base, connection.committer)) return share::error_reply();
+        if (!packages_->commit(package, base, connection.committer,
+                               ownership_check(connection, package.address)))
+            return share::error_reply();
         tarn::dlog() << tarn::sjis_literal("コミット完了\n");
         report_change(package.address, connection.committer);
         return share::ack_reply();
@@ -233,7 +198,8 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request, Connectio
 
 tarn::Chunk ServerCore::on_delete(tarn::Chunk& request, ConnectionState& connection) {
     std::string address = share::read_text_request(request);
-    if (!packages_->remove(address, connection.committer)) return share::error_reply();
+    if (!packages_->remove(address, connection.committer, ownership_check(connection, address)))
+        return share::error_reply();
     report_change(address, connection.committer);
     return share::ack_reply();
 }
@@ -243,17 +209,37 @@ tarn::Chunk ServerCore::on_search(tarn::Chunk& request) {
     return share::search_reply(packages_->search(query));
 }
 
-tarn::Chunk ServerCore::on_user_list() { return share::user_list_reply(messages_->users()); }
+PackageStore::ChangeCheck ServerCore::ownership_check(const ConnectionState& connection,
+                                                      const std::string& address) {
+    if (!connection.user) return {};
+    return [rule = OwnershipRule(*connection.user), address](const memo::MemoPackage* stored,
+                                                             const memo::MemoPackage* result) {
+        std::optional<std::string> refusal =
+            result != nullptr ? rule.commit_refusal(stored, *result) : rule.delete_refusal(*stored);
+        if (refusal) tarn::dlog() << "refused a change of " << address << ": " << *refusal << "\n";
+        return !refusal;
+    };
+}
 
-tarn::Chunk ServerCore::on_message_send(tarn::Chunk& request) {
+tarn::Chunk ServerCore::on_user_list() {
+    // With accounts, the names a message can reach are the accounts'.
+    if (gate_.accounts_exist()) return share::user_list_reply(gate_.accounts().names());
+    return share::user_list_reply(messages_->users());
+}
+
+tarn::Chunk ServerCore::on_message_send(tarn::Chunk& request, const ConnectionState& connection) {
     share::InstantMessage message = share::read_message_send(request);
+    // A user sends in its own name only.
+    if (connection.user) message.sender = *connection.user;
     messages_->send(message);
     if (listener_ != nullptr) listener_->message_waiting(message.recipient);
     return share::ack_reply();
 }
 
-tarn::Chunk ServerCore::on_message_poll(tarn::Chunk& request) {
+tarn::Chunk ServerCore::on_message_poll(tarn::Chunk& request, const ConnectionState& connection) {
     std::string name = share::read_text_request(request);
+    // A user is handed its own messages, whatever name it asks for.
+    if (connection.user) name = *connection.user;
     if (name.empty()) return share::no_messages_reply();
     const int keep_days = settings().keep_msg;
     return share::message_list_reply(messages_->poll(name, keep_days));

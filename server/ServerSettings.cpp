@@ -80,6 +80,9 @@ bool load_server_settings(const std::string& path, ServerSettings& settings) {
         else if (node.name_is("store_pool"))
             settings.store_pool =
                 limit_or_default(value, ServerSettings::kMaxStorePool, ServerSettings::kDefaultStorePool);
+        else if (node.name_is("token_days"))
+            settings.token_days =
+                limit_or_default(value, ServerSettings::kMaxTokenDays, ServerSettings::kDefaultTokenDays);
         else if (node.name_is("protected_mode"))
             // Anything but a plain "off" keeps the server protected.
             settings.protected_mode = switch_value(value).value_or(true);
@@ -119,6 +122,7 @@ bool save_server_settings(const std::string& path, const ServerSettings& setting
             file << "\t<store value=\"" << tarn::xml_escape_attribute(settings.store) << "\"/>\r\n";
         limit("store_pool", settings.store_pool, ServerSettings::kDefaultStorePool);
         if (!settings.protected_mode) file << "\t<protected_mode value=\"off\"/>\r\n";
+        limit("token_days", settings.token_days, ServerSettings::kDefaultTokenDays);
         file << "</vantord>\r\n";
         return file.commit();
     } catch (const tarn::IOException&) {

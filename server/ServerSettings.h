@@ -22,6 +22,8 @@ struct ServerSettings {
     static constexpr int kDefaultStallTimeout = 30;
     static constexpr int kDefaultStorePool = 8;
     static constexpr int kMaxStorePool = 256;
+    static constexpr int kDefaultTokenDays = 30;
+    static constexpr int kMaxTokenDays = 365;
 
     int port = kDefaultPort;
     int cache_time = 2;      // minutes a package stays cached after its last use
@@ -55,6 +57,8 @@ struct ServerSettings {
     // Protected mode: while the server has no accounts it serves only clients on this
     // machine (loopback addresses); others are refused. Off serves everyone as before.
     bool protected_mode = true;
+    // Days a login's token is valid (1 to 365); a browser then logs in again.
+    int token_days = kDefaultTokenDays;
 };
 
 // "on", "yes", "true", "1" and "off", "no", "false", "0" (any case); nullopt for anything else.

@@ -8,7 +8,16 @@ namespace server {
 
 const char kVantordUsage[] =
     "Usage: vantord [OPTION]...\n"
-    "Serves shared memos to Pelko browsers.\n"
+    "       vantord user add|remove|passwd NAME [--data-dir DIR] [--store URI]\n"
+    "       vantord user list [--data-dir DIR] [--store URI]\n"
+    "Serves shared memos to Pelko browsers, or manages the accounts of its store.\n"
+    "\n"
+    "  user add NAME    make an account; its password is read from the terminal (twice)\n"
+    "                   or from the first line of standard input, never from the command\n"
+    "                   line. With accounts every browser logs in\n"
+    "  user passwd NAME set a new password; the account's logins end\n"
+    "  user remove NAME remove the account; its logins end\n"
+    "  user list        the names with an account, one a line\n"
     "\n"
     "  --port N         listen on TCP port N for this run (default: the setting, 18707;\n"
     "                   0 lets the system pick a free port)\n"
@@ -27,8 +36,41 @@ const char kVantordUsage[] =
     "  --verbose        write the debug log to standard error\n"
     "  --help           show this help and exit\n";
 
+namespace {
+
+// The words after "user": an action and, but for list, a name.
+std::optional<UserCommand> user_command(const std::vector<std::string>& words, std::string& error) {
+    UserCommand command;
+    static const std::pair<const char*, UserCommand::Action> kActions[] = {
+        {"add", UserCommand::Action::Add},
+        {"remove", UserCommand::Action::Remove},
+        {"passwd", UserCommand::Action::Passwd},
+        {"list", UserCommand::Action::List}};
+    bool known = false;
+    for (const auto& [word, action] : kActions) {
+        if (words.size() > 1 && words[1] == word) {
+            command.action = action;
+            known = true;
+        }
+    }
+    if (!known) {
+        error = "user takes add, remove, passwd or list (see --help)";
+        return std::nullopt;
+    }
+    const std::size_t wanted = command.action == UserCommand::Action::List ? 2 : 3;
+    if (words.size() != wanted) {
+        error = wanted == 2 ? "user list takes no name" : "user " + words[1] + " takes one name";
+        return std::nullopt;
+    }
+    if (wanted == 3) command.name = words[2];
+    return command;
+}
+
+}  // namespace
+
 std::optional<VantordOptions> parse_vantord_options(const std::vector<std::string>& args, std::string& error) {
     VantordOptions options;
+    std::vector<std::string> words;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](const char* name) -> std::optional<std::string> {
@@ -84,10 +126,16 @@ std::optional<VantordOptions> parse_vantord_options(const std::vector<std::strin
                 return std::nullopt;
             }
             (arg == "--import-files" ? options.import_files : options.export_files) = *text;
+        } else if (arg.rfind("--", 0) != 0 && (!words.empty() || arg == "user")) {
+            words.push_back(arg);
         } else {
             error = "unknown option '" + arg + "' (see --help)";
             return std::nullopt;
         }
+    }
+    if (!words.empty()) {
+        options.user = user_command(words, error);
+        if (!options.user) return std::nullopt;
     }
     if (options.import_files && options.export_files) {
         error = "--import-files and --export-files go one at a time";

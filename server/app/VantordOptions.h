@@ -6,6 +6,13 @@
 
 namespace server {
 
+// `vantord user ACTION [NAME]`: manages the accounts of the store instead of serving.
+struct UserCommand {
+    enum class Action { Add, Remove, Passwd, List };
+    Action action = Action::List;
+    std::string name;  // as typed (UTF-8); empty for List
+};
+
 // Command line of vantord.
 struct VantordOptions {
     bool no_tray = false;
@@ -22,6 +29,7 @@ struct VantordOptions {
     // database store, or the database's into a data folder; then end.
     std::optional<std::string> import_files;
     std::optional<std::string> export_files;
+    std::optional<UserCommand> user;
 };
 
 // Parses the arguments after the program name; on a bad argument answers nullopt and puts

@@ -24,7 +24,9 @@
 #include "server/NotifierThread.h"
 #include "server/ServerCore.h"
 #include "server/StoreUri.h"
+#include "server/app/AccountCommand.h"
 #include "server/app/VantordOptions.h"
+#include "server/pg/PgAccountStore.h"
 #include "server/pg/PgChangeFeed.h"
 #include "server/pg/PgDatabase.h"
 #include "server/pg/PgFileTransfer.h"
@@ -164,6 +166,13 @@ int main(int argc, char** argv) {
 
     std::string folder = server::vantord_data_folder(*options);
     if (options->import_files || options->export_files) return transfer(*options, folder);
+    if (options->user) {
+        server::ServerSettings settings;
+        server::load_server_settings(folder + "/vantord.xml", settings);
+        auto store = chosen_store(*options, settings);
+        if (!store) return 2;
+        return server::AccountCommand::run(*options->user, *store, folder);
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder + "/Memo", ec);
     if (ec) {
@@ -189,7 +198,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         core.use_stores(std::make_unique<server::PgPackageStore>(pool),
-                        std::make_unique<server::PgMessageCenter>(pool), *store);
+                        std::make_unique<server::PgMessageCenter>(pool),
+                        std::make_unique<server::PgAccountStore>(pool), *store);
     }
     // What a crash left of interrupted writes is never a package.
     core.remove_temporary_files();
