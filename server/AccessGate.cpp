@@ -27,6 +27,9 @@ AccessFacts AccessGate::facts_of(const ConnectionState& connection) {
     facts.protected_mode = protected_mode();
     facts.accounts = accounts_exist();
     facts.authenticated = connection.user.has_value();
+    facts.tls_on = tls_on_;
+    facts.tls = connection.tls;
+    facts.plain_everywhere = plain_everywhere_;
     return facts;
 }
 
@@ -56,7 +59,7 @@ Access AccessGate::access(ConnectionState& connection) {
 
 std::optional<tarn::Chunk> AccessGate::screen(tarn::Chunk& request, ConnectionState& connection) {
     const Access access = this->access(connection);
-    if (access == Access::RefusedProtected) return deny(access, connection);
+    if (access == Access::RefusedProtected || access == Access::RefusedPlain) return deny(access, connection);
     if (request.tag() == share::tag::LOGN)
         return share::token_reply(authenticator_->login(share::read_login(request), connection.peer));
     if (request.tag() == share::tag::AUTH) return on_auth(request, connection);

@@ -37,6 +37,11 @@ public:
     void set_protected_mode_override(std::optional<bool> for_this_run) { override_ = for_this_run; }
     void set_protected_setting(bool on) { setting_ = on; }
     bool protected_mode() const;
+    // The server serves TLS; `plain_everywhere` keeps plain connections from other machines.
+    void set_tls(bool on, bool plain_everywhere) {
+        tls_on_ = on;
+        plain_everywhere_ = plain_everywhere;
+    }
     void set_token_lifetime(std::chrono::seconds lifetime) { authenticator_->set_token_lifetime(lifetime); }
 
     // The access of the connection now. Checks its user again when due.
@@ -61,6 +66,8 @@ private:
     std::unique_ptr<Authenticator> authenticator_;
     std::optional<bool> override_;
     std::atomic<bool> setting_{true};
+    std::atomic<bool> tls_on_{false};
+    std::atomic<bool> plain_everywhere_{false};
 
     std::mutex refusal_mutex_;
     bool refused_for_protection_ = false;     // guarded by refusal_mutex_

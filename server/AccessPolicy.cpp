@@ -7,6 +7,7 @@
 namespace server {
 
 Access access_of(const AccessFacts& facts) {
+    if (facts.tls_on && !facts.tls && !facts.loopback && !facts.plain_everywhere) return Access::RefusedPlain;
     if (facts.accounts) return facts.authenticated ? Access::Open : Access::NeedsLogin;
     if (!facts.loopback && facts.protected_mode) return Access::RefusedProtected;
     return Access::Open;
@@ -30,6 +31,10 @@ std::string refusal_reason(Access access) {
             return tarn::sjis_literal(
                 "この共有サーバーを使うにはログインが必要です。共有の設定でユーザー名とパスワードを"
                 "入れてください。");
+        case Access::RefusedPlain:
+            return tarn::sjis_literal(
+                "この共有サーバーは暗号化した接続だけを受け付けます。共有の設定で「暗号化（TLS）」に"
+                "チェックを入れてください。");
         case Access::Open:
             break;
     }

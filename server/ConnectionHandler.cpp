@@ -8,6 +8,7 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
+#include "foundation/tls/TlsChannel.h"
 #include "server/AccessPolicy.h"
 #include "server/ConnectionState.h"
 #include "server/ListenerThread.h"
@@ -63,17 +64,11 @@ void ConnectionHandler::serve() {
     connection.loopback = is_loopback(stream_.peer_address());
     connection.peer = dotted(stream_.peer_address());
     try {
+        if (!start_tls(connection)) return;
         for (;;) {
             // Wait for the next request with a peek, so that a client closing the
             // connection (the usual end) is no exception.
-            if (stream_.buffered().empty()) {
-                char next;
-                ssize_t n;
-                do {
-                    n = ::recv(stream_.native_handle(), &next, 1, MSG_PEEK);
-                } while (n < 0 && errno == EINTR);
-                if (n <= 0) break;
-            }
+            if (!stream_.await_input()) break;
             // A request announcing more than this ends the connection before anything is
             // reserved; a connection that would be refused may send little.
             stream_.set_length_limit(core_.request_limit(connection));
@@ -109,6 +104,30 @@ void ConnectionHandler::serve() {
         // reporting, so the listener's records stay true.
         tarn::dlog() << "connection ended by an exception: " << e.what() << "\n";
     }
+}
+
+bool ConnectionHandler::start_tls(ConnectionState& connection) {
+    const tarn::TlsContext* tls = core_.tls();
+    if (tls == nullptr) return true;
+    // A TLS client speaks first with a handshake record (type 22); a plain request begins
+    // with a tag's capital letter. The wait counts against the request time.
+    char first;
+    ssize_t n;
+    do {
+        n = ::recv(stream_.native_handle(), &first, 1, MSG_PEEK);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    if (first != kHandshakeRecord) return true;
+    std::string error;
+    std::unique_ptr<tarn::TlsChannel> channel =
+        tarn::TlsChannel::accept(*tls, stream_.native_handle(), error);
+    if (!channel) {
+        tarn::dlog() << "TLS handshake with " << connection.peer << " failed: " << error << "\n";
+        return false;
+    }
+    stream_.secure(std::move(channel));
+    connection.tls = true;
+    return true;
 }
 
 bool ConnectionHandler::subscribe(tarn::Chunk& request, const ConnectionState& connection) {

@@ -42,7 +42,12 @@ protected:
     void wake() override { stream_.shutdown(); }
 
 private:
+    static constexpr char kHandshakeRecord = 0x16;
+
     void serve();
+    // With TLS on: a connection that opens with a TLS handshake is encrypted from here on.
+    // False when the connection ended (or its handshake failed).
+    bool start_tls(ConnectionState& connection);
     // The connection-level requests: CLID (remembered, never answered) and SUBS (answered
     // here when refused; a connection served as a user subscribes that user). True when
     // the connection went to the notifier.

@@ -21,6 +21,7 @@ struct ConnectionState {
     // address as text for the log. A request handled alone counts as this machine's.
     bool loopback = true;
     std::string peer;
+    bool tls = false;  // the connection is encrypted
 
     // With accounts: the user an AUTH named, the token it named it by (in memory only, to
     // check it again) and when the token was last found valid.

@@ -56,12 +56,31 @@ void release_if_large(std::string& buffer) {
     if (buffer.empty() && buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
 }
 
+// What send and recv answer (errno set), for a channel's result as for the socket's own.
+ssize_t as_socket_call(tarn::SecureChannel::Result result) {
+    switch (result.status) {
+        case tarn::SecureChannel::Status::Done:
+            return static_cast<ssize_t>(result.count);
+        case tarn::SecureChannel::Status::WouldBlock:
+            errno = EAGAIN;
+            return -1;
+        case tarn::SecureChannel::Status::Closed:
+            return 0;
+        case tarn::SecureChannel::Status::Failed:
+            break;
+    }
+    errno = EPIPE;
+    return -1;
+}
+
 }  // namespace
 
 // The notifier thread's side of one notice connection.
 struct NotifierThread::Connection {
     Id id = 0;
     tarn::SocketHandle socket;
+    // TLS on the socket, when the connection came encrypted: bytes go through it.
+    std::unique_ptr<tarn::SecureChannel> channel;
     std::string in;   // received bytes not yet taken as chunks
     std::string out;  // bytes the socket has not taken yet, from `sent` on
     std::size_t sent = 0;
@@ -145,7 +164,7 @@ NotifierThread::Handover NotifierThread::subscribe(tarn::SocketStream& connectio
     held->id = fresh_id();
     held->user = user;
     // What the client sent after its SUBS is read by this thread from now on.
-    held->socket = connection.detach(held->in);
+    held->socket = connection.detach(held->in, held->channel);
     int flags = fcntl(held->socket.get(), F_GETFL, 0);
     fcntl(held->socket.get(), F_SETFL, flags | O_NONBLOCK);
     handover.reply.subscriber_id = held->id;
@@ -296,8 +315,8 @@ void NotifierThread::deliver(const std::vector<Id>& touched) {
 void NotifierThread::flush(Connection& connection) {
     for (;;) {
         while (connection.sent < connection.out.size()) {
-            ssize_t n = ::send(connection.socket.get(), connection.out.data() + connection.sent,
-                               connection.out.size() - connection.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t n = send_some(connection, connection.out.data() + connection.sent,
+                                  connection.out.size() - connection.sent);
             if (n > 0) {
                 connection.sent += static_cast<std::size_t>(n);
                 connection.last_write = Clock::now();
@@ -334,6 +353,16 @@ void NotifierThread::flush(Connection& connection) {
     }
 }
 
+ssize_t NotifierThread::send_some(Connection& connection, const char* bytes, std::size_t count) {
+    if (connection.channel) return as_socket_call(connection.channel->write(bytes, count));
+    return ::send(connection.socket.get(), bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+ssize_t NotifierThread::receive_some(Connection& connection, char* buffer, std::size_t capacity) {
+    if (connection.channel) return as_socket_call(connection.channel->read(buffer, capacity));
+    return ::recv(connection.socket.get(), buffer, capacity, MSG_DONTWAIT);
+}
+
 void NotifierThread::read_input(Connection& connection) {
     // Nothing more is read while replies wait: a client that sends without reading cannot
     // make the server buffer for it.
@@ -349,7 +378,7 @@ void NotifierThread::read_input(Connection& connection) {
     }
     char buffer[4096];
     for (;;) {
-        ssize_t n = ::recv(connection.socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        ssize_t n = receive_some(connection, buffer, sizeof buffer);
         if (n > 0) {
             connection.in.append(buffer, static_cast<std::size_t>(n));
             if (!parse_input(connection)) return;

@@ -56,6 +56,11 @@ void ServerCore::use_stores(std::unique_ptr<PackageStore> packages, std::unique_
     store_shown_ = uri.masked();
 }
 
+void ServerCore::use_tls(std::unique_ptr<tarn::TlsContext> context, bool plain_everywhere) {
+    tls_ = std::move(context);
+    gate_.set_tls(tls_ != nullptr, plain_everywhere);
+}
+
 std::string ServerCore::store_shown() const {
     tarn::ScopedLock lock(store_lock_);
     return store_shown_;

@@ -11,6 +11,7 @@
 #include "foundation/fs/FileSystem.h"
 #include "foundation/net/Lock.h"
 #include "foundation/stream/Chunk.h"
+#include "foundation/tls/TlsContext.h"
 #include "server/AccessGate.h"
 #include "server/AccessPolicy.h"
 #include "server/ChangeListener.h"
@@ -71,6 +72,13 @@ public:
     }
     // The accounts of the store served from.
     AccountStore& accounts() { return gate_.accounts(); }
+
+    // Serves TLS with `context` from now on (call before serving): a connection whose first
+    // byte opens a TLS handshake is encrypted; plain connections from other machines are
+    // refused unless `plain_everywhere`.
+    void use_tls(std::unique_ptr<tarn::TlsContext> context, bool plain_everywhere);
+    // The server's TLS context; null without TLS.
+    const tarn::TlsContext* tls() const { return tls_.get(); }
 
     // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
     // `connection` carries what earlier requests of the same connection said (see
@@ -137,6 +145,7 @@ private:
     ChangeListener* listener_ = nullptr;
     std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
     AccessGate gate_;
+    std::unique_ptr<tarn::TlsContext> tls_;
 };
 
 }  // namespace server

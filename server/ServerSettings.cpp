@@ -83,6 +83,12 @@ bool load_server_settings(const std::string& path, ServerSettings& settings) {
         else if (node.name_is("token_days"))
             settings.token_days =
                 limit_or_default(value, ServerSettings::kMaxTokenDays, ServerSettings::kDefaultTokenDays);
+        else if (node.name_is("tls_cert"))
+            settings.tls_cert = tarn::to_utf8(value);
+        else if (node.name_is("tls_key"))
+            settings.tls_key = tarn::to_utf8(value);
+        else if (node.name_is("allow_plain"))
+            settings.allow_plain = switch_value(value).value_or(false);
         else if (node.name_is("protected_mode"))
             // Anything but a plain "off" keeps the server protected.
             settings.protected_mode = switch_value(value).value_or(true);
@@ -123,6 +129,12 @@ bool save_server_settings(const std::string& path, const ServerSettings& setting
         limit("store_pool", settings.store_pool, ServerSettings::kDefaultStorePool);
         if (!settings.protected_mode) file << "\t<protected_mode value=\"off\"/>\r\n";
         limit("token_days", settings.token_days, ServerSettings::kDefaultTokenDays);
+        for (const auto& [name, file_path] :
+             {std::pair{"tls_cert", &settings.tls_cert}, {"tls_key", &settings.tls_key}})
+            if (!file_path->empty())
+                file << "\t<" << name << " value=\"" << tarn::xml_escape_attribute(tarn::to_sjis(*file_path))
+                     << "\"/>\r\n";
+        if (settings.allow_plain) file << "\t<allow_plain value=\"on\"/>\r\n";
         file << "</vantord>\r\n";
         return file.commit();
     } catch (const tarn::IOException&) {

@@ -59,6 +59,13 @@ struct ServerSettings {
     bool protected_mode = true;
     // Days a login's token is valid (1 to 365); a browser then logs in again.
     int token_days = kDefaultTokenDays;
+    // TLS: the server's certificate chain and key (PEM files, UTF-8 paths); empty: no TLS
+    // unless --tls-self-signed. From the next start.
+    std::string tls_cert;
+    std::string tls_key;
+    // With TLS on, plain connections are still served from other machines (off: only from
+    // this machine). From the next start.
+    bool allow_plain = false;
 };
 
 // "on", "yes", "true", "1" and "off", "no", "false", "0" (any case); nullopt for anything else.

@@ -32,6 +32,9 @@ const char kVantordUsage[] =
     "                   folder DIR, report the counts and end\n"
     "  --protected-mode on|off  while there are no accounts, serve only this machine (on,\n"
     "                   the default) or every address as before (off); for this run\n"
+    "  --tls-self-signed  serve TLS with a self-signed certificate kept in the data\n"
+    "                   folder (tls-cert.pem, tls-key.pem; made at the first such start);\n"
+    "                   browsers pin its fingerprint, which standard error shows\n"
     "  --no-tray        run without the tray icon (as a service)\n"
     "  --verbose        write the debug log to standard error\n"
     "  --help           show this help and exit\n";
@@ -84,6 +87,8 @@ std::optional<VantordOptions> parse_vantord_options(const std::vector<std::strin
             options.no_tray = true;
         } else if (arg == "--loopback") {
             options.loopback = true;
+        } else if (arg == "--tls-self-signed") {
+            options.tls_self_signed = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -25,6 +25,9 @@ struct VantordOptions {
     std::optional<std::string> store;
     // Protected mode for this run, over the `protected_mode` setting; never saved.
     std::optional<bool> protected_mode;
+    // Serve TLS with the self-signed certificate kept in the data folder (made at the
+    // first such start), over the tls_cert and tls_key settings.
+    bool tls_self_signed = false;
     // Instead of serving: copy a file store's packages and users (a data folder) into the
     // database store, or the database's into a data folder; then end.
     std::optional<std::string> import_files;

@@ -169,3 +169,36 @@ TEST(ProtectedMode, TheSettingOpensUpAndTheOptionOverridesIt) {
     core.set_protected_mode(false);
     EXPECT_EQ(reply_tag(core.handle(users, away)), "USRL");
 }
+
+TEST(AccessPolicy, WithTlsOnPlainConnectionsServeOnlyThisMachine) {
+    struct Case {
+        bool loopback;
+        bool tls;
+        bool plain_everywhere;
+        bool accounts;
+        Access expected;
+    };
+    const Case cases[] = {
+        {false, false, false, false, Access::RefusedPlain}, {false, false, false, true, Access::RefusedPlain},
+        {true, false, false, false, Access::Open},          {false, true, false, false, Access::Open},
+        {false, true, false, true, Access::NeedsLogin},     {false, false, true, false, Access::Open},
+        {true, false, false, true, Access::NeedsLogin},
+    };
+    for (const Case& c : cases) {
+        AccessFacts facts;
+        facts.loopback = c.loopback;
+        facts.protected_mode = false;
+        facts.accounts = c.accounts;
+        facts.tls_on = true;
+        facts.tls = c.tls;
+        facts.plain_everywhere = c.plain_everywhere;
+        EXPECT_EQ(access_of(facts), c.expected)
+            << "loopback " << c.loopback << ", tls " << c.tls << ", plain kept " << c.plain_everywhere
+            << ", accounts " << c.accounts;
+    }
+    AccessFacts protected_tls;
+    protected_tls.loopback = false;
+    protected_tls.tls_on = true;
+    protected_tls.tls = true;
+    EXPECT_EQ(access_of(protected_tls), Access::RefusedProtected) << "TLS alone is no login: still protected";
+}
