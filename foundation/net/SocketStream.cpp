@@ -149,7 +149,7 @@ SocketHandle SocketStream::detach(std::string& unread, std::unique_ptr<SecureCha
 }
 
 bool SocketStream::await_input() {
-    if (!buffered().empty() || (channel_ && channel_->has_buffered())) return true;
+    if (has_pending_input()) return true;
     char next;
     ssize_t n;
     do {
@@ -162,7 +162,7 @@ bool SocketStream::await_input() {
 bool SocketStream::is_connected() const { return socket_.valid() && !fail(); }
 
 bool SocketStream::wait_readable(int seconds) {
-    if (!buffered().empty()) return true;
+    if (has_pending_input()) return true;
     int limit = seconds <= 0 ? 0 : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000);
     return socket_.wait(POLLIN, limit) != 0;
 }

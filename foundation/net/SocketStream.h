@@ -70,6 +70,9 @@ public:
     // the connection before sending one. Raises nothing; a failure answers true, so that
     // the following read raises it.
     bool await_input();
+    // Bytes were received and wait to be read (in this stream's buffer or the channel's):
+    // a wait on the socket would not see them.
+    bool has_pending_input() const { return !buffered().empty() || (channel_ && channel_->has_buffered()); }
 
     // Ends both directions of the connection without closing it (any thread): a blocked
     // read of the owner then raises "receive error, socket is closed".

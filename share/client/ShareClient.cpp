@@ -2,12 +2,11 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
-#include "foundation/tls/TlsChannel.h"
-#include "foundation/tls/TlsContext.h"
 #include "foundation/util/ShiftJis.h"
 #include "memo/Clock.h"
 #include "memo/MemoPackage.h"
 #include "memo/StoreAddress.h"
+#include "share/client/ShareLink.h"
 #include "share/protocol/Access.h"
 #include "share/protocol/Exchange.h"
 #include "share/protocol/Replies.h"
@@ -52,16 +51,6 @@ ShareClient::ShareClient(std::string host, int port, std::shared_ptr<ShareAccess
 
 ShareClient::~ShareClient() { disconnect(); }
 
-const tarn::TlsContext* ShareClient::tls_context() {
-    static const std::unique_ptr<tarn::TlsContext> context = [] {
-        std::string error;
-        auto made = tarn::TlsContext::client(error);
-        if (!made) tarn::dlog() << "no TLS: " << error << "\n";
-        return made;
-    }();
-    return context.get();
-}
-
 void ShareClient::cancel() {
     cancelled_ = true;
     std::lock_guard lock(stream_mutex_);
@@ -101,47 +90,8 @@ bool ShareClient::open_new(int reply_wait) {
     // A server that stops in the middle of a reply fails the exchange after the reply wait
     // instead of holding this thread (the worker or the user-interface thread) forever.
     stream_->set_receive_timeout(reply_wait);
-    if (!stream_->connect_timed(host_, port_, kConnectTimeout) || cancelled_) return false;
-    if (!access_) return true;
-    if (access_->tls()) {
-        const tarn::TlsContext* context = tls_context();
-        std::string error = "OpenSSL cannot make a client";
-        stream_->set_send_timeout(reply_wait);
-        std::unique_ptr<tarn::TlsChannel> channel =
-            context != nullptr ? tarn::TlsChannel::connect(*context, stream_->native_handle(), host_, error)
-                               : nullptr;
-        if (!channel) {
-            access_->report(ShareAccess::Trouble::TlsFailed, error);
-            return false;
-        }
-        const std::string fingerprint = channel->fingerprint();
-        switch (access_->trust().judge(host_, port_, channel->trusted(), fingerprint)) {
-            case ServerTrust::Verdict::Unknown:
-                tarn::dlog() << "the server's certificate is not trusted (" << channel->distrust_reason()
-                             << ")\n";
-                access_->report(ShareAccess::Trouble::UnknownCertificate, fingerprint);
-                return false;
-            case ServerTrust::Verdict::Changed:
-                access_->report(ShareAccess::Trouble::ChangedCertificate, fingerprint);
-                return false;
-            case ServerTrust::Verdict::Vouched:
-            case ServerTrust::Verdict::Pinned:
-                break;
-        }
-        stream_->secure(std::move(channel));
-    }
-    if (std::optional<std::string> token = access_->token()) {
-        try {
-            send_request(*stream_, auth_request(*token));
-            tarn::Chunk reply;
-            if (!receive_reply(*stream_, kShortReplyWait, reply)) return false;
-            // A token the server no longer knows: the first request is refused, and logs in.
-            if (reply.tag() != tag::ACKM) access_->forget_token();
-        } catch (const tarn::IOException&) {
-            return false;
-        }
-    }
-    return true;
+    if (access_ && access_->tls()) stream_->set_send_timeout(reply_wait);
+    return ShareLink::open(*stream_, host_, port_, access_.get(), kConnectTimeout);
 }
 
 void ShareClient::disconnect() {
@@ -158,25 +108,6 @@ void ShareClient::disconnect() {
     whole_ = false;
 }
 
-bool ShareClient::log_in() {
-    const ShareAccess::Login& login = access_->login();
-    send_request(*stream_, login_request(login.user, login.password));
-    tarn::Chunk reply;
-    // A server checks few passwords at once: a login may wait its turn.
-    if (!receive_reply(*stream_, kLongReplyWait, reply) || reply.tag() != tag::TOKN) return false;
-    LoginAnswer answer = read_token_reply(reply);
-    if (answer.status != LoginStatus::Ok) {
-        access_->login_refused();
-        access_->report(answer.status == LoginStatus::TooManyAttempts ? ShareAccess::Trouble::TooManyAttempts
-                                                                      : ShareAccess::Trouble::LoginFailed);
-        return false;
-    }
-    send_request(*stream_, auth_request(answer.token));
-    if (!receive_reply(*stream_, kShortReplyWait, reply) || reply.tag() != tag::ACKM) return false;
-    access_->set_token(answer.token);
-    return true;
-}
-
 bool ShareClient::ask(const tarn::Chunk& request, int wait, tarn::Chunk& reply) {
     send_request(*stream_, request);
     if (!receive_reply(*stream_, wait, reply)) return false;
@@ -184,7 +115,7 @@ bool ShareClient::ask(const tarn::Chunk& request, int wait, tarn::Chunk& reply) 
         if (!access_->may_log_in()) {
             // The reason is read off the reply: no exchange takes anything else from a DENY.
             access_->report(ShareAccess::Trouble::Refused, read_deny_reply(reply));
-        } else if (log_in()) {
+        } else if (ShareLink::log_in(*stream_, *access_)) {
             send_request(*stream_, request);
             if (!receive_reply(*stream_, wait, reply)) return false;
         }

@@ -20,9 +20,6 @@
 namespace memo {
 class MemoPackage;
 }
-namespace tarn {
-class TlsContext;
-}
 
 namespace share {
 
@@ -99,10 +96,6 @@ public:
     // Client thread, before the exchange.
     void set_subscriber_id(std::optional<std::uint32_t> id) { subscriber_id_ = id; }
 
-    // The TLS context of every client (the system's authorities); null when OpenSSL cannot
-    // make one.
-    static const tarn::TlsContext* tls_context();
-
 private:
     bool connect(int reply_wait);
     // A new connection: TCP, then TLS and its certificate's verdict, then AUTH with the
@@ -113,7 +106,6 @@ private:
     // Sends the request and reads its reply (false: none within the wait). A DENY makes the
     // client log in and send the request again, once. Stream errors raise IOException.
     bool ask(const tarn::Chunk& request, int wait, tarn::Chunk& reply);
-    bool log_in();
     tarn::SocketStream& stream() { return *stream_; }
 
     // Sends CLID when a subscriber id is set (never answered).
