@@ -10,7 +10,7 @@ void search_memos(const ShareServer& server, const share::SearchQuery& query, st
     run_in_background(
         [server, query, done = std::move(done)]() -> std::function<void()> {
             std::optional<std::vector<share::SearchEntry>> entries =
-                share::ShareClient(server.host, server.port).search(query);
+                share::ShareClient(server.host, server.port, server.access).search(query);
             return [entries = std::move(entries), done] { done(entries); };
         },
         std::move(alive));
@@ -20,7 +20,8 @@ void fetch_user_list(const ShareServer& server, std::weak_ptr<const bool> alive,
                      std::function<void(std::vector<std::string>)> done) {
     run_in_background(
         [server, done = std::move(done)]() -> std::function<void()> {
-            std::vector<std::string> users = share::ShareClient(server.host, server.port).user_list();
+            std::vector<std::string> users =
+                share::ShareClient(server.host, server.port, server.access).user_list();
             return [users = std::move(users), done] { done(users); };
         },
         std::move(alive));
@@ -30,7 +31,8 @@ void send_message(const ShareServer& server, const share::InstantMessage& messag
                   std::function<void(bool)> done) {
     run_in_background(
         [server, message, done = std::move(done)]() -> std::function<void()> {
-            const bool sent = share::ShareClient(server.host, server.port).send_message(message);
+            const bool sent =
+                share::ShareClient(server.host, server.port, server.access).send_message(message);
             return [sent, done] { done(sent); };
         },
         std::move(alive));

@@ -17,6 +17,9 @@ namespace share {
 // Threads: any thread (one mutex); the file is read at construction and written at each pin.
 class ServerTrust {
 public:
+    // The file's name in the browser's data folder.
+    static constexpr const char* kFileName = "sharepins.txt";
+
     enum class Verdict {
         Vouched,  // an authority vouches for the certificate
         Pinned,   // the user accepted this very certificate for this server
