@@ -165,6 +165,7 @@ NotifierThread::Handover NotifierThread::subscribe(tarn::SocketStream& connectio
     held->user = user;
     // What the client sent after its SUBS is read by this thread from now on.
     held->socket = connection.detach(held->in, held->channel);
+    if (held->channel) held->channel->expect_idle();
     int flags = fcntl(held->socket.get(), F_GETFL, 0);
     fcntl(held->socket.get(), F_SETFL, flags | O_NONBLOCK);
     handover.reply.subscriber_id = held->id;

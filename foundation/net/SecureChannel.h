@@ -32,6 +32,9 @@ public:
     virtual bool has_buffered() const = 0;
     // Tells the peer that this side ends the connection (best effort, never waits).
     virtual void close_notify() = 0;
+    // The channel will mostly wait from now on: it may give its buffers back between
+    // records (one of many idle notice connections).
+    virtual void expect_idle() {}
 };
 
 }  // namespace tarn

@@ -100,13 +100,16 @@ SecureChannel::Result TlsChannel::write(const char* bytes, std::size_t count) {
     }
 }
 
-bool TlsChannel::has_buffered() const { return SSL_pending(ssl_) > 0; }
+// Records read ahead but not yet taken apart count too: the socket no longer holds them.
+bool TlsChannel::has_buffered() const { return SSL_has_pending(ssl_) == 1; }
 
 void TlsChannel::close_notify() {
     ERR_clear_error();
     SSL_shutdown(ssl_);
     ERR_clear_error();
 }
+
+void TlsChannel::expect_idle() { SSL_set_mode(ssl_, SSL_MODE_RELEASE_BUFFERS); }
 
 bool TlsChannel::trusted() const { return SSL_get_verify_result(ssl_) == X509_V_OK; }
 

@@ -33,6 +33,9 @@ public:
     bool has_buffered() const override;
     void close_notify() override;
 
+    // Gives the buffers back whenever they hold nothing (costs an allocation per record).
+    void expect_idle() override;
+
     // The client's verdict: an authority of the system's store vouches for the peer's
     // certificate, and it names the host connected to.
     bool trusted() const;

@@ -12,11 +12,18 @@ SSL_CTX* new_context(const SSL_METHOD* method) {
     if (context == nullptr) return nullptr;
     SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION);
     // The notifier writes whatever part of a batch the socket takes, and retries from a
-    // buffer that may have moved; idle connections keep no buffers.
-    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
-                                  SSL_MODE_RELEASE_BUFFERS);
+    // buffer that may have moved. (Its idle connections give their buffers back, see
+    // TlsChannel::expect_idle; a busy connection keeps them.)
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     // Every chunk carries its length, so a cut connection is seen without close_notify.
     SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    // One receive takes whatever the socket holds (a record's header and body together);
+    // what it read ahead counts as pending (TlsChannel::has_buffered).
+    SSL_CTX_set_read_ahead(context, 1);
+    // The shorter AES key first: requests and replies are small records, whose cost is
+    // mostly per record; both are as strong as the network needs.
+    SSL_CTX_set_ciphersuites(context,
+                             "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256");
     return context;
 }
 
