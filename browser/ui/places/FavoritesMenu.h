@@ -23,7 +23,8 @@ public:
     // "お気に入りの整理(&O)..." in the main menu) with the folder's entries, after a separator
     // unless the kept items end with one.
     void fill(Gtk::Menu& menu, const std::string& folder, int kept);
-    // Fills `menu` each time `item` (the menu's own item in the menu bar) opens it.
+    // Fills `menu` now, at every change of the favorites, and each time `item` (the menu's own
+    // item in the menu bar) opens it; a folder's submenu as the menu holding it shows.
     void fill_when_opened(Gtk::MenuItem& item, Gtk::Menu& menu, int kept);
 
 private:

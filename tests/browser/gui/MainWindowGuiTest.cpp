@@ -295,11 +295,15 @@ TEST_F(MainWindowGui, APageAddedToFavoritesIsInTheMenuWhenItOpensAndInThePanel) 
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->get_submenu(), nullptr);
     Gtk::Menu& menu = *item->get_submenu();
-    const std::vector<std::string> fixed = labels_of(menu);
-    std::vector<std::string> expected = fixed;
-    expected.insert(expected.end(), {"", "Links"});
+    // Whole before it first opens, and opening leaves its items in place: items taken out and
+    // put back while the menu popped up left it a sliver with scroll arrows.
+    std::vector<std::string> expected = labels_of(menu);
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(expected.end() - 2, expected.end()), (std::vector<std::string>{"", "Links"}))
+        << "the links folder only";
+    const std::vector<Gtk::Widget*> items = menu.get_children();
     item->select();
-    EXPECT_EQ(labels_of(menu), expected) << "the links folder only";
+    EXPECT_EQ(menu.get_children(), items) << "an unchanged folder keeps its items";
     item->deselect();
 
     // "お気に入りに追加" asks for the name; the user keeps the title.
@@ -308,8 +312,9 @@ TEST_F(MainWindowGui, APageAddedToFavoritesIsInTheMenuWhenItOpensAndInThePanel) 
     answer.disconnect();
     EXPECT_TRUE(std::filesystem::exists(data_dir() + "/Favorites/Liked page.url"));
 
-    item->select();
     expected.push_back("Liked page");
+    EXPECT_EQ(labels_of(menu), expected) << "in the menu before it opens again";
+    item->select();
     EXPECT_EQ(labels_of(menu), expected);
     item->deselect();
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,32 @@ protected:
             command += " mousemove " + std::to_string(points[i].first) + " " + std::to_string(points[i].second);
         command += " mouseup 1";
         EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    // Types `text` (UTF-8, no single quotes) into the focused widget. Characters the keyboard
+    // map lacks are bound to free keycodes first: xdotool would bind them itself and unbind
+    // them as soon as it has sent them, and a program that reads its events late (a loaded
+    // machine) then finds no character on those keys and drops them.
+    static void type_text(const std::string& text) {
+        std::istringstream free(gui_testing::command_output("xmodmap -pke | awk 'NF == 3 && $2 > 8 {print $2}'"));
+        std::set<std::uint32_t> bound;
+        std::string bindings;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            std::uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+            for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+                code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            i += length;
+            int keycode = 0;
+            if (code < 0x80 || !bound.insert(code).second || !(free >> keycode)) continue;
+            char keysym[16];
+            std::snprintf(keysym, sizeof keysym, "U%04X", static_cast<unsigned>(code));
+            bindings += " -e 'keycode " + std::to_string(keycode) + " = " + keysym + "'";
+        }
+        if (!bindings.empty()) {
+            EXPECT_EQ(std::system(("xmodmap" + bindings).c_str()), 0);
+        }
+        EXPECT_EQ(std::system(("xdotool type --delay 40 '" + text + "'").c_str()), 0);
     }
     static void wheel_down_at(std::int32_t x, std::int32_t y, int steps) {
         const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +

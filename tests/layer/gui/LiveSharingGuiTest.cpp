@@ -98,7 +98,8 @@ TEST_F(LiveSharingGui, WhatOneBrowserDrawsShowsInTheOtherWithoutAReload) {
     ASSERT_TRUE(wait_for_drawing({ax, ay, ax + 60, ay + 40}, true)) << "A does not show its own stroke";
     const auto pressed = std::chrono::steady_clock::now();
     EXPECT_EQ(std::system("xdotool key Escape"), 0);
-    const auto [bx, by] = at(*b_marker, 160, 300);
+    // Plain variables, which every compiler lets the lambda below capture.
+    const std::int32_t bx = at(*b_marker, 160, 300).first, by = at(*b_marker, 160, 300).second;
     // The stroke appeared on B's screen between the start of the last screenshot without it
     // and the start of the first one with it (a screenshot takes a good part of a second).
     using Clock = std::chrono::steady_clock;

@@ -96,7 +96,7 @@ TEST_F(ToolsGui, ATextBoxTypedWithJapaneseTextIsStoredAndShown) {
     drag_through({at(*marker, 200, 400), at(*marker, 300, 440), at(*marker, 420, 480)});
     // The editor opens over the box in the box's colour.
     ASSERT_TRUE(wait_for_colour(Colour{200, 255, 200, 2}, kChangeLimit)) << "no editor";
-    EXPECT_EQ(std::system("xdotool type --delay 40 '日本語のメモ'"), 0);
+    type_text("日本語のメモ");
     // A click beside the editor confirms the text: the box is made and select mode begins.
     const auto [outside_x, outside_y] = at(*marker, 600, 520);
     click_at(outside_x, outside_y);

@@ -31,7 +31,7 @@ protected:
         switch_mode("text");
         drag_through({at(marker, 200, 400), at(marker, 300, 440), at(marker, 420, 480)});
         ASSERT_TRUE(wait_for_colour(kEditor, kChangeLimit)) << "no editor";
-        EXPECT_EQ(std::system((std::string("xdotool type --delay 40 '") + text + "'").c_str()), 0);
+        type_text(text);
     }
 };
 
