@@ -76,7 +76,14 @@ bool ShareLink::log_in(tarn::SocketStream& stream, ShareAccess& access) {
     send_request(stream, login_request(login.user, login.password));
     tarn::Chunk reply;
     // A server checks few passwords at once: a login may wait its turn.
-    if (!receive_reply(stream, kLongReplyWait, reply) || reply.tag() != tag::TOKN) return false;
+    if (!receive_reply(stream, kLongReplyWait, reply)) return false;
+    if (reply.tag() == tag::DENY) {
+        // Refused whoever logs in (protected mode, plain text where TLS is wanted).
+        access.login_refused();
+        access.report(ShareAccess::Trouble::Refused, read_deny_reply(reply));
+        return false;
+    }
+    if (reply.tag() != tag::TOKN) return false;
     LoginAnswer answer = read_token_reply(reply);
     if (answer.status != LoginStatus::Ok) {
         access.login_refused();

@@ -73,3 +73,17 @@ TEST(TlsNetwork, TheSettingKeepsPlainConnectionsFromEverywhere) {
     plain.send_bytes(kUsers);
     EXPECT_EQ(plain.reply(), chunk("USRL", le32(0)));
 }
+
+TEST(TlsNetwork, ABrowserThatMustUseTlsIsToldWhyOnce) {
+    TempDir dir;
+    auto server = tls_server(dir);
+    ASSERT_TRUE(server->running());
+    auto access =
+        std::make_shared<share::ShareAccess>(false, nullptr, share::ShareAccess::Login{"alice", "pw"});
+    EXPECT_FALSE(
+        share::ShareClient(kOtherAddress, server->port(), access).query({"http://a/", 0, false}).success);
+    share::ShareAccess::Report report = access->last_report();
+    EXPECT_EQ(report.trouble, share::ShareAccess::Trouble::Refused);
+    EXPECT_NE(report.detail.find(tarn::sjis_literal("暗号化（TLS）")), std::string::npos);
+    EXPECT_FALSE(access->may_log_in()) << "no login is tried again at every exchange";
+}
