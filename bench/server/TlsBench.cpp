@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Percentiles.h"
 #include "foundation/net/ListenSocket.h"
 #include "foundation/net/SocketStream.h"
 #include "foundation/tls/CertificateFile.h"
@@ -31,16 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kExchanges = 3000;
 constexpr int kConnections = 300;
-
-struct Figures {
-    double median = 0, p99 = 0;
-};
-
-Figures figures_of(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    if (samples.empty()) return {};
-    return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
-}
 
 double micros_since(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -64,7 +55,7 @@ std::unique_ptr<tarn::SocketStream> open(int port, const tarn::TlsContext* tls) 
 }
 
 // QURL after QURL on one kept connection.
-Figures kept_queries(int port, const tarn::TlsContext* tls, const tarn::Chunk& query) {
+Percentiles kept_queries(int port, const tarn::TlsContext* tls, const tarn::Chunk& query) {
     std::unique_ptr<tarn::SocketStream> stream = open(port, tls);
     std::vector<double> samples;
     if (!stream) return {};
@@ -75,11 +66,11 @@ Figures kept_queries(int port, const tarn::TlsContext* tls, const tarn::Chunk& q
         if (!share::receive_reply(*stream, 5, reply)) break;
         samples.push_back(micros_since(start));
     }
-    return figures_of(samples);
+    return percentiles_of(samples);
 }
 
 // A new connection each time: TCP alone, or TCP and the TLS handshake, then one QURL.
-Figures new_connections(int port, const tarn::TlsContext* tls, const tarn::Chunk& query) {
+Percentiles new_connections(int port, const tarn::TlsContext* tls, const tarn::Chunk& query) {
     std::vector<double> samples;
     tarn::Chunk reply;
     for (int i = 0; i < kConnections; ++i) {
@@ -90,10 +81,10 @@ Figures new_connections(int port, const tarn::TlsContext* tls, const tarn::Chunk
         if (!share::receive_reply(*stream, 5, reply)) break;
         samples.push_back(micros_since(start));
     }
-    return figures_of(samples);
+    return percentiles_of(samples);
 }
 
-void print(const char* what, const Figures& plain, const Figures& tls) {
+void print(const char* what, const Percentiles& plain, const Percentiles& tls) {
     std::printf("%-38s plain %8.1f us (p99 %8.1f)   TLS %8.1f us (p99 %8.1f)   ratio %.2f\n", what,
                 plain.median, plain.p99, tls.median, tls.p99,
                 plain.median > 0 ? tls.median / plain.median : 0.0);
@@ -135,8 +126,8 @@ int main() {
         std::printf("QURL on one kept connection, %d exchanges; a new connection and one QURL, %d times\n",
                     kExchanges, kConnections);
         for (int round = 0; round < 2; ++round) {
-            Figures plain = kept_queries(socket.port(), nullptr, query);
-            Figures tls = kept_queries(socket.port(), client_tls.get(), query);
+            Percentiles plain = kept_queries(socket.port(), nullptr, query);
+            Percentiles tls = kept_queries(socket.port(), client_tls.get(), query);
             print("QURL, kept connection", plain, tls);
             plain = new_connections(socket.port(), nullptr, query);
             tls = new_connections(socket.port(), client_tls.get(), query);
