@@ -20,13 +20,16 @@ const std::string kUnsentKey;
 
 }  // namespace
 
-LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs)
+LocalMemoStore::LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs, Options options)
     : host_(host),
       cache_(fs, std::move(folder)),
-      writer_([this](const std::string& path, const std::string& bytes) {
-          // Runs on the writer thread: only the file system is touched.
+      index_(options.search_index ? std::make_unique<LocalMemoIndex>(cache_.folder(), fs) : nullptr),
+      writer_([this](const std::string& key, const std::string& path, const std::string& bytes) {
+          // Runs on the writer thread: only the file system (and the index's queue) is touched.
           if (bytes.empty()) return !cache_.fs().exists(path) || cache_.fs().remove(path);
-          return cache_.write_file(path, bytes);
+          if (!cache_.write_file(path, bytes)) return false;
+          if (index_ && key != kUnsentKey) index_->written(key, bytes);
+          return true;
       }) {
     cache_.remove_temporary_files();
     for (std::string& address : read_unsent_list(cache_.fs(), cache_.folder())) unsent_.insert(std::move(address));
@@ -110,6 +113,7 @@ MemoPackage* LocalMemoStore::load_file(const std::string& key) {
         if (now() - package.time > kDeletionLifetime && !writer_.busy(key)) {
             tarn::dlog() << package.address << tarn::sjis_literal("タイムアウトしているので削除しました\n");
             cache_.fs().remove(package_path(key));
+            if (index_) index_->removed(key);
             cache_.erase(*entry);
             misses_[key] = now();
             return nullptr;
@@ -132,7 +136,7 @@ void LocalMemoStore::expire_cache() {
         // A package leaves written: a write still on its way keeps it here until it is done
         // (a second writer of one file could put an older version last), one that fails
         // until it can be written.
-        if (writer_.busy(entry.key) || !cache_.save(entry)) continue;
+        if (writer_.busy(entry.key) || !save(entry)) continue;
         if (sharing_ && entry.package->modified && !host_.is_private(entry.package->address))
             unsent_.insert(entry.key);
         tarn::dlog() << entry.package->address << tarn::sjis_literal(" キャッシュから削除しました\n");
@@ -170,13 +174,23 @@ bool LocalMemoStore::save_all() {
     bool all = true;
     for (const auto& entry : cache_.entries()) {
         if (entry->package->address.empty()) continue;
-        if (!cache_.save(*entry)) {
+        if (!save(*entry)) {
             tarn::dlog() << "Failed To Save " << entry->package->address << "\n";
             all = false;
         }
     }
     unsent_written_ = unsent_keys();
     return write_unsent_list(cache_.fs(), cache_.folder(), unsent_written_) && all;
+}
+
+bool LocalMemoStore::save(PackageCache::Entry& entry) {
+    // A file that holds this version already reached the index when it was written.
+    if (!index_ || !entry.unsaved()) return cache_.save(entry);
+    std::string bytes = PackageCache::bytes_of(*entry.package);
+    if (!cache_.write_file(cache_.path_for(entry.key), bytes)) return false;
+    entry.saved_version = entry.version;
+    index_->written(entry.key, std::move(bytes));
+    return true;
 }
 
 std::vector<std::string> LocalMemoStore::unsent_keys() const {

@@ -9,6 +9,7 @@
 
 #include "foundation/fs/FileSystem.h"
 #include "memo/ChangeNotice.h"
+#include "memo/LocalMemoIndex.h"
 #include "memo/MemoPackage.h"
 #include "memo/PackageCache.h"
 #include "memo/PackageWriter.h"
@@ -29,6 +30,10 @@ namespace memo {
 // the main loop, and the package's file (with the unsent list) is written within a second,
 // off the user-interface thread, so a crash loses at most the last second of work. Pages
 // without a memo file are remembered, so asking about them again costs no disk access.
+//
+// With a search index (`Options::search_index`), every package file written or removed is
+// handed to the memo folder's `LocalMemoIndex` once the file holds it, from whichever thread
+// wrote it; the index does its work on a thread of its own.
 // UI thread only.
 class LocalMemoStore {
 public:
@@ -42,8 +47,14 @@ public:
     static constexpr Time kMissLifetime = 30;
     using Generation = ChangeNotice::Generation;
 
+    struct Options {
+        bool search_index = false;  // keep the memo folder's search index (the browser does)
+    };
+
     // Removes what interrupted writes left in the folder; reads which pages were left unsent.
-    LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs = tarn::FileSystem::real());
+    LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs, Options options);
+    LocalMemoStore(std::string folder, StoreHost& host, tarn::FileSystem& fs = tarn::FileSystem::real())
+        : LocalMemoStore(std::move(folder), host, fs, Options{}) {}
     ~LocalMemoStore();
     LocalMemoStore(const LocalMemoStore&) = delete;
     LocalMemoStore& operator=(const LocalMemoStore&) = delete;
@@ -103,6 +114,8 @@ public:
     // The cached packages, in the order they entered the cache.
     std::vector<MemoPackage*> cached() const;
     const std::string& folder() const { return cache_.folder(); }
+    // The memo folder's search index; null without one. Lives as long as the store.
+    LocalMemoIndex* search_index() const { return index_.get(); }
 
 private:
     MemoPackage* load_file(const std::string& store_address);
@@ -114,6 +127,8 @@ private:
     // changed; notes what the writer finished. True when something is still not on disk.
     bool write_changes();
     void take_written();
+    // Writes an entry's package now and hands the file to the search index.
+    bool save(PackageCache::Entry& entry);
     std::vector<std::string> unsent_keys() const;
 
     StoreHost& host_;
@@ -129,6 +144,8 @@ private:
     // folder) is seen after kMissLifetime. Bounded: forgotten past kMaxMisses.
     static constexpr std::size_t kMaxMisses = 4096;
     std::map<std::string, Time, std::less<>> misses_;
+    // Before the writer: the writer's last writes, at its end, still reach the index.
+    std::unique_ptr<LocalMemoIndex> index_;
     PackageWriter writer_;
     // The unsent list as the file holds it, or as last handed to the writer.
     std::vector<std::string> unsent_written_;

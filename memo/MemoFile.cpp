@@ -2,6 +2,7 @@
 
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/IOException.h"
+#include "foundation/stream/MemoryStream.h"
 
 namespace memo {
 
@@ -27,6 +28,23 @@ bool write_package_file(const MemoPackage& package, const std::string& path) {
     } catch (const tarn::IOException&) {
         return false;
     }
+}
+
+std::unique_ptr<MemoPackage> package_from_bytes(std::string_view bytes) {
+    auto package = std::make_unique<MemoPackage>();
+    try {
+        tarn::MemoryStream in(bytes);
+        if (!package->read(in) || package->address.empty()) return nullptr;
+    } catch (const tarn::IOException&) {
+        return nullptr;
+    }
+    return package;
+}
+
+std::unique_ptr<MemoPackage> read_package_file(tarn::FileSystem& fs, const std::string& path) {
+    std::string bytes, error;
+    if (!fs.read_file(path, bytes, error)) return nullptr;
+    return package_from_bytes(bytes);
 }
 
 }  // namespace memo

@@ -60,7 +60,7 @@ void PackageWriter::run() {
         lock.unlock();
         bool ok = false;
         try {
-            ok = write_(job.path, job.bytes);
+            ok = write_(job.key, job.path, job.bytes);
         } catch (...) {
             ok = false;
         }

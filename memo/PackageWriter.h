@@ -25,7 +25,7 @@ namespace memo {
 // writer thread and must be safe there (it touches only the file system).
 class PackageWriter {
 public:
-    using Write = std::function<bool(const std::string& path, const std::string& bytes)>;
+    using Write = std::function<bool(const std::string& key, const std::string& path, const std::string& bytes)>;
 
     struct Done {
         std::string key;

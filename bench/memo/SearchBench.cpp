@@ -3,7 +3,9 @@
 // decoded texts in memory and against a scan of the package files (what answering without an
 // index takes), in the same run. Prints the build time, the index size against the decoded
 // text, the median query time of a 2-character and a 5-character Japanese query and of an
-// English word, and the median time of one package's index update.
+// English word, and the median time of one package's index update. The browser's index is
+// the same, but an update starts from the written file's bytes and a result shows the lines
+// that matched, read from each page's file: both are measured beside the server's figures.
 // Run: build/bin/bench_memo_search [PACKAGES] [FOLDER]
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +24,8 @@
 #include "foundation/stream/MemoryStream.h"
 #include "foundation/util/FileName.h"
 #include "foundation/util/ShiftJis.h"
+#include "memo/LocalMemoIndex.h"
+#include "memo/MemoFile.h"
 #include "memo/PackageCache.h"
 #include "memo/StrokeObject.h"
 #include "memo/TextBoxObject.h"
@@ -192,6 +197,7 @@ int main(int argc, char** argv) {
             break;
         }
 
+    std::vector<double> index_medians;  // per query, for the browser's figures below
     std::printf("\n%-26s %8s %10s %10s %12s %9s %9s\n", "query (100 results)", "found", "index ms",
                 "memory ms", "files ms", "%memory", "%files");
     for (const Query& query : runs) {
@@ -224,6 +230,7 @@ int main(int argc, char** argv) {
         }
         const double files = ms_since(start);
         const double index_ms = median(indexed), memory_ms = median(scanned);
+        index_medians.push_back(index_ms);
         std::printf("%-26s %8zu %10.3f %10.2f %12.0f %8.1f%% %8.2f%%   (%zu in all; %s)\n", query.what, found,
                     index_ms, memory_ms, files, 100 * index_ms / memory_ms, 100 * index_ms / files, matching,
                     query.text.c_str());
@@ -231,23 +238,32 @@ int main(int argc, char** argv) {
             std::printf("  files and memory disagree: %zu, %zu\n", file_matches, matching);
     }
 
-    // One package's update as a commit makes it: the file is written, then the index told.
-    std::vector<double> updates;
-    for (int i = 0; i < 300; ++i) {
+    // One package's update as a commit makes it: the file is written, then the index told;
+    // the browser's index thread first reads the written file's bytes as a package.
+    std::vector<double> updates, from_bytes;
+    for (int i = 0; i < 600; ++i) {
         const int number = static_cast<int>(generator.random()() % static_cast<unsigned>(count));
         memo::MemoPackage package;
         generator.fill(package, number);
         package.time = 1800000000 + i;
-        std::ofstream(folder + "/" + tarn::package_file_name(package.address), std::ios::binary)
-            << memo::PackageCache::bytes_of(package);
+        const std::string bytes = memo::PackageCache::bytes_of(package);
+        std::ofstream(folder + "/" + tarn::package_file_name(package.address), std::ios::binary) << bytes;
+        const bool browser = i % 2 == 1;
         start = Clock::now();
-        index.update(package.address, package);
-        updates.push_back(ms_since(start));
+        if (!browser)
+            index.update(package.address, package);
+        else if (auto read = memo::package_from_bytes(bytes))
+            index.update(read->address, *read);
+        (browser ? from_bytes : updates).push_back(ms_since(start));
     }
-    std::printf("\nindex update per commit: median %.3f ms, 90th percentile %.3f ms\n", median(updates), [&] {
-        std::sort(updates.begin(), updates.end());
-        return updates[updates.size() * 9 / 10];
-    }());
+    auto percentile90 = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() * 9 / 10];
+    };
+    std::printf("\nindex update per commit: median %.3f ms, 90th percentile %.3f ms\n", median(updates),
+                percentile90(updates));
+    std::printf("index update from the file's bytes (the browser's): median %.3f ms, 90th percentile %.3f ms\n",
+                median(from_bytes), percentile90(from_bytes));
 
     // Sizes once the write-ahead log is folded back (closing does that).
     const std::string path = index.path();
@@ -268,6 +284,28 @@ int main(int argc, char** argv) {
                         static_cast<double>(parts.integer(1)) / static_cast<double>(decoded));
     } catch (const std::exception& e) {
         std::printf("  (no breakdown: %s)\n", e.what());
+    }
+
+    // The browser's results: the same queries through its index thread, each page found read
+    // again from its file for up to three marked lines, against the index's answer alone.
+    {
+        memo::LocalMemoIndex local(folder);
+        local.drain();
+        std::printf("\n%-26s %8s %12s %14s\n", "browser (100 results)", "found", "index ms", "with lines ms");
+        for (const Query& query : runs) {
+            std::vector<double> with_lines;
+            std::size_t found = 0;
+            for (int round = 0; round < 11; ++round) {
+                std::promise<std::size_t> answer;
+                start = Clock::now();
+                local.search({query.text, false, 100}, 3,
+                             [&](std::vector<memo::FoundPage> pages) { answer.set_value(pages.size()); });
+                found = answer.get_future().get();
+                with_lines.push_back(ms_since(start));
+            }
+            std::printf("%-26s %8zu %12.3f %14.3f\n", query.what, found, index_medians[static_cast<std::size_t>(&query - runs.data())],
+                        median(with_lines));
+        }
     }
     if (own_folder) std::filesystem::remove_all(folder);
     return 0;

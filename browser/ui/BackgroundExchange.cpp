@@ -35,9 +35,13 @@ void run_in_background(std::function<std::function<void()>()> work, std::weak_pt
         } catch (...) {
             return;
         }
-        // g_idle_add is safe from any thread; the result runs on the main loop.
-        g_idle_add(&deliver, new Result{std::move(done), alive});
+        post_to_main_loop(std::move(done), alive);
     }).detach();
+}
+
+void post_to_main_loop(std::function<void()> task, std::weak_ptr<const bool> alive) {
+    // g_idle_add is safe from any thread; the task runs on the main loop.
+    g_idle_add(&deliver, new Result{std::move(task), std::move(alive)});
 }
 
 }  // namespace pelko

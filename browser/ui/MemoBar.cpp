@@ -1,5 +1,7 @@
 #include "browser/ui/MemoBar.h"
 
+#include <algorithm>
+
 #include "foundation/image/CairoInterop.h"
 #include "foundation/util/ShiftJis.h"
 
@@ -50,6 +52,20 @@ Glib::RefPtr<Gdk::Pixbuf> page_picture(const memo::Picture& thumbnail) {
     return Gdk::Pixbuf::create(surface, 0, 0, kPicture, kPicture);
 }
 
+// A matching line as markup: the part that matched marked.
+Glib::ustring line_markup(const memo::MemoMatch& match) {
+    const std::string& text = match.text;
+    const std::size_t begin = std::min(match.mark_begin, text.size());
+    const std::size_t end = std::clamp(match.mark_end, begin, text.size());
+    Glib::ustring markup = match.author ? "作者: " : "";
+    markup += Glib::Markup::escape_text(text.substr(0, begin));
+    if (end > begin)
+        markup += "<span background=\"#FFE866\" weight=\"bold\">" +
+                  Glib::Markup::escape_text(text.substr(begin, end - begin)) + "</span>";
+    markup += Glib::Markup::escape_text(text.substr(end));
+    return markup;
+}
+
 // Half the double-click time: a single click waits that long for a second one.
 int single_click_delay_ms() {
     int time = 400;
@@ -86,8 +102,21 @@ MemoBar::MemoBar(MemoBarHost& host)
     pack_start(note_, Gtk::PACK_SHRINK);
     tree_.set_model(store_);
     tree_.set_headers_visible(false);
-    tree_.append_column("", columns_.picture);
-    tree_.append_column("", columns_.text);
+    // One column: the picture, where a row has one (a line of a memo text search has none, and
+    // its text takes the room: the panel is narrow), then the text. Long lines end in "…".
+    auto* picture = Gtk::make_managed<Gtk::CellRendererPixbuf>();
+    auto* text = Gtk::make_managed<Gtk::CellRendererText>();
+    text->property_ellipsize() = Pango::ELLIPSIZE_END;
+    auto* column = Gtk::make_managed<Gtk::TreeViewColumn>("");
+    column->pack_start(*picture, false);
+    column->add_attribute(picture->property_pixbuf(), columns_.picture);
+    column->add_attribute(picture->property_visible(), columns_.has_picture);
+    column->pack_start(*text, true);
+    column->add_attribute(text->property_markup(), columns_.markup);
+    column->set_expand(true);
+    tree_.append_column(*column);
+    // The whole line, for one cut short.
+    tree_.set_tooltip_column(columns_.markup.index());
     scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     scroller_.add(tree_);
     pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
@@ -109,7 +138,11 @@ MemoBar::MemoBar(MemoBarHost& host)
     delete_item_.signal_activate().connect([this] { delete_selected(); });
 
     search_.signal_clicked().connect([this] {
-        host_.memo_bar_search([this](share::MemoBarSearch search) { show_search(search); });
+        const unsigned search = ++shown_search_;
+        host_.memo_bar_search([this, search](share::MemoBarSearch outcome) {
+            // A later search, or the local view, took the tree meanwhile.
+            if (search == shown_search_) show_search(outcome);
+        });
     });
     local_.signal_clicked().connect([this] { show_local(); });
     tree_.signal_button_press_event().connect(sigc::mem_fun(*this, &MemoBar::on_press), false);
@@ -122,6 +155,7 @@ void MemoBar::on_map() {
 }
 
 void MemoBar::show_local() {
+    ++shown_search_;
     set_note({});
     fill(host_.memo_bar_local_pages(), true);
 }
@@ -146,7 +180,8 @@ void MemoBar::show_pages(const std::vector<share::MemoBarPage>& pages) { fill(pa
 
 void MemoBar::show_search(const share::MemoBarSearch& search) {
     set_note(search.note);
-    if (search.pages) show_pages(*search.pages);
+    // Memo text results carry the thumbnails of the copies their lines came from.
+    if (search.pages) fill(*search.pages, search.ranked, search.ranked);
 }
 
 void MemoBar::set_note(const std::string& text) {
@@ -154,20 +189,42 @@ void MemoBar::set_note(const std::string& text) {
     note_.set_visible(!text.empty());
 }
 
-void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails) {
+int MemoBar::add_memo(const memo::ObjectId& id) {
+    memos_.push_back(id);
+    return static_cast<int>(memos_.size() - 1);
+}
+
+void MemoBar::fill(const std::vector<share::MemoBarPage>& pages, bool thumbnails, bool ranked) {
     store_->clear();
+    memos_.clear();
     const Glib::RefPtr<Gdk::Pixbuf> white = white_picture();
-    for (const share::MemoBarDate& date : share::memo_bar::build_tree(pages)) {
+    for (const share::MemoBarDate& date : share::memo_bar::build_tree(pages, ranked)) {
         Gtk::TreeRow date_row = *store_->append();
         date_row[columns_.picture] = date_picture_;
+        date_row[columns_.has_picture] = true;
         date_row[columns_.text] = date.text;
+        date_row[columns_.markup] = Glib::Markup::escape_text(date.text);
         date_row[columns_.is_page] = false;
+        date_row[columns_.memo] = -1;
         for (const share::MemoBarPage& page : date.pages) {
             Gtk::TreeRow row = *store_->append(date_row.children());
+            const Glib::ustring shown = page.title.empty() ? tarn::to_utf8(page.address) : page.title;
             row[columns_.picture] = thumbnails ? page_picture(page.thumbnail) : white;
-            row[columns_.text] = tarn::to_utf8(page.address);
+            row[columns_.has_picture] = true;
+            row[columns_.text] = shown;
+            row[columns_.markup] = Glib::Markup::escape_text(shown);
             row[columns_.address] = page.address;
             row[columns_.is_page] = true;
+            // The page opens at the memo of its first line.
+            row[columns_.memo] = page.matches.empty() ? -1 : add_memo(page.matches.front().object);
+            for (const memo::MemoMatch& match : page.matches) {
+                Gtk::TreeRow line = *store_->append(row.children());
+                line[columns_.has_picture] = false;
+                line[columns_.markup] = line_markup(match);
+                line[columns_.address] = page.address;
+                line[columns_.is_page] = false;
+                line[columns_.memo] = add_memo(match.object);
+            }
         }
     }
     tree_.expand_all();
@@ -180,6 +237,24 @@ std::vector<std::pair<std::string, std::vector<std::string>>> MemoBar::nodes() c
         for (const Gtk::TreeRow& page : date.children()) list.back().second.push_back(page[columns_.address]);
     }
     return list;
+}
+
+std::vector<std::string> MemoBar::lines(const std::string& address) const {
+    std::vector<std::string> list;
+    for (const Gtk::TreeRow& date : store_->children())
+        for (const Gtk::TreeRow& page : date.children())
+            if (std::string(page[columns_.address]) == address)
+                for (const Gtk::TreeRow& line : page.children())
+                    list.push_back(Glib::ustring(line[columns_.markup]).raw());
+    return list;
+}
+
+std::optional<Gtk::TreeModel::Path> MemoBar::line_path(const std::string& address, std::size_t line) const {
+    for (const Gtk::TreeRow& date : store_->children())
+        for (const Gtk::TreeRow& page : date.children())
+            if (std::string(page[columns_.address]) == address && line < page.children().size())
+                return store_->get_path(page.children()[line]);
+    return std::nullopt;
 }
 
 std::optional<Gtk::TreeIter> MemoBar::selected() const {
@@ -204,10 +279,17 @@ bool MemoBar::on_press(GdkEventButton* event) {
     if (on_node) tree_.get_selection()->select(path);
     if (event->button == 3) {
         click_mode_ = 0;
-        const bool page = on_node && (*store_->get_iter(path))[columns_.is_page];
-        move_item_.set_sensitive(page);
-        open_item_.set_sensitive(page);
-        delete_item_.set_sensitive(on_node);
+        // A page, or a line of one: it opens. Only dates and pages are deleted.
+        bool opens = false, deletes = false;
+        if (on_node) {
+            const Gtk::TreeRow row = *store_->get_iter(path);
+            const bool date = std::string(row[columns_.address]).empty();
+            opens = !date;
+            deletes = date || row[columns_.is_page];
+        }
+        move_item_.set_sensitive(opens);
+        open_item_.set_sensitive(opens);
+        delete_item_.set_sensitive(deletes);
         menu_.popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
         return true;
     }
@@ -227,8 +309,14 @@ bool MemoBar::on_press(GdkEventButton* event) {
 
 void MemoBar::open_selected(bool new_tab) {
     const std::optional<Gtk::TreeIter> iter = selected();
-    if (!iter || !(**iter)[columns_.is_page]) return;
-    host_.memo_bar_open((**iter)[columns_.address], new_tab);
+    if (!iter) return;
+    const Gtk::TreeRow row = **iter;
+    const std::string address = row[columns_.address];
+    if (address.empty()) return;  // a date
+    const int memo = row[columns_.memo];
+    std::optional<memo::ObjectId> target;
+    if (memo >= 0 && static_cast<std::size_t>(memo) < memos_.size()) target = memos_[static_cast<std::size_t>(memo)];
+    host_.memo_bar_open(address, new_tab, target);
 }
 
 void MemoBar::delete_selected() {
@@ -236,6 +324,7 @@ void MemoBar::delete_selected() {
     if (!iter) return;
     Gtk::TreeRow row = **iter;
     if (!row[columns_.is_page]) {
+        if (!std::string(row[columns_.address]).empty()) return;  // a line: its page is deleted, not it
         host_.memo_bar_delete_date(Glib::ustring(row[columns_.text]).raw());
         store_->erase(*iter);
         return;

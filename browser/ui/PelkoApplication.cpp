@@ -82,7 +82,10 @@ bool PelkoApplication::start() {
     engine_->set_user_agent(tarn::to_utf8(settings_.user_agent));
     engine_->apply_download_flags(settings_.security_flags);
     engine_->apply_proxy(ProxyChoice::from_settings(settings_));
-    store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this));
+    // The memo bar searches the local memos' text through the memo folder's index.
+    store_ = std::make_unique<memo::LocalMemoStore>(memo_folder, static_cast<memo::StoreHost&>(*this),
+                                                    tarn::FileSystem::real(),
+                                                    memo::LocalMemoStore::Options{.search_index = true});
     stamps_ = std::make_unique<layer::StampFolder>(folders_.program + "/stamp");
     renderer_ = std::make_unique<layer::TileRenderer>(stamps_.get());
     anchor_work_ = std::make_unique<layer::ThreadWork>();

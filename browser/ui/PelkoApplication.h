@@ -41,6 +41,7 @@
 #include "layer/ui/ThreadWork.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/StoreHost.h"
+#include "share/view/SearchForm.h"
 #include "share/worker/NoticeConnection.h"
 #include "share/worker/ShareWorker.h"
 
@@ -197,9 +198,12 @@ private:
     // MemoBarHost
     std::vector<share::MemoBarPage> memo_bar_local_pages() override;
     void memo_bar_search(std::function<void(share::MemoBarSearch)> done) override;
-    void memo_bar_open(const std::string& address, bool new_tab) override;
+    void memo_bar_open(const std::string& address, bool new_tab, std::optional<memo::ObjectId> memo) override;
     bool memo_bar_delete_page(const std::string& address) override;
     void memo_bar_delete_date(const std::string& date_text) override;
+    // The local memos (from the memo folder's index) and, with a server set, the server's;
+    // `done` shows the local ones while the server is still asked, then both.
+    void search_memo_text(const share::MemoTextRequest& request, std::function<void(share::MemoBarSearch)> done);
     void create_edit_modes();
     void on_mode_action(const Glib::ustring& name);
     static gboolean on_unix_signal(gpointer self);
@@ -306,6 +310,8 @@ private:
     std::unique_ptr<ReceivedMessageWindow> received_;
     // The explorer bar's memo panel (the window owns it); null before the window is made.
     MemoBar* memo_bar_ = nullptr;
+    // The search form as last sent: the next search starts from it (at today's date).
+    std::optional<share::SearchForm> last_search_;
     std::string last_recipient_;
     bool send_enabled_ = false;
     // Expires with the application: answers of exchanges still running find nobody.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "browser/settings/SharePasswordStore.h"
+#include "browser/ui/BackgroundExchange.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/MemoSearchDialog.h"
 #include "browser/ui/PelkoApplication.h"
@@ -280,23 +281,89 @@ std::vector<share::MemoBarPage> PelkoApplication::memo_bar_local_pages() {
 }
 
 void PelkoApplication::memo_bar_search(std::function<void(share::MemoBarSearch)> done) {
-    MemoSearchDialog dialog(window_.get(), share::SearchForm::for_today(memo::now()));
+    share::SearchForm start = share::SearchForm::for_today(memo::now());
+    if (last_search_) {
+        const share::SearchForm today = start;
+        start = *last_search_;
+        start.year = today.year;
+        start.month = today.month;
+        start.day = today.day;
+    }
+    MemoSearchDialog dialog(window_.get(), start);
     const std::optional<share::SearchForm> form =
         dialog.run_form([this](Gtk::Dialog& shown) { return run_dialog(shown); });
     if (!form) return;
+    last_search_ = form;
+    if (form->mode == share::kSearchMemoText) {
+        search_memo_text(form->memo_text_request(), std::move(done));
+        return;
+    }
     search_memos(share_server(), form->query(memo::now()), alive_,
                  [done = std::move(done)](std::optional<std::vector<share::SearchEntry>> found) {
                      done(share::memo_bar::search_outcome(found));
                  });
 }
 
-void PelkoApplication::memo_bar_open(const std::string& address, bool new_tab) {
+void PelkoApplication::search_memo_text(const share::MemoTextRequest& request,
+                                        std::function<void(share::MemoBarSearch)> done) {
+    namespace memo_bar = share::memo_bar;
+    struct Search {
+        std::vector<memo::FoundPage> local;
+        bool local_done = false;
+        memo_bar::ServerPart server = memo_bar::ServerPart::NotAsked;
+        share::MemoTextAnswer answer;
+    };
+    auto search = std::make_shared<Search>();
+    const ShareServer server = share_server();
+    if (!server.host.empty()) search->server = memo_bar::ServerPart::Asking;
+    // Runs on the main loop whenever a part is in: nothing before the local part.
+    auto show = [this, search, done = std::move(done), max = request.max_results] {
+        if (!search->local_done || closing_) return;
+        share::MemoBarSearch outcome = memo_bar::memo_text_outcome(search->local, search->server, search->answer, max);
+        // A page open in a tab shows its title.
+        if (window_)
+            for (share::MemoBarPage& page : *outcome.pages)
+                for (BrowserTab* tab : window_->tabs())
+                    if (memo::store_key(tab->view().location()) == memo::store_key(page.address)) {
+                        page.title = tab->view().title_utf8();
+                        break;
+                    }
+        done(outcome);
+    };
+    constexpr std::size_t kLinesPerPage = 3;
+    if (memo::LocalMemoIndex* index = store_ ? store_->search_index() : nullptr) {
+        index->search({request.text, request.authors, request.max_results}, kLinesPerPage,
+                      [search, show, alive = std::weak_ptr<const bool>(alive_)](std::vector<memo::FoundPage> found) {
+                          post_to_main_loop(
+                              [search, show, found = std::move(found)]() mutable {
+                                  search->local = std::move(found);
+                                  search->local_done = true;
+                                  show();
+                              },
+                              alive);
+                      });
+    } else {
+        search->local_done = true;
+    }
+    if (search->server == memo_bar::ServerPart::Asking) {
+        search_memo_text_on_server(server, request, store_ ? store_->folder() : std::string(), kLinesPerPage, alive_,
+                                   [search, show](share::MemoTextAnswer answer) {
+                                       search->answer = std::move(answer);
+                                       search->server = memo_bar::ServerPart::Answered;
+                                       show();
+                                   });
+    }
+    if (search->local_done) show();
+}
+
+void PelkoApplication::memo_bar_open(const std::string& address, bool new_tab, std::optional<memo::ObjectId> memo) {
     if (new_tab || ActiveTab() == nullptr) {
         OpenInNewTab(address);
-        return;
+    } else {
+        navigate_active_tab(address);
+        EndEditing();
     }
-    navigate_active_tab(address);
-    EndEditing();
+    if (BrowserTab* tab = ActiveTab(); tab != nullptr && memo) tab->layer().reveal({address, *memo});
 }
 
 bool PelkoApplication::memo_bar_delete_page(const std::string& address) {

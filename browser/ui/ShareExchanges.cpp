@@ -16,6 +16,18 @@ void search_memos(const ShareServer& server, const share::SearchQuery& query, st
         std::move(alive));
 }
 
+void search_memo_text_on_server(const ShareServer& server, const share::MemoTextRequest& request,
+                                const std::string& memo_folder, std::size_t lines, std::weak_ptr<const bool> alive,
+                                std::function<void(share::MemoTextAnswer)> done) {
+    run_in_background(
+        [server, request, memo_folder, lines, done = std::move(done)]() -> std::function<void()> {
+            share::ShareClient client(server.host, server.port, server.access);
+            share::MemoTextAnswer answer = share::search_memo_text(client, request, memo_folder, lines);
+            return [answer = std::move(answer), done] { done(answer); };
+        },
+        std::move(alive));
+}
+
 void fetch_user_list(const ShareServer& server, std::weak_ptr<const bool> alive,
                      std::function<void(std::vector<std::string>)> done) {
     run_in_background(

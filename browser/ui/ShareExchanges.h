@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "share/client/MemoTextSearch.h"
 #include "share/client/ShareAccess.h"
 #include "share/protocol/InstantMessage.h"
 #include "share/protocol/SearchEntry.h"
@@ -29,6 +30,11 @@ struct ShareServer {
 // The entries found, possibly none; nullopt when the exchange failed.
 void search_memos(const ShareServer& server, const share::SearchQuery& query, std::weak_ptr<const bool> alive,
                   std::function<void(std::optional<std::vector<share::SearchEntry>>)> done);
+// A memo text search on the server, with the lines of each page found (see
+// `share::search_memo_text`; the local copies are read from `memo_folder`).
+void search_memo_text_on_server(const ShareServer& server, const share::MemoTextRequest& request,
+                                const std::string& memo_folder, std::size_t lines, std::weak_ptr<const bool> alive,
+                                std::function<void(share::MemoTextAnswer)> done);
 // The user names the server knows (empty when the exchange failed).
 void fetch_user_list(const ShareServer& server, std::weak_ptr<const bool> alive,
                      std::function<void(std::vector<std::string>)> done);

@@ -63,6 +63,10 @@ public:
     // empty image when there is none.
     virtual void snapshot_document(std::function<void(tarn::RasterImage)> done) = 0;
 
+    // Scrolls the top document so that its page point shows at the top-left of the view, as
+    // far as the page scrolls.
+    virtual void scroll_to(memo::Point) {}
+
     // Anchors (PageText.h). A page that cannot answer (no script, a document that went)
     // answers nothing: the object stays without an anchor, or where it is stored.
     //

@@ -83,6 +83,33 @@ void PageLayer::placements_changed() {
     update_marks();
     refresh_tiles();
     host_.anchors_changed();
+    try_reveal();
+}
+
+void PageLayer::reveal(const ObjectRef& object) {
+    reveal_ = object;
+    try_reveal();
+}
+
+void PageLayer::try_reveal() {
+    if (!reveal_ || !enabled_ || !anchors_.settled()) return;
+    const FrameDocument* top = view_.top_document();
+    const FrameDocument* document = FindDocumentByUrl(reveal_->address);
+    if (top == nullptr || document == nullptr) return;
+    const std::optional<memo::Rect> bounds = shown_bounds(*reveal_);
+    if (!bounds) return;  // not in the store yet
+    // A frame's page point as a point of the top document's page, where it shows now.
+    memo::Point corner{bounds->left, bounds->top};
+    if (document != top) corner = top->to_page(document->to_client(corner));
+    const memo::Rect visible = top->visible_page_rect();
+    const std::int32_t width = visible.right - visible.left;
+    const std::int32_t height = visible.bottom - visible.top;
+    // A third of the view above the memo, so that the words it is about show too; sideways
+    // only when it would not show whole.
+    memo::Point target{0, std::max(0, corner.y - height / 3)};
+    if (corner.x + (bounds->right - bounds->left) > width) target.x = std::max(0, corner.x - width / 8);
+    reveal_.reset();
+    view_.scroll_to(target);
 }
 
 void PageLayer::capture_thumbnail_if_due() {
@@ -125,6 +152,7 @@ void PageLayer::document_completed(bool busy) {
     thumbnails_.page_loaded();
     apply_page_layout();
     Redraw();
+    try_reveal();
 }
 
 std::vector<std::string> PageLayer::document_urls() const {
@@ -155,6 +183,9 @@ void PageLayer::adopt_layout(std::optional<std::int32_t> width, std::optional<st
 }
 
 void PageLayer::navigation_committed(const std::string& url) {
+    // Another page took the tab before the memo showed.
+    if (reveal_ && url != "about:blank" && memo::store_key(url) != memo::store_key(reveal_->address))
+        reveal_.reset();
     laid_out_for_ = {url};
     const memo::MemoPackage* package = host_.memo_store().package_for(url, false);
     host_.apply_page_layout(layout_for_loaded_page({&package, 1}, host_.text_size(), host_.default_text_size()));
@@ -451,6 +482,7 @@ void PageLayer::memos_changed(const std::string& key) {
     // Memos made elsewhere decide the page's layout as they do at a load; while the page
     // still loads too, so that its load does not end with a second layout.
     if (elsewhere) apply_page_layout();
+    try_reveal();
 }
 
 void PageLayer::RedrawFeedback(const std::optional<memo::Rect>& client) { host_.repaint_feedback(client); }
@@ -476,6 +508,7 @@ void PageLayer::geometry_changed() {
     update_marks();
     refresh_tiles();
     if (host_.current_tool() != nullptr) host_.repaint_feedback(std::nullopt);
+    try_reveal();
 }
 
 bool PageLayer::follow_link(memo::Point client) {

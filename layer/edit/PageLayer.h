@@ -92,6 +92,10 @@ public:
     void bake_placement(const ObjectRef& ref);
     // Asks the page for the anchor of a new or moved object, and stores it when it comes.
     void record_anchor(const ObjectRef& ref);
+    // Scrolls the page to the object once it shows: the page has loaded and holds it, and its
+    // anchor, if any, is placed (a copy from the server may come a moment after the load).
+    // Forgotten when the tab commits to another page (another store address) before that.
+    void reveal(const ObjectRef& object);
     // The objects of the page whose anchor was not found ("位置を見失ったメモ").
     std::vector<ObjectRef> lost_objects() const;
     // The page's width: free without memos, free with every object anchored, locked while
@@ -177,6 +181,7 @@ private:
     void memos_changed(const std::string& key);
     // A round of PageAnchors placed the objects of a document anew.
     void placements_changed();
+    void try_reveal();
 
     DocumentView& view_;
     LayerHost& host_;
@@ -196,6 +201,8 @@ private:
     MouseButton drag_button_ = MouseButton::None;
     std::uint32_t swallowed_ = 0;
     std::uint32_t last_left_release_ = 0;
+    // The object to scroll to when it shows.
+    std::optional<ObjectRef> reveal_;
     // The documents the page layout was decided for.
     std::vector<std::string> laid_out_for_;
     std::unordered_map<DocumentId, std::vector<Mark>> marks_;

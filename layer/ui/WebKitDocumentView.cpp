@@ -315,6 +315,17 @@ void WebKitDocumentView::when_painted(std::function<void()> done) {
 
 void WebKitDocumentView::request_reports() { send(messages::kReport, nullptr); }
 
+void WebKitDocumentView::scroll_to(memo::Point page_point) {
+    // In a script world of its own, out of reach of the page's scripts; nobody waits for it.
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "x", "x", static_cast<gint64>(page_point.x));
+    g_variant_dict_insert(&arguments, "y", "x", static_cast<gint64>(page_point.y));
+    webkit_web_view_call_async_javascript_function(view_, "window.scrollTo(x, y);", -1,
+                                                   g_variant_dict_end(&arguments), "pelko-reveal", nullptr,
+                                                   nullptr, nullptr, nullptr);
+}
+
 void WebKitDocumentView::snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) {
     if (with_layer) {
         take_snapshot(WEBKIT_SNAPSHOT_REGION_VISIBLE, false, std::move(done));

@@ -32,6 +32,7 @@ public:
     void when_painted(std::function<void()> done) override;
     void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override;
     void snapshot_document(std::function<void(tarn::RasterImage)> done) override;
+    void scroll_to(memo::Point page_point) override;
     void record_anchors(DocumentId document, const std::vector<memo::Point>& points,
                         std::function<void(std::vector<RecordedPoint>)> done) override;
     void document_text(DocumentId document, std::function<void(DocumentText)> done) override;

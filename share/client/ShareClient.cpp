@@ -286,4 +286,17 @@ std::optional<std::vector<SearchEntry>> ShareClient::search(const SearchQuery& q
     return entries;
 }
 
+bool ShareClient::lacks_memo_text_search() {
+    bool lacks = false;
+    if (!connect(kLongReplyWait)) return lacks;
+    try {
+        tarn::Chunk reply;
+        lacks = ask(memo_text_probe_request(), kLongReplyWait, reply) && reply_is(reply, {tag::RESL});
+    } catch (const tarn::IOException&) {
+        lacks = false;
+    }
+    disconnect();
+    return lacks;
+}
+
 }  // namespace share

@@ -87,6 +87,10 @@ public:
     // connection, no reply within the wait, another reply or a broken stream), so that a
     // failure is not shown as "nothing found".
     std::optional<std::vector<SearchEntry>> search(const SearchQuery& query);
+    // SURL mode 4 without its fields (`memo_text_probe_request`): true only when the server
+    // answers RESL, which one that knows memo text search never does to it. Anything else (no
+    // connection, a closed connection, no reply in time, another reply) shows nothing.
+    bool lacks_memo_text_search();
 
     // Any thread: ends a running exchange (its socket is shut down) and fails later ones.
     void cancel();

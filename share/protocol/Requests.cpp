@@ -91,6 +91,12 @@ SearchQuery read_search(tarn::Chunk& request) {
     return query;
 }
 
+tarn::Chunk memo_text_probe_request() {
+    tarn::Chunk request(tag::SURL);
+    request.payload() << static_cast<std::uint32_t>(kSearchMemoText);
+    return request;
+}
+
 tarn::Chunk user_list_request() { return tarn::Chunk(tag::QUSR); }
 
 tarn::Chunk message_send_request(const InstantMessage& message) {

@@ -45,6 +45,10 @@ tarn::Chunk search_request(const SearchQuery& query);
 // Reads the mode and the fields of that mode (not the trailing newline); an unknown mode
 // reads nothing more and yields no results on the server.
 SearchQuery read_search(tarn::Chunk& request);
+// SURL with mode 4 and none of its fields: whether the server knows memo text search. One
+// that does takes the request for malformed and closes the connection without a reply; one
+// that does not reads a mode it does not know and answers RESL, finding nothing.
+tarn::Chunk memo_text_probe_request();
 
 // QUSR: empty payload.
 tarn::Chunk user_list_request();

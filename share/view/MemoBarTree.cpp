@@ -11,6 +11,7 @@
 #include "foundation/util/TextFormat.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/MemoPackage.h"
+#include "memo/StoreAddress.h"
 
 namespace share::memo_bar {
 
@@ -21,7 +22,7 @@ std::string date_text(memo::Time time) {
     return tarn::format_text("%d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-std::vector<MemoBarDate> build_tree(const std::vector<MemoBarPage>& pages) {
+std::vector<MemoBarDate> build_tree(const std::vector<MemoBarPage>& pages, bool ranked) {
     std::vector<MemoBarDate> dates;
     for (const MemoBarPage& page : pages) {
         const std::string text = date_text(page.time);
@@ -32,6 +33,7 @@ std::vector<MemoBarDate> build_tree(const std::vector<MemoBarPage>& pages) {
         }
         date->pages.push_back(page);
     }
+    if (ranked) return dates;
     for (MemoBarDate& date : dates)
         std::stable_sort(date.pages.begin(), date.pages.end(),
                          [](const MemoBarPage& a, const MemoBarPage& b) { return a.address < b.address; });
@@ -75,6 +77,42 @@ std::vector<MemoBarPage> search_pages(const std::vector<SearchEntry>& entries) {
 MemoBarSearch search_outcome(const std::optional<std::vector<SearchEntry>>& found) {
     if (!found) return {std::nullopt, kSearchFailed};
     return {search_pages(*found), {}};
+}
+
+MemoBarSearch memo_text_outcome(const std::vector<memo::FoundPage>& local, ServerPart server,
+                                const MemoTextAnswer& answer, std::size_t max) {
+    std::vector<const memo::FoundPage*> found;
+    auto add = [&](const memo::FoundPage& page) {
+        const std::string_view key = memo::store_key(page.address);
+        auto same = std::find_if(found.begin(), found.end(),
+                                 [&](const memo::FoundPage* other) { return memo::store_key(other->address) == key; });
+        if (same == found.end())
+            found.push_back(&page);
+        else if ((*same)->time < page.time)
+            *same = &page;
+    };
+    for (const memo::FoundPage& page : local) add(page);
+    if (server == ServerPart::Answered)
+        for (const memo::FoundPage& page : answer.pages) add(page);
+    std::stable_sort(found.begin(), found.end(), [](const memo::FoundPage* a, const memo::FoundPage* b) {
+        return a->in_body != b->in_body ? a->in_body : a->time > b->time;
+    });
+    if (found.size() > max) found.resize(max);
+
+    MemoBarSearch outcome;
+    outcome.ranked = true;
+    outcome.pages.emplace();
+    for (const memo::FoundPage* page : found)
+        outcome.pages->push_back({page->address, page->time, page->thumbnail, page->matches, {}});
+    if (server == ServerPart::Asking)
+        outcome.note = kAskingServer;
+    else if (server == ServerPart::Answered && answer.state == MemoTextAnswer::State::Failed)
+        outcome.note = kServerFailed;
+    else if (server == ServerPart::Answered && answer.state == MemoTextAnswer::State::Unsupported)
+        outcome.note = kNoTextSearch;
+    else if (found.empty())
+        outcome.note = kNothingFound;
+    return outcome;
 }
 
 }  // namespace share::memo_bar

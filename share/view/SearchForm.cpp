@@ -46,6 +46,9 @@ SearchQuery SearchForm::query(memo::Time now) const {
             query.days = static_cast<std::uint32_t>(days);
             break;
         }
+        case kSearchMemoText:
+            query = memo_text_request().query();
+            break;
         default:
             query.mode = kSearchText;
             query.text = text;

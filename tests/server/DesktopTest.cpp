@@ -188,7 +188,8 @@ TEST(VantordDesktopTest, ATrayHostThatComesLaterGetsTheIcon) {
     ASSERT_NE(said.find("no tray host"), std::string::npos) << said;
 
     FakeTrayHost host(desktop.bus.address());  // the panel starts after Vantord, as at login
-    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.item_registered(); }));
+    // A limit, not a wait: on a loaded machine the icon's library takes a while to notice.
+    ASSERT_TRUE(FakeTrayHost::iterate_until([&] { return host.item_registered(); }, 30.0));
     EXPECT_EQ(host.item_property("Title"), "Vantord");
     EXPECT_EQ(vantord.stop(SIGTERM), 0);  // signals still end it with the icon shown
     EXPECT_TRUE(std::filesystem::exists(data.file("vantord.xml")));

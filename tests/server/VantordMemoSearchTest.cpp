@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "VantordProtocol.h"
+#include "share/client/MemoTextSearch.h"
 #include "share/client/ShareClient.h"
 #include "support/MemoSearchTable.h"
 
@@ -44,6 +45,18 @@ TEST_P(VantordProtocol, MemoTextSearchAnswersTheQueryTableAcrossARestart) {
     EXPECT_EQ(search(client(), "ToDo", false, 1), std::vector<std::string>{"http://b.test/todo"})
         << "at most what was asked";
     EXPECT_EQ(search(client(), "todo", false, 0), std::vector<std::string>{});
+
+    // The browser's search: a server that knows memo text search is not taken for one that
+    // does not when nothing is found, and the lines found come from the server's copies.
+    share::ShareClient browser = client();
+    EXPECT_FALSE(browser.lacks_memo_text_search());
+    const share::MemoTextAnswer none = share::search_memo_text(browser, {"nothing like it", true, 100}, "", 3);
+    EXPECT_EQ(none.state, share::MemoTextAnswer::State::Answered);
+    EXPECT_TRUE(none.pages.empty());
+    const share::MemoTextAnswer found = share::search_memo_text(browser, {"資料を送る", false, 100}, "", 3);
+    ASSERT_EQ(found.pages.size(), 1u);
+    ASSERT_EQ(found.pages[0].matches.size(), 1u);
+    EXPECT_EQ(found.pages[0].matches[0].text, "ＴＯＤＯ: 資料を送る");
 
     // An address search reads the package files, and leaves the index beside them alone.
     ASSERT_TRUE(client().search({share::kSearchText, 0, 0, "test"}).has_value());

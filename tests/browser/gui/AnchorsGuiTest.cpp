@@ -23,38 +23,6 @@ namespace {
 
 constexpr auto kPlaceLimit = 20s;
 
-// Runs a script in the page (its main world) and answers its result as JSON; empty when it
-// failed or took too long.
-std::string evaluate(BrowserTab* tab, const std::string& script) {
-    struct Call {
-        bool done = false;
-        std::string json;
-    };
-    auto call = std::make_shared<Call>();
-    auto* holder = new std::shared_ptr<Call>(call);
-    webkit_web_view_evaluate_javascript(
-        tab->view().native(), script.c_str(), -1, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::shared_ptr<Call>> owned(static_cast<std::shared_ptr<Call>*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (value != nullptr) {
-                char* json = jsc_value_to_json(value, 0);
-                if (json != nullptr) (*owned)->json = json;
-                g_free(json);
-                g_object_unref(value);
-            }
-            g_clear_error(&error);
-            (*owned)->done = true;
-        },
-        holder);
-    auto context = Glib::MainContext::get_default();
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!call->done && std::chrono::steady_clock::now() < end) context->iteration(true);
-    return call->json;
-}
-
 // Numbers of a JSON array of numbers ("[1,2.5,3]").
 std::vector<double> numbers(const std::string& json) {
     std::vector<double> out;

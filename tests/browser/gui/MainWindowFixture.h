@@ -69,7 +69,7 @@ protected:
         store.save_all();
     }
 
-    void start() {
+    void start(pelko::CommandLine options = {}) {
         pelko::AppFolders folders;
         folders.data = data_dir();
         folders.data_overridden = true;
@@ -77,7 +77,7 @@ protected:
         folders.favorites = data_dir() + "/Favorites";
         folders.program = PELKO_SOURCE_RESOURCES;
         folders.web_extensions = PELKO_WEB_EXTENSIONS;
-        app_ = PelkoApplication::create(folders, pelko::CommandLine{});
+        app_ = PelkoApplication::create(folders, std::move(options));
         // Registering starts the application as a first start would, without a document.
         EXPECT_TRUE(app_->register_application());
         EXPECT_NE(app_->main_window(), nullptr);
@@ -96,6 +96,37 @@ protected:
         }
         tick.disconnect();
         return result;
+    }
+
+    // Runs a script in the page (its main world) and answers its result as JSON; empty when
+    // it failed or took too long.
+    static std::string evaluate(BrowserTab* tab, const std::string& script) {
+        struct Call {
+            bool done = false;
+            std::string json;
+        };
+        auto call = std::make_shared<Call>();
+        auto* holder = new std::shared_ptr<Call>(call);
+        webkit_web_view_evaluate_javascript(
+            tab->view().native(), script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<std::shared_ptr<Call>> owned(static_cast<std::shared_ptr<Call>*>(data));
+                GError* error = nullptr;
+                JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+                if (value != nullptr) {
+                    char* json = jsc_value_to_json(value, 0);
+                    if (json != nullptr) (*owned)->json = json;
+                    g_free(json);
+                    g_object_unref(value);
+                }
+                g_clear_error(&error);
+                (*owned)->done = true;
+            },
+            holder);
+        auto context = Glib::MainContext::get_default();
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!call->done && std::chrono::steady_clock::now() < end) context->iteration(true);
+        return call->json;
     }
 
     BrowserTab* active() { return app_->ActiveTab(); }

@@ -39,7 +39,9 @@ public:
     }
     // Later searches go to another server (one that is not there, say).
     void move_to(pelko::ShareServer server) { server_ = std::move(server); }
-    void memo_bar_open(const std::string& address, bool new_tab) override { opened.emplace_back(address, new_tab); }
+    void memo_bar_open(const std::string& address, bool new_tab, std::optional<memo::ObjectId>) override {
+        opened.emplace_back(address, new_tab);
+    }
     bool memo_bar_delete_page(const std::string&) override { return false; }
     void memo_bar_delete_date(const std::string&) override {}
 
@@ -93,7 +95,7 @@ TEST_F(ShareWindowsGui, TheSearchListsAPageAnotherBrowserCommittedAndADoubleClic
     // The page's row, once the tree has laid out its rows (32-pixel pictures, under the date).
     Gdk::Rectangle cell;
     ASSERT_TRUE(wait_until([&] {
-        bar->tree().get_cell_area(Gtk::TreeModel::Path("0:0"), *bar->tree().get_column(1), cell);
+        bar->tree().get_cell_area(Gtk::TreeModel::Path("0:0"), *bar->tree().get_column(0), cell);
         return cell.get_height() >= 32 && cell.get_y() >= 32;
     }));
     int x = 0, y = 0;

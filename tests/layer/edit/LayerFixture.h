@@ -40,6 +40,7 @@ public:
     std::vector<Tile> tiles_put;
     std::vector<Tile> tiles_dropped;
     std::vector<std::pair<DocumentId, std::vector<layer::Mark>>> marks;
+    std::vector<memo::Point> scrolls;  // page points the top document was scrolled to
     int snapshots = 0;
     // What a snapshot with the layer shows (the thumbnail is made from it), and the whole
     // top document without it.
@@ -67,6 +68,7 @@ public:
     void set_marks(DocumentId document, const std::vector<layer::Mark>& list) override {
         marks.emplace_back(document, list);
     }
+    void scroll_to(memo::Point page_point) override { scrolls.push_back(page_point); }
     void hide_tiles(bool, std::function<void()> done) override { answer(std::move(done)); }
     void when_painted(std::function<void()> done) override { answer(std::move(done)); }
     void snapshot_page(bool with_layer, std::function<void(tarn::RasterImage)> done) override {

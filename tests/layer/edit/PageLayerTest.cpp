@@ -290,6 +290,45 @@ TEST(PageLayer, TheFirstPaintOfALoadedPageWithMemosCapturesItsThumbnail) {
 namespace {
 
 // Two tabs showing one page: what one changes, the other shows, without a reload.
+// A memo opened from the memo bar: the page scrolls to it once the page has loaded and the
+// memo is there (a server's copy may come later), a third of the view above it; in a frame,
+// where the frame shows it; not at all once another page took the tab.
+TEST(PageLayer, ARevealedMemoIsScrolledToOnceItShows) {
+    FramedPage page;
+    auto with_id = [](std::unique_ptr<memo::MemoObject> object, std::uint32_t n) {
+        object->set_id(memo::ObjectId(n, n, n, n));
+        return object;
+    };
+    page.layer.reveal({kTop, memo::ObjectId(1, 1, 1, 1)});
+    page.layer.navigation_committed(kTop);
+    page.layer.document_completed(false);
+    EXPECT_TRUE(page.view.scrolls.empty()) << "the memo is not there yet";
+    page.add(kTop, with_id(box({40, 1500, 140, 1550}), 1));
+    page.store.changed(kTop);
+    page.store_host.run_pending();
+    EXPECT_EQ(page.view.scrolls, (std::vector<memo::Point>{{0, 1300}}));
+    page.store.changed(kTop);
+    page.store_host.run_pending();
+    EXPECT_EQ(page.view.scrolls.size(), 1u) << "once";
+
+    // In the right frame (at 300,10, scrolled down 50), of a top document scrolled down 100.
+    page.add(kRightFrame, with_id(box({20, 400, 60, 420}), 2));
+    page.layer.reveal({kRightFrame, memo::ObjectId(2, 2, 2, 2)});
+    EXPECT_EQ(page.view.scrolls.back(), (memo::Point{0, 460 - 200}));
+    // Wider than the view from where it starts: the view moves sideways too.
+    page.add(kTop, with_id(box({700, 40, 900, 60}), 3));
+    page.layer.reveal({kTop, memo::ObjectId(3, 3, 3, 3)});
+    EXPECT_EQ(page.view.scrolls.back(), (memo::Point{700 - 100, 0}));
+
+    page.view.scrolls.clear();
+    page.layer.reveal({kTop, memo::ObjectId(4, 4, 4, 4)});
+    page.layer.navigation_committed("http://elsewhere.test/");
+    page.add(kTop, with_id(box({40, 40, 60, 60}), 4));
+    page.store.changed(kTop);
+    page.store_host.run_pending();
+    EXPECT_TRUE(page.view.scrolls.empty()) << "another page took the tab";
+}
+
 TEST(PageLayer, EveryTabShowingThePageFollowsAChangeMadeElsewhere) {
     FramedPage first;
     FakeDocumentView other_view;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "PelkoProcess.h"
 #include "ScreenShot.h"
 #include "browser/app/InstanceName.h"
+#include "foundation/util/DisplayText.h"
 #include "memo/LocalMemoStore.h"
 #include "memo/MemoObject.h"
 #include "memo/PrimitiveObject.h"
@@ -225,17 +227,14 @@ protected:
     // machine) then finds no character on those keys and drops them.
     static void type_text(const std::string& text) {
         std::istringstream free(gui_testing::command_output("xmodmap -pke | awk 'NF == 3 && $2 > 8 {print $2}'"));
-        std::set<std::uint32_t> bound;
+        std::set<char32_t> bound;
         std::string bindings;
         for (std::size_t i = 0; i < text.size();) {
-            const auto lead = static_cast<unsigned char>(text[i]);
-            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            std::uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
-            for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-                code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-            i += length;
+            char32_t code = 0;
+            const std::size_t length = tarn::decode_utf8(text, i, code);
+            i += std::max<std::size_t>(length, 1);
             int keycode = 0;
-            if (code < 0x80 || !bound.insert(code).second || !(free >> keycode)) continue;
+            if (length == 0 || code < 0x80 || !bound.insert(code).second || !(free >> keycode)) continue;
             char keysym[16];
             std::snprintf(keysym, sizeof keysym, "U%04X", static_cast<unsigned>(code));
             bindings += " -e 'keycode " + std::to_string(keycode) + " = " + keysym + "'";

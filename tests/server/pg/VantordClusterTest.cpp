@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -52,12 +53,18 @@ std::string stamp_commit(const std::string& address, const std::string& name) {
     return tarn::chunk_bytes(share::package_commit_request(package));
 }
 
-std::set<std::string> stamp_names(share::ShareClient client, const std::string& address) {
+// The names of the page's stamps; nullopt when the server did not answer with the page.
+std::optional<std::set<std::string>> read_stamp_names(share::ShareClient& client, const std::string& address) {
+    auto package = client.fetch(address);
+    if (!package) return std::nullopt;
     std::set<std::string> names;
-    if (auto package = client.fetch(address))
-        for (std::size_t i = 0; i < package->object_count(); ++i)
-            names.insert(static_cast<const memo::StampObject*>(package->object_at(i))->name);
+    for (std::size_t i = 0; i < package->object_count(); ++i)
+        names.insert(static_cast<const memo::StampObject*>(package->object_at(i))->name);
     return names;
+}
+
+std::set<std::string> stamp_names(share::ShareClient client, const std::string& address) {
+    return read_stamp_names(client, address).value_or(std::set<std::string>{});
 }
 
 template <class Condition>
@@ -192,10 +199,20 @@ TEST(VantordClusterTest, ADatabaseRestartUnderLoadAnswersErroAndLosesNothingAckn
     done = true;
     for (auto& browser : browsers) browser.join();
 
+    // A server whose connections broke answers ERRO until its back-off lets it reconnect: the
+    // stored copies are read once it serves again.
     std::map<std::string, std::set<std::string>> stored;
     for (int b = 0; b < 4; ++b) {
         std::string address = "http://restart.test/" + std::to_string(b);
-        stored[address] = stamp_names(servers.client(servers.second), address);
+        EXPECT_TRUE(wait_for(
+            [&] {
+                share::ShareClient client = servers.client(servers.second);
+                auto names = read_stamp_names(client, address);
+                if (names) stored[address] = std::move(*names);
+                return names.has_value();
+            },
+            std::chrono::seconds(60)))
+            << address << " could not be read back";
     }
     for (const Reply& reply : replies) {
         EXPECT_TRUE(reply.tag == "ACKM" || reply.tag == "ERRO")

@@ -101,4 +101,58 @@ TEST_F(MemoBarTree, AFailedSearchKeepsTheTreeAndSaysSoWhileAnEmptyResultEmptiesI
     }
 }
 
+// Memo text: the local and the server's pages as one ranked list, and a note that tells an
+// unanswered, failed or unable server from one that found nothing.
+TEST_F(MemoBarTree, MemoTextResultsJoinLocalAndServerPagesBestFirstAndSayWhatTheServerDid) {
+    using share::MemoTextAnswer;
+    using share::memo_bar::ServerPart;
+    auto page = [](const char* address, memo::Time time, bool in_body, const char* line) {
+        memo::MemoMatch match;
+        match.text = line;
+        return memo::FoundPage{address, time, in_body, {match}, {}};
+    };
+    const std::vector<memo::FoundPage> local = {
+        page("http://l/", kDay1, true, "local"),
+        page("http://both/index.html", kDay1, true, "older here"),
+        page("http://author-only/", kDay2, false, "Ann"),
+    };
+    MemoTextAnswer answered{MemoTextAnswer::State::Answered,
+                            {page("http://s/", kDay2, true, "server"), page("http://both/", kDay2, true, "newer there")}};
+    const MemoTextAnswer failed{MemoTextAnswer::State::Failed, {}};
+    const MemoTextAnswer unable{MemoTextAnswer::State::Unsupported, {}};
+    const MemoTextAnswer none{MemoTextAnswer::State::Answered, {}};
+    struct Case {
+        const char* name;
+        std::vector<memo::FoundPage> local;
+        ServerPart server;
+        MemoTextAnswer answer;
+        std::size_t max;
+        std::vector<std::string> lines;  // the first line of each page, in order
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {"no server", local, ServerPart::NotAsked, none, 100, {"local", "older here", "Ann"}, ""},
+        {"server still asked", local, ServerPart::Asking, answered, 100, {"local", "older here", "Ann"}, "サーバを検索中・・・"},
+        // Text before author names, newest first; a page both found once, the newer copy.
+        {"both", local, ServerPart::Answered, answered, 100, {"newer there", "server", "local", "Ann"}, ""},
+        {"at most max", local, ServerPart::Answered, answered, 2, {"newer there", "server"}, ""},
+        {"server failed", local, ServerPart::Answered, failed, 100, {"local", "older here", "Ann"}, "サーバの検索に失敗しました"},
+        {"server cannot", {}, ServerPart::Answered, unable, 100, {}, "このサーバはメモの文字を検索できません"},
+        {"nothing anywhere", {}, ServerPart::Answered, none, 100, {}, "該当するメモはありません"},
+        {"nothing, no server", {}, ServerPart::NotAsked, none, 100, {}, "該当するメモはありません"},
+    };
+    for (const Case& c : cases) {
+        const share::MemoBarSearch shown = share::memo_bar::memo_text_outcome(c.local, c.server, c.answer, c.max);
+        ASSERT_TRUE(shown.pages.has_value()) << c.name << ": memo text results always replace the tree";
+        EXPECT_TRUE(shown.ranked) << c.name;
+        std::vector<std::string> lines;
+        for (const share::MemoBarPage& shown_page : *shown.pages) lines.push_back(shown_page.matches.at(0).text);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(shown.note, c.note) << c.name;
+    }
+    // Ranked pages keep their order under each date.
+    const std::vector<share::MemoBarPage> pages = {{"http://b/", kDay1, {}}, {"http://a/", kDay1, {}}};
+    EXPECT_EQ(addresses(share::memo_bar::build_tree(pages, true)[0]), (std::vector<std::string>{"http://b/", "http://a/"}));
+}
+
 }  // namespace

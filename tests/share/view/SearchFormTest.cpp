@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "foundation/util/ShiftJis.h"
 #include "share/view/SearchForm.h"
 #include "share/view/StatusTexts.h"
 
@@ -34,11 +35,14 @@ TEST_F(SearchForm, EachModeMakesItsRequest) {
     form.day = 1;
     form.days = 0;
     form.text = "example";
+    form.memo_text = "議事録 한 &#1;";
     const Case cases[] = {
         {share::kSearchOneDay, kNow, 1, ""},
         {share::kSearchSevenDays, kNow, 7, ""},
         {share::kSearchDays, 1698796800, 0, ""},  // 2023-11-01 00:00 local
         {share::kSearchText, 0, 1, "example"},
+        // As memo text stores it: Shift_JIS, a character it lacks and a typed "&#" as references.
+        {share::kSearchMemoText, 0, 1, tarn::to_sjis("議事録 ") + "&#54620; &#38;#1;"},
     };
     for (const Case& c : cases) {
         form.mode = c.mode;
@@ -48,6 +52,12 @@ TEST_F(SearchForm, EachModeMakesItsRequest) {
         EXPECT_EQ(query.days, c.days) << c.mode;
         EXPECT_EQ(query.text, c.text) << c.mode;
     }
+    form.mode = share::kSearchMemoText;
+    EXPECT_EQ(form.query(kNow).flags, 0u);
+    form.authors = true;
+    EXPECT_EQ(form.query(kNow).flags, std::uint32_t{share::kSearchAuthors});
+    EXPECT_EQ(form.query(kNow).max_results, 100u);
+    EXPECT_EQ(form.memo_text_request(9999).query().max_results, share::kMaxSearchResults) << "never past the cap";
 }
 
 TEST_F(SearchForm, FieldsOutOfRangeAreNamed) {
