@@ -8,6 +8,8 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
+#include "foundation/tls/TlsChannel.h"
+#include "server/AccessPolicy.h"
 #include "server/ConnectionState.h"
 #include "server/ListenerThread.h"
 #include "server/NotifierThread.h"
@@ -43,8 +45,6 @@ int ConnectionHandler::run() {
         // The stream holds the connection before the listener hears of it, so a cut from
         // the listener always reaches it.
         stream_.attach(std::move(accepted), peer);
-        // A request announcing more than this ends the connection before anything is reserved.
-        stream_.set_length_limit(core_.max_request());
         // A client that stops reading its reply cannot hold the handler either.
         stream_.set_send_timeout(listener_.request_seconds());
         if (listener_.connection_opened(*this)) serve();
@@ -61,18 +61,17 @@ void ConnectionHandler::serve() {
     // Reading blocks until a request arrives: no polling. The listener cuts a connection
     // whose request does not arrive whole in time.
     ConnectionState connection;
+    connection.loopback = is_loopback(stream_.peer_address());
+    connection.peer = dotted(stream_.peer_address());
     try {
+        if (!start_tls(connection)) return;
         for (;;) {
             // Wait for the next request with a peek, so that a client closing the
             // connection (the usual end) is no exception.
-            if (stream_.buffered().empty()) {
-                char next;
-                ssize_t n;
-                do {
-                    n = ::recv(stream_.native_handle(), &next, 1, MSG_PEEK);
-                } while (n < 0 && errno == EINTR);
-                if (n <= 0) break;
-            }
+            if (!stream_.await_input()) break;
+            // A request announcing more than this ends the connection before anything is
+            // reserved; a connection that would be refused may send little.
+            stream_.set_length_limit(core_.request_limit(connection));
             tarn::Chunk request;
             if (!tarn::read_chunk(stream_, request)) break;
             if (!listener_.request_arrived(*this)) break;  // cut while it arrived
@@ -81,10 +80,12 @@ void ConnectionHandler::serve() {
                 if (!listener_.replied(*this)) break;
                 continue;
             }
-            if (request.tag() == share::tag::SUBS && listener_.notifier() != nullptr) {
+            // A SUBS of a connection that is not served is refused like any request.
+            if (request.tag() == share::tag::SUBS && listener_.notifier() != nullptr &&
+                core_.serves(connection)) {
                 // Handed over: the listener hears that this connection closed, which for
                 // this handler it has.
-                if (subscribe(request)) break;
+                if (subscribe(request, connection)) break;
                 if (!listener_.replied(*this)) break;
                 continue;
             }
@@ -105,8 +106,32 @@ void ConnectionHandler::serve() {
     }
 }
 
-bool ConnectionHandler::subscribe(tarn::Chunk& request) {
-    NotifierThread::Handover handover = listener_.notifier()->subscribe(stream_, request);
+bool ConnectionHandler::start_tls(ConnectionState& connection) {
+    const tarn::TlsContext* tls = core_.tls();
+    if (tls == nullptr) return true;
+    // A TLS client speaks first with a handshake record (type 22); a plain request begins
+    // with a tag's capital letter. The wait counts against the request time.
+    char first;
+    ssize_t n;
+    do {
+        n = ::recv(stream_.native_handle(), &first, 1, MSG_PEEK);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    if (first != kHandshakeRecord) return true;
+    std::string error;
+    std::unique_ptr<tarn::TlsChannel> channel =
+        tarn::TlsChannel::accept(*tls, stream_.native_handle(), error);
+    if (!channel) {
+        tarn::dlog() << "TLS handshake with " << connection.peer << " failed: " << error << "\n";
+        return false;
+    }
+    stream_.secure(std::move(channel));
+    connection.tls = true;
+    return true;
+}
+
+bool ConnectionHandler::subscribe(tarn::Chunk& request, const ConnectionState& connection) {
+    NotifierThread::Handover handover = listener_.notifier()->subscribe(stream_, request, connection.user);
     if (handover.taken) return true;
     share::send_request(stream_, share::subscription_reply(handover.reply));
     return false;

@@ -12,6 +12,7 @@ namespace server {
 class ServerCore;
 class ListenerThread;
 class NotifierThread;
+struct ConnectionState;
 
 // A thread that accepts a connection and serves it until the client closes it (or sends a
 // malformed or oversized request, or is cut by the listener, or the connection becomes a
@@ -41,10 +42,16 @@ protected:
     void wake() override { stream_.shutdown(); }
 
 private:
+    static constexpr char kHandshakeRecord = 0x16;
+
     void serve();
+    // With TLS on: a connection that opens with a TLS handshake is encrypted from here on.
+    // False when the connection ended (or its handshake failed).
+    bool start_tls(ConnectionState& connection);
     // The connection-level requests: CLID (remembered, never answered) and SUBS (answered
-    // here when refused). True when the connection went to the notifier.
-    bool subscribe(tarn::Chunk& request);
+    // here when refused; a connection served as a user subscribes that user). True when
+    // the connection went to the notifier.
+    bool subscribe(tarn::Chunk& request, const ConnectionState& connection);
 
     ServerCore& core_;
     ListenerThread& listener_;

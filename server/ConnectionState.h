@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,18 @@ namespace server {
 // wire names versions: this is all the server needs. One per connection, used by the
 // thread that serves it.
 struct ConnectionState {
+    // Where the connection comes from: this machine (a loopback address) or not, and the
+    // address as text for the log. A request handled alone counts as this machine's.
+    bool loopback = true;
+    std::string peer;
+    bool tls = false;  // the connection is encrypted
+
+    // With accounts: the user an AUTH named, the token it named it by (in memory only, to
+    // check it again) and when the token was last found valid.
+    std::optional<std::string> user;
+    std::string token;
+    std::chrono::steady_clock::time_point user_checked{};
+
     // The subscriber id a CLID named on this connection: the notices of its commits and
     // deletes leave that subscriber out.
     std::optional<std::uint32_t> committer;

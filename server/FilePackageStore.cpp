@@ -149,7 +149,8 @@ bool FilePackageStore::write_back(const std::string& address, std::uint64_t vers
     return written;
 }
 
-bool FilePackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer) {
+bool FilePackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer,
+                              const ChangeCheck& check) {
     std::uint64_t version;
     {
         std::unique_lock lock(store_lock_);
@@ -160,18 +161,20 @@ bool FilePackageStore::commit(const memo::MemoPackage& package, std::optional<Pa
         bool current = stored != nullptr && base && served(*stored).version == *base;
         if (!current && !package.address.empty()) stored = find_or_load(package.address, lock);
         if (stored != nullptr) {
-            if (current || (base && served(*stored).version == *base)) {
-                stored->package->assign(package);
-            } else {
-                memo::MemoPackage merged;
+            const memo::MemoPackage* result = &package;
+            memo::MemoPackage merged;
+            if (!current && !(base && served(*stored).version == *base)) {
                 merged.assign(package);
                 merged.merge_server_copy(*stored->package);
                 tarn::dlog() << package.address << " merged with a commit made meanwhile\n";
-                stored->package->assign(merged);
+                result = &merged;
             }
+            if (check && !check(stored->package.get(), result)) return false;
+            stored->package->assign(*result);
             ++stored->version;
         } else {
             // None stored: whatever the base, nothing to merge.
+            if (check && !check(nullptr, &package)) return false;
             auto copy = std::make_unique<memo::MemoPackage>();
             copy->assign(package);
             stored = &cache_.insert(package.address, std::move(copy));
@@ -186,13 +189,14 @@ bool FilePackageStore::commit(const memo::MemoPackage& package, std::optional<Pa
     return false;
 }
 
-bool FilePackageStore::remove(const std::string& address, Committer) {
+bool FilePackageStore::remove(const std::string& address, Committer, const ChangeCheck& check) {
     tarn::dlog() << address << " TreatAsDeletePackage\n";
     std::uint64_t version;
     {
         std::unique_lock lock(store_lock_);
         Entry* stored = find_or_load(address, lock);
         if (stored == nullptr) return true;
+        if (check && !check(stored->package.get(), nullptr)) return false;
         stored->package->clear();
         stored->package->address = address;
         stored->package->time = memo::now();

@@ -47,8 +47,11 @@ public:
     // Writes the package to its file. False when the file could not be written: the package
     // stays cached as the newest version.
     // The server core tells the change listener (one server per folder).
-    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer) override;
-    bool remove(const std::string& address, Committer) override;
+    using PackageStore::commit;
+    using PackageStore::remove;
+    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer,
+                const ChangeCheck& check) override;
+    bool remove(const std::string& address, Committer, const ChangeCheck& check) override;
     // Reads every package file (cached packages answer for their files); memo text (mode
     // 4) is looked up in the search index of the package folder, which every written file
     // updates.

@@ -56,12 +56,31 @@ void release_if_large(std::string& buffer) {
     if (buffer.empty() && buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
 }
 
+// What send and recv answer (errno set), for a channel's result as for the socket's own.
+ssize_t as_socket_call(tarn::SecureChannel::Result result) {
+    switch (result.status) {
+        case tarn::SecureChannel::Status::Done:
+            return static_cast<ssize_t>(result.count);
+        case tarn::SecureChannel::Status::WouldBlock:
+            errno = EAGAIN;
+            return -1;
+        case tarn::SecureChannel::Status::Closed:
+            return 0;
+        case tarn::SecureChannel::Status::Failed:
+            break;
+    }
+    errno = EPIPE;
+    return -1;
+}
+
 }  // namespace
 
 // The notifier thread's side of one notice connection.
 struct NotifierThread::Connection {
     Id id = 0;
     tarn::SocketHandle socket;
+    // TLS on the socket, when the connection came encrypted: bytes go through it.
+    std::unique_ptr<tarn::SecureChannel> channel;
     std::string in;   // received bytes not yet taken as chunks
     std::string out;  // bytes the socket has not taken yet, from `sent` on
     std::size_t sent = 0;
@@ -71,6 +90,7 @@ struct NotifierThread::Connection {
     // Marks made while `out` waited are no longer listed as ready: look once it is out.
     bool marks_waiting = false;
     std::uint64_t round = 0;  // the last delivery round that took this connection
+    std::optional<std::string> user;  // the user every SUBS of it subscribes, when served as one
 };
 
 NotifierThread::Limits NotifierThread::limits_of(const ServerSettings& settings) {
@@ -128,9 +148,11 @@ NotifierThread::Id NotifierThread::fresh_id() {
     }
 }
 
-NotifierThread::Handover NotifierThread::subscribe(tarn::SocketStream& connection, tarn::Chunk& request) {
+NotifierThread::Handover NotifierThread::subscribe(tarn::SocketStream& connection, tarn::Chunk& request,
+                                                   const std::optional<std::string>& user) {
     std::size_t bytes = static_cast<std::size_t>(request.payload().remaining().value_or(0));
     share::Subscription subscription = share::read_subscription(request);
+    if (user) subscription.user = *user;
     Handover handover;
     std::lock_guard lock(mutex_);
     share::SubscriptionStatus status = stopping_ || !epoll_.valid() ? share::SubscriptionStatus::ServerFull
@@ -140,8 +162,10 @@ NotifierThread::Handover NotifierThread::subscribe(tarn::SocketStream& connectio
 
     auto held = std::make_unique<Connection>();
     held->id = fresh_id();
+    held->user = user;
     // What the client sent after its SUBS is read by this thread from now on.
-    held->socket = connection.detach(held->in);
+    held->socket = connection.detach(held->in, held->channel);
+    if (held->channel) held->channel->expect_idle();
     int flags = fcntl(held->socket.get(), F_GETFL, 0);
     fcntl(held->socket.get(), F_SETFL, flags | O_NONBLOCK);
     handover.reply.subscriber_id = held->id;
@@ -292,8 +316,8 @@ void NotifierThread::deliver(const std::vector<Id>& touched) {
 void NotifierThread::flush(Connection& connection) {
     for (;;) {
         while (connection.sent < connection.out.size()) {
-            ssize_t n = ::send(connection.socket.get(), connection.out.data() + connection.sent,
-                               connection.out.size() - connection.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t n = send_some(connection, connection.out.data() + connection.sent,
+                                  connection.out.size() - connection.sent);
             if (n > 0) {
                 connection.sent += static_cast<std::size_t>(n);
                 connection.last_write = Clock::now();
@@ -330,6 +354,16 @@ void NotifierThread::flush(Connection& connection) {
     }
 }
 
+ssize_t NotifierThread::send_some(Connection& connection, const char* bytes, std::size_t count) {
+    if (connection.channel) return as_socket_call(connection.channel->write(bytes, count));
+    return ::send(connection.socket.get(), bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+ssize_t NotifierThread::receive_some(Connection& connection, char* buffer, std::size_t capacity) {
+    if (connection.channel) return as_socket_call(connection.channel->read(buffer, capacity));
+    return ::recv(connection.socket.get(), buffer, capacity, MSG_DONTWAIT);
+}
+
 void NotifierThread::read_input(Connection& connection) {
     // Nothing more is read while replies wait: a client that sends without reading cannot
     // make the server buffer for it.
@@ -345,7 +379,7 @@ void NotifierThread::read_input(Connection& connection) {
     }
     char buffer[4096];
     for (;;) {
-        ssize_t n = ::recv(connection.socket.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        ssize_t n = receive_some(connection, buffer, sizeof buffer);
         if (n > 0) {
             connection.in.append(buffer, static_cast<std::size_t>(n));
             if (!parse_input(connection)) return;
@@ -380,6 +414,7 @@ bool NotifierThread::parse_input(Connection& connection) {
             try {
                 tarn::read_chunk(bytes, request);
                 subscription = share::read_subscription(request);
+                if (connection.user) subscription.user = *connection.user;
             } catch (const tarn::IOException&) {
                 close(connection.id, "malformed SUBS");
                 return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,7 +22,7 @@
 
 namespace server {
 
-// Holds every notice connection on one thread, over epoll: a connection whose SUBS was
+// Holds every notice connection (plain or TLS) on one thread, over epoll: a connection whose SUBS was
 // answered "subscribed" leaves its handler thread (which goes back to accepting), so held
 // connections cost a socket and a few hundred bytes each, never a thread.
 //
@@ -59,6 +61,8 @@ public:
     bool is_open() const { return epoll_.valid(); }
 
     // A handler thread read a SUBS on `connection` (it answered every earlier request).
+    // `user`, when given, is the user the connection was served as: this SUBS and every
+    // later one on the connection subscribe that user, whatever name they carry.
     // Raises IOException "malformed payload" for a SUBS that does not parse. `taken`: the
     // subscription holds and this thread now owns the connection (the stream holds no
     // socket any more) and sends the SUBA itself, before any notice; the handler is done
@@ -68,7 +72,8 @@ public:
         share::SubscriptionReply reply;
         bool taken = false;
     };
-    Handover subscribe(tarn::SocketStream& connection, tarn::Chunk& request);
+    Handover subscribe(tarn::SocketStream& connection, tarn::Chunk& request,
+                       const std::optional<std::string>& user = std::nullopt);
 
     void package_changed(const std::string& address, memo::Time time,
                          std::optional<std::uint32_t> committer) override;
@@ -102,6 +107,10 @@ private:
     // False when the connection was closed.
     bool parse_input(Connection& connection);
     void flush(Connection& connection);
+    // One non-blocking send or receive on the connection, through its TLS channel when it
+    // has one; answers as send and recv do (errno EAGAIN when it would wait).
+    static ssize_t send_some(Connection& connection, const char* bytes, std::size_t count);
+    static ssize_t receive_some(Connection& connection, char* buffer, std::size_t capacity);
     void close(Id id, const char* why);
     void sweep(Clock::time_point now);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,12 @@ public:
     // Who made a change, for its notice: the subscriber id a CLID named on the connection.
     using Committer = std::optional<std::uint32_t>;
 
+    // Judges a change before anything is stored, atomically with it: the stored package
+    // (null when there is none) and what would be stored in its place (after a merge; null
+    // for a delete). False refuses the change: nothing is stored and `commit` or `remove`
+    // answer false. Empty: everything is allowed.
+    using ChangeCheck = std::function<bool(const memo::MemoPackage* stored, const memo::MemoPackage* result)>;
+
     // Stores a received package, dated now. `base` is the version the committing client
     // merged before it committed (its fetch on the same connection), nullopt when unknown.
     // When the stored package is no longer `base`, another commit came in between: the
@@ -54,10 +61,14 @@ public:
     // A store shared by several servers announces the change to all of them, naming
     // `committer`.
     virtual bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base,
-                        Committer committer) = 0;
+                        Committer committer, const ChangeCheck& check) = 0;
+    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer committer) {
+        return commit(package, base, committer, {});
+    }
     // Empties the stored package of an address and dates it now (it stays, empty); true
     // when there is none.
-    virtual bool remove(const std::string& address, Committer committer) = 0;
+    virtual bool remove(const std::string& address, Committer committer, const ChangeCheck& check) = 0;
+    bool remove(const std::string& address, Committer committer) { return remove(address, committer, {}); }
     // Packages holding objects: by time distance (modes 0-2), by text in the address, ASCII
     // letters without case (mode 3), or by memo text (mode 4: text box lines, with
     // kSearchAuthors author names too; memo text matches first, each group newest first, at

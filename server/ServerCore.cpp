@@ -1,10 +1,16 @@
 #include "server/ServerCore.h"
 
+#include <cstdio>
+
 #include "foundation/net/ScopedLock.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/util/ShiftJis.h"
+#include "server/AccessPolicy.h"
+#include "server/FileAccountStore.h"
+#include "server/OwnershipRule.h"
 #include "server/StoreUnavailable.h"
+#include "share/protocol/Access.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
@@ -16,7 +22,8 @@ const char kSettingsFile[] = "vantord.xml";
 const char kUsersFile[] = "user.xml";
 }  // namespace
 
-ServerCore::ServerCore(std::string data_folder, tarn::FileSystem& fs) : data_folder_(std::move(data_folder)) {
+ServerCore::ServerCore(std::string data_folder, tarn::FileSystem& fs)
+    : data_folder_(std::move(data_folder)), gate_(std::make_unique<FileAccountStore>(data_folder_)) {
     settings_.cache_path = data_folder_ + "/Memo";
     auto files = std::make_unique<FilePackageStore>(settings_, store_lock_, fs);
     file_packages_ = files.get();
@@ -33,17 +40,25 @@ void ServerCore::load() {
         return;
     }
     max_request_ = settings_.max_request;
+    gate_.set_protected_setting(settings_.protected_mode);
+    gate_.set_token_lifetime(std::chrono::hours(24) * settings_.token_days);
     if (local_messages_ != nullptr) local_messages_->load();
 }
 
 void ServerCore::use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages,
-                            const StoreUri& uri) {
+                            std::unique_ptr<AccountStore> accounts, const StoreUri& uri) {
     tarn::ScopedLock lock(store_lock_);
+    gate_.use_accounts(std::move(accounts));
     packages_ = std::move(packages);
     messages_ = std::move(messages);
     file_packages_ = nullptr;
     local_messages_ = nullptr;
     store_shown_ = uri.masked();
+}
+
+void ServerCore::use_tls(std::unique_ptr<tarn::TlsContext> context, bool plain_everywhere) {
+    tls_ = std::move(context);
+    gate_.set_tls(tls_ != nullptr, plain_everywhere);
 }
 
 std::string ServerCore::store_shown() const {
@@ -70,6 +85,8 @@ void ServerCore::set_settings(const ServerSettings& settings) {
     tarn::ScopedLock lock(store_lock_);
     settings_ = settings;
     max_request_ = settings_.max_request;
+    gate_.set_protected_setting(settings_.protected_mode);
+    gate_.set_token_lifetime(std::chrono::hours(24) * settings_.token_days);
 }
 
 bool ServerCore::save_all_cache() { return packages_->flush(); }
@@ -81,6 +98,7 @@ std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request) {
 
 std::optional<tarn::Chunk> ServerCore::handle(tarn::Chunk& request, ConnectionState& connection) {
     try {
+        if (auto answered = gate_.screen(request, connection)) return answered;
         return dispatch(request, connection);
     } catch (const StoreUnavailable& e) {
         // Nothing was acknowledged that was not stored; the client tries again later.
@@ -111,10 +129,10 @@ std::optional<tarn::Chunk> ServerCore::dispatch(tarn::Chunk& request, Connection
         return on_user_list();
     case share::tag::IMSG:
         tarn::dlog() << tarn::sjis_literal("IMSGコマンドを受信しました\n");
-        return on_message_send(request);
+        return on_message_send(request, connection);
     case share::tag::QMSG:
         tarn::dlog() << tarn::sjis_literal("QMSGコマンドを受信しました\n");
-        return on_message_poll(request);
+        return on_message_poll(request, connection);
     default:
         return std::nullopt;
     }
@@ -169,7 +187,9 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request, Connectio
         connection.forget();
         // Only a stored package is acknowledged: the client keeps its change and sends it
         // again.
-        if (!packages_->commit(package, base, connection.committer)) return share::error_reply();
+        if (!packages_->commit(package, base, connection.committer,
+                               ownership_check(connection, package.address)))
+            return share::error_reply();
         tarn::dlog() << tarn::sjis_literal("コミット完了\n");
         report_change(package.address, connection.committer);
         return share::ack_reply();
@@ -183,7 +203,8 @@ std::optional<tarn::Chunk> ServerCore::on_commit(tarn::Chunk& request, Connectio
 
 tarn::Chunk ServerCore::on_delete(tarn::Chunk& request, ConnectionState& connection) {
     std::string address = share::read_text_request(request);
-    if (!packages_->remove(address, connection.committer)) return share::error_reply();
+    if (!packages_->remove(address, connection.committer, ownership_check(connection, address)))
+        return share::error_reply();
     report_change(address, connection.committer);
     return share::ack_reply();
 }
@@ -193,17 +214,37 @@ tarn::Chunk ServerCore::on_search(tarn::Chunk& request) {
     return share::search_reply(packages_->search(query));
 }
 
-tarn::Chunk ServerCore::on_user_list() { return share::user_list_reply(messages_->users()); }
+PackageStore::ChangeCheck ServerCore::ownership_check(const ConnectionState& connection,
+                                                      const std::string& address) {
+    if (!connection.user) return {};
+    return [rule = OwnershipRule(*connection.user), address](const memo::MemoPackage* stored,
+                                                             const memo::MemoPackage* result) {
+        std::optional<std::string> refusal =
+            result != nullptr ? rule.commit_refusal(stored, *result) : rule.delete_refusal(*stored);
+        if (refusal) tarn::dlog() << "refused a change of " << address << ": " << *refusal << "\n";
+        return !refusal;
+    };
+}
 
-tarn::Chunk ServerCore::on_message_send(tarn::Chunk& request) {
+tarn::Chunk ServerCore::on_user_list() {
+    // With accounts, the names a message can reach are the accounts'.
+    if (gate_.accounts_exist()) return share::user_list_reply(gate_.accounts().names());
+    return share::user_list_reply(messages_->users());
+}
+
+tarn::Chunk ServerCore::on_message_send(tarn::Chunk& request, const ConnectionState& connection) {
     share::InstantMessage message = share::read_message_send(request);
+    // A user sends in its own name only.
+    if (connection.user) message.sender = *connection.user;
     messages_->send(message);
     if (listener_ != nullptr) listener_->message_waiting(message.recipient);
     return share::ack_reply();
 }
 
-tarn::Chunk ServerCore::on_message_poll(tarn::Chunk& request) {
+tarn::Chunk ServerCore::on_message_poll(tarn::Chunk& request, const ConnectionState& connection) {
     std::string name = share::read_text_request(request);
+    // A user is handed its own messages, whatever name it asks for.
+    if (connection.user) name = *connection.user;
     if (name.empty()) return share::no_messages_reply();
     const int keep_days = settings().keep_msg;
     return share::message_list_reply(messages_->poll(name, keep_days));

@@ -2,13 +2,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "foundation/fs/FileSystem.h"
 #include "foundation/net/Lock.h"
 #include "foundation/stream/Chunk.h"
+#include "foundation/tls/TlsContext.h"
+#include "server/AccessGate.h"
+#include "server/AccessPolicy.h"
 #include "server/ChangeListener.h"
 #include "server/ConnectionState.h"
 #include "server/FilePackageStore.h"
@@ -27,8 +32,8 @@ namespace server {
 // synced, nor during a database round trip.
 class ServerCore {
 public:
-    // `data_folder` holds vantord.xml and user.xml. The stores are files (the package
-    // folder of the settings) and memory with user.xml until `use_stores`.
+    // `data_folder` holds vantord.xml, user.xml and account.xml. The stores are files (the
+    // package folder of the settings, account.xml) and memory with user.xml until `use_stores`.
     explicit ServerCore(std::string data_folder, tarn::FileSystem& fs = tarn::FileSystem::real());
 
     // Reads vantord.xml, then user.xml. A missing or broken settings file keeps the
@@ -38,17 +43,52 @@ public:
     bool save();
     // Serves from other stores (a database's, named by `uri`) from now on; call before serving.
     void use_stores(std::unique_ptr<PackageStore> packages, std::unique_ptr<MessageCenter> messages,
-                    const StoreUri& uri);
+                    std::unique_ptr<AccountStore> accounts, const StoreUri& uri);
     // The store served from, as windows may show it: "files", or the URI with its password
     // masked.
     std::string store_shown() const;
 
+    // Protected mode for this run (the command line), over the setting; nullopt follows
+    // the setting. Call before serving.
+    void set_protected_mode(std::optional<bool> for_this_run) {
+        gate_.set_protected_mode_override(for_this_run);
+    }
+    bool protected_mode() const { return gate_.protected_mode(); }
+
+    // The connection is served now (any thread): a request of it other than LOGN and AUTH
+    // is dispatched, not refused with DENY. Nothing is told.
+    bool serves(ConnectionState& connection) { return gate_.access(connection) == Access::Open; }
+    // The longest request the connection may send now: `max_request` once it is served, far
+    // less while every request of it (but a login) would be refused.
+    std::uint64_t request_limit(ConnectionState& connection) {
+        return gate_.admitted(connection) ? max_request() : kRefusedRequestLimit;
+    }
+    static constexpr std::uint64_t kRefusedRequestLimit = 64 * 1024;
+    // Called once (on the refusing thread, under a lock of the core: it must only hand the
+    // news on) when protected mode first refused a client; at once when that happened
+    // already. Null: nobody. Any thread; once this returns the old listener is not called.
+    void set_refusal_listener(std::function<void()> listener) {
+        gate_.set_refusal_listener(std::move(listener));
+    }
+    // The accounts of the store served from.
+    AccountStore& accounts() { return gate_.accounts(); }
+
+    // Serves TLS with `context` from now on (call before serving): a connection whose first
+    // byte opens a TLS handshake is encrypted; plain connections from other machines are
+    // refused unless `plain_everywhere`.
+    void use_tls(std::unique_ptr<tarn::TlsContext> context, bool plain_everywhere);
+    // The server's TLS context; null without TLS.
+    const tarn::TlsContext* tls() const { return tls_.get(); }
+
     // Answers one request, or nullopt for a request that gets no reply (an unknown tag).
     // `connection` carries what earlier requests of the same connection said (see
     // ConnectionState), the committer's subscriber id among them: the change listener
-    // leaves that subscriber out of the notice of its commit or delete. A store that cannot
-    // answer now gives ERRO. Throws IOException for a malformed request: the connection is
-    // then ended.
+    // leaves that subscriber out of the notice of its commit or delete. The access gate
+    // answers LOGN and AUTH and refuses a connection that may not be served with DENY. A
+    // connection served as a user acts as that user only: the sender of its messages, the
+    // poller of its messages, and the author whose rights a commit or delete has
+    // (OwnershipRule). A store that cannot answer now gives ERRO. Throws IOException for a malformed request:
+    // the connection is then ended.
     std::optional<tarn::Chunk> handle(tarn::Chunk& request, ConnectionState& connection);
     // A request alone on its connection.
     std::optional<tarn::Chunk> handle(tarn::Chunk& request);
@@ -88,8 +128,11 @@ private:
     void report_change(const std::string& address, std::optional<std::uint32_t> committer);
     tarn::Chunk on_search(tarn::Chunk& request);
     tarn::Chunk on_user_list();
-    tarn::Chunk on_message_send(tarn::Chunk& request);
-    tarn::Chunk on_message_poll(tarn::Chunk& request);
+    tarn::Chunk on_message_send(tarn::Chunk& request, const ConnectionState& connection);
+    tarn::Chunk on_message_poll(tarn::Chunk& request, const ConnectionState& connection);
+    // The rule of a connection served as a user: its commits and deletes are judged by
+    // OwnershipRule (and a refusal logged); empty for a connection without a user.
+    PackageStore::ChangeCheck ownership_check(const ConnectionState& connection, const std::string& address);
 
     std::string data_folder_;
     mutable tarn::Lock store_lock_;
@@ -101,6 +144,8 @@ private:
     std::string store_shown_ = StoreUri::kFiles;
     ChangeListener* listener_ = nullptr;
     std::atomic<std::uint64_t> max_request_{ServerSettings::kDefaultMaxRequest};
+    AccessGate gate_;
+    std::unique_ptr<tarn::TlsContext> tls_;
 };
 
 }  // namespace server

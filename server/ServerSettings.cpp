@@ -1,5 +1,7 @@
 #include "server/ServerSettings.h"
 
+#include <cctype>
+
 #include "foundation/stream/AtomicFileStream.h"
 #include "foundation/stream/IOException.h"
 #include "foundation/util/Integer.h"
@@ -20,8 +22,23 @@ int limit_or_default(const std::string& text, int max, int fallback) {
     return value >= 1 && value <= max ? static_cast<int>(value) : fallback;
 }
 
+bool equal_without_case(const std::string& text, const char* word) {
+    std::size_t i = 0;
+    for (; i < text.size() && word[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    return i == text.size() && word[i] == '\0';
+}
+
 int clamp_int(long long value) { return static_cast<int>(tarn::clamp_to(value, -0x7FFFFFFF - 1, 0x7FFFFFFF)); }
 }  // namespace
+
+std::optional<bool> switch_value(const std::string& text) {
+    for (const char* word : {"on", "yes", "true", "1"})
+        if (equal_without_case(text, word)) return true;
+    for (const char* word : {"off", "no", "false", "0"})
+        if (equal_without_case(text, word)) return false;
+    return std::nullopt;
+}
 
 bool load_server_settings(const std::string& path, ServerSettings& settings) {
     tarn::XmlDocument document;
@@ -63,6 +80,18 @@ bool load_server_settings(const std::string& path, ServerSettings& settings) {
         else if (node.name_is("store_pool"))
             settings.store_pool =
                 limit_or_default(value, ServerSettings::kMaxStorePool, ServerSettings::kDefaultStorePool);
+        else if (node.name_is("token_days"))
+            settings.token_days =
+                limit_or_default(value, ServerSettings::kMaxTokenDays, ServerSettings::kDefaultTokenDays);
+        else if (node.name_is("tls_cert"))
+            settings.tls_cert = tarn::to_utf8(value);
+        else if (node.name_is("tls_key"))
+            settings.tls_key = tarn::to_utf8(value);
+        else if (node.name_is("allow_plain"))
+            settings.allow_plain = switch_value(value).value_or(false);
+        else if (node.name_is("protected_mode"))
+            // Anything but a plain "off" keeps the server protected.
+            settings.protected_mode = switch_value(value).value_or(true);
     }
     return true;
 }
@@ -98,6 +127,14 @@ bool save_server_settings(const std::string& path, const ServerSettings& setting
         if (settings.store != ServerSettings{}.store)
             file << "\t<store value=\"" << tarn::xml_escape_attribute(settings.store) << "\"/>\r\n";
         limit("store_pool", settings.store_pool, ServerSettings::kDefaultStorePool);
+        if (!settings.protected_mode) file << "\t<protected_mode value=\"off\"/>\r\n";
+        limit("token_days", settings.token_days, ServerSettings::kDefaultTokenDays);
+        for (const auto& [name, file_path] :
+             {std::pair{"tls_cert", &settings.tls_cert}, {"tls_key", &settings.tls_key}})
+            if (!file_path->empty())
+                file << "\t<" << name << " value=\"" << tarn::xml_escape_attribute(tarn::to_sjis(*file_path))
+                     << "\"/>\r\n";
+        if (settings.allow_plain) file << "\t<allow_plain value=\"on\"/>\r\n";
         file << "</vantord>\r\n";
         return file.commit();
     } catch (const tarn::IOException&) {

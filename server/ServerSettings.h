@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -21,6 +22,8 @@ struct ServerSettings {
     static constexpr int kDefaultStallTimeout = 30;
     static constexpr int kDefaultStorePool = 8;
     static constexpr int kMaxStorePool = 256;
+    static constexpr int kDefaultTokenDays = 30;
+    static constexpr int kMaxTokenDays = 365;
 
     int port = kDefaultPort;
     int cache_time = 2;      // minutes a package stays cached after its last use
@@ -51,7 +54,22 @@ struct ServerSettings {
     std::string store = "files";
     // Database connections of this server at most (1 to 256), shared by all its clients.
     int store_pool = kDefaultStorePool;
+    // Protected mode: while the server has no accounts it serves only clients on this
+    // machine (loopback addresses); others are refused. Off serves everyone as before.
+    bool protected_mode = true;
+    // Days a login's token is valid (1 to 365); a browser then logs in again.
+    int token_days = kDefaultTokenDays;
+    // TLS: the server's certificate chain and key (PEM files, UTF-8 paths); empty: no TLS
+    // unless --tls-self-signed. From the next start.
+    std::string tls_cert;
+    std::string tls_key;
+    // With TLS on, plain connections are still served from other machines (off: only from
+    // this machine). From the next start.
+    bool allow_plain = false;
 };
+
+// "on", "yes", "true", "1" and "off", "no", "false", "0" (any case); nullopt for anything else.
+std::optional<bool> switch_value(const std::string& text);
 
 // Reads the settings file; false (fields as they were) when it cannot be loaded. Elements
 // missing from the file leave their fields unchanged; a limit out of its range (also zero or

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "Percentiles.h"
 #include "memo/MemoPackage.h"
 #include "memo/StrokeObject.h"
 #include "server/VantordProcess.h"
@@ -70,16 +71,6 @@ int subscribe(int port, const std::vector<std::string>& addresses) {
     return fd;
 }
 
-struct Figures {
-    double median = 0, p99 = 0;
-};
-
-Figures figures_of(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    if (samples.empty()) return {};
-    return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
-}
-
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -97,7 +88,7 @@ void measure(const char* what, int port, int watcher, const std::string& commit)
         notice.push_back(ms_since(acknowledged));
     }
     close(committer);
-    Figures n = figures_of(notice), r = figures_of(round_trip);
+    Percentiles n = percentiles_of(notice), r = percentiles_of(round_trip);
     std::printf(
         "%-34s notice median %6.3f ms  p99 %6.3f ms   | CMEM round trip median %6.3f ms  p99 %6.3f ms  "
         "(%zu)\n",
@@ -135,7 +126,7 @@ void ping_pong_baseline() {
     close(a);
     close(b);
     close(listener);
-    Figures f = figures_of(samples);
+    Percentiles f = percentiles_of(samples);
     std::printf("%-34s one way median %6.3f ms  p99 %6.3f ms\n", "baseline: loopback ping-pong", f.median,
                 f.p99);
 }

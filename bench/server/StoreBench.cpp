@@ -27,6 +27,7 @@
 #include "server/ListenerThread.h"
 #include "server/NotifierThread.h"
 #include "server/ServerCore.h"
+#include "server/pg/PgAccountStore.h"
 #include "server/pg/PgChangeFeed.h"
 #include "server/pg/PgConnection.h"
 #include "server/pg/PgDatabase.h"
@@ -54,7 +55,8 @@ struct Instance {
                 std::exit(1);
             }
             core.use_stores(std::make_unique<server::PgPackageStore>(pool),
-                            std::make_unique<server::PgMessageCenter>(pool), *uri);
+                            std::make_unique<server::PgMessageCenter>(pool),
+                            std::make_unique<server::PgAccountStore>(pool), *uri);
             // As vantord runs: every server hears every commit's notice from the database.
             notifier.open();
             notifier.start();

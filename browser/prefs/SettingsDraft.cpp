@@ -58,7 +58,9 @@ SettingsDraft::SettingsDraft(const AppSettings& s, std::string engine_agent)
       user_name(s.user_name),
       message_check_seconds(s.message_check_seconds),
       live_sharing(s.live_sharing),
-      share_local_pages(s.share_local_pages) {}
+      share_local_pages(s.share_local_pages),
+      share_tls(s.share_tls),
+      share_password(s.share_password) {}
 
 void SettingsDraft::choose_search_engine(std::optional<std::size_t> engine) {
     if (engine && *engine >= kSearchEngineCount) engine.reset();
@@ -105,6 +107,8 @@ void SettingsDraft::apply(AppSettings& s) const {
     s.message_check_seconds = message_check_seconds;
     s.live_sharing = live_sharing;
     s.share_local_pages = share_local_pages;
+    s.share_tls = share_tls;
+    s.share_password = share_password;
     s.gestures = gestures;
     s.rocker_left_right = rocker_left_right;
     s.rocker_right_left = rocker_right_left;

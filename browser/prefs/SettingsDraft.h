@@ -65,6 +65,8 @@ struct SettingsDraft {
     std::int32_t message_check_seconds = 20;
     bool live_sharing = true;
     bool share_local_pages = false;
+    bool share_tls = false;
+    std::string share_password;  // UTF-8, as typed; kept in the secret store, never in the file
     // The server this run shares with when the command line named one ("host:port",
     // Shift_JIS): shown, never stored. Empty when the stored server is the one in use.
     std::string command_line_server;

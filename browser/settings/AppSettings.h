@@ -69,6 +69,11 @@ struct AppSettings {
     // Pages with no place on the network (file:, about:, data:, blob:, the start page) are
     // private unless the user shares them: their addresses name the user's own folders.
     bool share_local_pages = false;
+    // Talk to the share server over TLS (its certificate checked, see share::ServerTrust).
+    bool share_tls = false;
+    // The password of the user's account on the share server: kept in the desktop's secret
+    // store (SharePasswordStore), never in pelkosetting.xml; in memory while Pelko runs.
+    std::string share_password;
     bool clear_cookies_at_exit = false;
     bool clear_history_at_exit = false;  // also stops saving each tab's back history
     bool clear_temporary_files_at_exit = false;

@@ -125,6 +125,7 @@ void read_option(XmlNode group, AppSettings& s, PasswordProtector& protector) {
         {"share_position", &AppSettings::share_position},
         {"live_sharing", &AppSettings::live_sharing},
         {"share_local_pages", &AppSettings::share_local_pages},
+        {"share_tls", &AppSettings::share_tls},
         {"del_cookie", &AppSettings::clear_cookies_at_exit},
         {"del_hist", &AppSettings::clear_history_at_exit},
         {"del_temp", &AppSettings::clear_temporary_files_at_exit},

@@ -105,6 +105,7 @@ void write_option(std::string& out, const AppSettings& s, PasswordProtector& pro
     value_line(out, "\t\t<check_time ", num(s.message_check_seconds));
     value_line(out, "\t\t<live_sharing ", flag(s.live_sharing));
     value_line(out, "\t\t<share_local_pages ", flag(s.share_local_pages));
+    value_line(out, "\t\t<share_tls ", flag(s.share_tls));
     value_line(out, "\t\t<del_cookie ", flag(s.clear_cookies_at_exit));
     value_line(out, "\t\t<del_hist ", flag(s.clear_history_at_exit));
     value_line(out, "\t\t<del_temp ", flag(s.clear_temporary_files_at_exit));

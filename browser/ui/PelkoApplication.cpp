@@ -110,6 +110,8 @@ bool PelkoApplication::start() {
             refresh_status_panes();
     });
 
+    load_share_password();
+    renew_share_access();
     const share::ShareSettings share = share_settings();
     const std::string server = tarn::to_utf8(share_server().text());
     if (std::string start_page = write_start_page(folders_.program, folders_.data, server); !start_page.empty())

@@ -174,6 +174,15 @@ private:
     void send_instant_message(const std::string& recipient);
     bool can_send_messages() const;
     ShareServer share_server() const;
+    // The share access of the settings now (TLS, the pinned certificates, the login); made
+    // anew by `renew_share_access` when one of them changes.
+    void renew_share_access();
+    // What the share access last reported (an unknown or changed certificate, a refused
+    // login, a refusal), shown once each: the fingerprint of an unknown certificate is put
+    // to the user, who may pin it.
+    void tell_share_trouble();
+    // The password of the user on the server, from the desktop's secret store.
+    void load_share_password();
     // The user put the address in the private area (`is_private` also keeps local pages).
     bool in_private_area(const std::string& address) const;
     // What the share worker and the notice connection read: the stored settings with the
@@ -278,6 +287,10 @@ private:
     std::unique_ptr<MainLoopPoster> poster_;
     std::unique_ptr<share::ShareWorker> worker_;
     std::unique_ptr<share::NoticeConnection> notices_;
+    std::shared_ptr<share::ServerTrust> trust_;
+    std::shared_ptr<share::ShareAccess> access_;
+    std::uint64_t trouble_told_ = 0;  // the serial of the last report shown
+    bool telling_trouble_ = false;
     // The addresses the notice connection was last given.
     std::vector<std::string> watched_;
     std::string home_page_ = kBlankPage;

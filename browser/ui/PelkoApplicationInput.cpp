@@ -6,6 +6,7 @@
 
 #include "browser/prefs/DesktopEntry.h"
 #include "browser/prefs/XdgAssociationStore.h"
+#include "browser/settings/SharePasswordStore.h"
 #include "browser/ui/PageGestureInput.h"
 #include "browser/ui/PelkoApplication.h"
 #include "browser/ui/PrivacyClearDialog.h"
@@ -63,16 +64,32 @@ void PelkoApplication::ShowSettingsDialog() {
         if (ec || !DesktopEntry::ensure(g_get_user_data_dir(), program, tarn::FileSystem::real()))
             tarn::dlog() << "No desktop entry for the associations\n";
     };
+    const share::ShareAccess::Login old_login{settings_.user_name, settings_.share_password};
+    const bool old_tls = settings_.share_tls;
     const bool accepted = SettingsDialog::edit(
         window_.get(), settings_, WebEngine::default_user_agent(), associations,
         [this](Gtk::Dialog& dialog) { return run_dialog(dialog); }, make_entry,
         options_.server ? share_server().text() : std::string());
     if (!accepted) return;
-    // Live sharing and the sharing of local pages take effect at once; a new server or user
-    // name at the next start, as the page says.
+    // The password goes to the desktop's secret store, never into the settings file.
+    if (settings_.share_password != old_login.password || settings_.user_name != old_login.user) {
+        const std::string server = tarn::to_utf8(share_server().text());
+        if (!settings_.user_name.empty() && !server.empty() &&
+            !SharePasswordStore::save(server, tarn::to_utf8(settings_.user_name), settings_.share_password) &&
+            !settings_.share_password.empty())
+            show_message("パスワードをデスクトップの鍵束に保存できませんでした。この実行の間だけ使います。",
+                         Gtk::MESSAGE_WARNING);
+    }
+    const bool new_access =
+        settings_.share_tls != old_tls ||
+        share::ShareAccess::Login{settings_.user_name, settings_.share_password} != old_login;
+    if (new_access) renew_share_access();
+    // Live sharing, the sharing of local pages, TLS and the login take effect at once; a new
+    // server or user name at the next start, as the page says.
     if (worker_ && notices_) {
         share::ShareSettings share = worker_->mailbox().settings();
         share.live_sharing = settings_.live_sharing;
+        share.access = access_;
         worker_->mailbox().set_settings(share);
         notices_->settings_changed();
         watch_open_pages();

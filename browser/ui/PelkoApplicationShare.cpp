@@ -1,12 +1,14 @@
 // The application's windows of sharing: the status bar's panes and their clicks.
 #include <algorithm>
 
+#include "browser/settings/SharePasswordStore.h"
 #include "browser/ui/BackgroundExchange.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/MemoSearchDialog.h"
 #include "browser/ui/PelkoApplication.h"
 #include "browser/ui/SendMessageDialog.h"
 #include "browser/ui/ShareExchanges.h"
+#include "foundation/stream/DebugLog.h"
 #include "foundation/util/DisplayText.h"
 #include "foundation/util/ShiftJis.h"
 #include "layer/anchor/AnchorText.h"
@@ -74,6 +76,10 @@ bool PelkoApplication::confirm(const std::string& question) {
 
 void PelkoApplication::refresh_status_panes() {
     if (!window_ || closing_) return;
+    // The worker and the notice connection post here after each exchange: a trouble they met
+    // is told once the main loop is idle.
+    if (access_ && access_->last_report().serial != trouble_told_)
+        Glib::signal_idle().connect_once([this] { tell_share_trouble(); });
     StatusBar& bar = window_->status_bar();
     BrowserTab* tab = ActiveTab();
     texts::PagePrivacy privacy = texts::PagePrivacy::Shared;
@@ -138,7 +144,62 @@ bool PelkoApplication::can_send_messages() const {
 
 ShareServer PelkoApplication::share_server() const {
     return {options_.server ? tarn::to_sjis(*options_.server) : settings_.server_address,
-            options_.port.value_or(settings_.server_port)};
+            options_.port.value_or(settings_.server_port), access_};
+}
+
+void PelkoApplication::load_share_password() {
+    const ShareServer server = share_server();
+    if (server.host.empty() || settings_.user_name.empty()) return;
+    settings_.share_password =
+        SharePasswordStore::load(tarn::to_utf8(server.text()), tarn::to_utf8(settings_.user_name))
+            .value_or("");
+}
+
+void PelkoApplication::renew_share_access() {
+    if (!trust_)
+        trust_ = std::make_shared<share::ServerTrust>(folders_.data + "/" + share::ServerTrust::kFileName);
+    access_ = std::make_shared<share::ShareAccess>(
+        settings_.share_tls, trust_,
+        share::ShareAccess::Login{settings_.user_name, settings_.share_password});
+    trouble_told_ = 0;
+}
+
+void PelkoApplication::tell_share_trouble() {
+    if (!access_ || closing_ || telling_trouble_) return;
+    const share::ShareAccess::Report report = access_->last_report();
+    if (report.serial == trouble_told_) return;
+    trouble_told_ = report.serial;
+    const ShareServer server = share_server();
+    const std::string where = tarn::to_utf8(server.text());
+    // A dialog runs a main loop: a report that comes meanwhile waits for the next look.
+    telling_trouble_ = true;
+    using Trouble = share::ShareAccess::Trouble;
+    switch (report.trouble) {
+        case Trouble::UnknownCertificate:
+            if (confirm(texts::unknown_certificate_question(where, report.detail)) &&
+                !trust_->pin(server.host, server.port, report.detail))
+                show_message("証明書を信頼したことを保存できませんでした。この実行の間だけ信頼します。",
+                             Gtk::MESSAGE_WARNING);
+            break;
+        case Trouble::ChangedCertificate:
+            show_message(texts::changed_certificate_message(where, report.detail), Gtk::MESSAGE_ERROR);
+            break;
+        case Trouble::LoginFailed:
+            show_message(texts::kLoginFailedMessage, Gtk::MESSAGE_WARNING);
+            break;
+        case Trouble::TooManyAttempts:
+            show_message(texts::kTooManyAttemptsMessage, Gtk::MESSAGE_WARNING);
+            break;
+        case Trouble::Refused:
+            show_message(tarn::to_utf8(report.detail), Gtk::MESSAGE_WARNING);
+            break;
+        case Trouble::TlsFailed:
+            tarn::dlog() << "TLS with the share server failed: " << report.detail << "\n";
+            break;
+        case Trouble::None:
+            break;
+    }
+    telling_trouble_ = false;
 }
 
 share::ShareSettings PelkoApplication::share_settings() const {
@@ -149,6 +210,7 @@ share::ShareSettings PelkoApplication::share_settings() const {
     share.check_time = settings_.message_check_seconds;
     share.user_name = settings_.user_name;
     share.live_sharing = settings_.live_sharing;
+    share.access = access_;
     return share;
 }
 

@@ -10,7 +10,7 @@ void search_memos(const ShareServer& server, const share::SearchQuery& query, st
     run_in_background(
         [server, query, done = std::move(done)]() -> std::function<void()> {
             std::optional<std::vector<share::SearchEntry>> entries =
-                share::ShareClient(server.host, server.port).search(query);
+                share::ShareClient(server.host, server.port, server.access).search(query);
             return [entries = std::move(entries), done] { done(entries); };
         },
         std::move(alive));
@@ -21,7 +21,7 @@ void search_memo_text_on_server(const ShareServer& server, const share::MemoText
                                 std::function<void(share::MemoTextAnswer)> done) {
     run_in_background(
         [server, request, memo_folder, lines, done = std::move(done)]() -> std::function<void()> {
-            share::ShareClient client(server.host, server.port);
+            share::ShareClient client(server.host, server.port, server.access);
             share::MemoTextAnswer answer = share::search_memo_text(client, request, memo_folder, lines);
             return [answer = std::move(answer), done] { done(answer); };
         },
@@ -32,7 +32,8 @@ void fetch_user_list(const ShareServer& server, std::weak_ptr<const bool> alive,
                      std::function<void(std::vector<std::string>)> done) {
     run_in_background(
         [server, done = std::move(done)]() -> std::function<void()> {
-            std::vector<std::string> users = share::ShareClient(server.host, server.port).user_list();
+            std::vector<std::string> users =
+                share::ShareClient(server.host, server.port, server.access).user_list();
             return [users = std::move(users), done] { done(users); };
         },
         std::move(alive));
@@ -42,7 +43,8 @@ void send_message(const ShareServer& server, const share::InstantMessage& messag
                   std::function<void(bool)> done) {
     run_in_background(
         [server, message, done = std::move(done)]() -> std::function<void()> {
-            const bool sent = share::ShareClient(server.host, server.port).send_message(message);
+            const bool sent =
+                share::ShareClient(server.host, server.port, server.access).send_message(message);
             return [sent, done] { done(sent); };
         },
         std::move(alive));

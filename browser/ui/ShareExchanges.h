@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "share/client/MemoTextSearch.h"
+#include "share/client/ShareAccess.h"
 #include "share/protocol/InstantMessage.h"
 #include "share/protocol/SearchEntry.h"
 #include "share/protocol/SearchQuery.h"
@@ -19,6 +20,8 @@ namespace pelko {
 struct ShareServer {
     std::string host;
     int port = 0;
+    // TLS, the pinned certificates, the login (null: plain, none).
+    std::shared_ptr<share::ShareAccess> access{};
 
     // "host:port" as the host is written (Shift_JIS); empty when no server is set.
     std::string text() const { return host.empty() ? std::string() : host + ":" + std::to_string(port); }

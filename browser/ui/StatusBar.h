@@ -18,6 +18,7 @@ public:
     void set_message(const std::string& text);  // UTF-8, shown whole
     std::string message() const { return message_.get_text(); }
     void set_pane_text(Pane pane, const std::string& text);
+    std::string pane_text(Pane pane) { return label_of(pane).get_text(); }
     sigc::signal<void(Pane)>& signal_pane_clicked() { return pane_clicked_; }
     // Shows or hides the offline mark.
     void set_offline(bool offline);

@@ -125,6 +125,10 @@ void SocketStream::close() {
         flush();
     } catch (const IOException&) {
     }
+    if (channel_) {
+        channel_->close_notify();
+        channel_.reset();
+    }
     if (!socket_.valid()) {
         reset();
         return;
@@ -134,19 +138,31 @@ void SocketStream::close() {
     reset();
 }
 
-SocketHandle SocketStream::detach(std::string& unread) {
+SocketHandle SocketStream::detach(std::string& unread, std::unique_ptr<SecureChannel>& channel) {
     flush();
     unread.append(buffered());
     SocketHandle socket = std::move(socket_);
+    channel = std::move(channel_);
     peer_ = sockaddr_in{};
     reset();
     return socket;
 }
 
+bool SocketStream::await_input() {
+    if (has_pending_input()) return true;
+    char next;
+    ssize_t n;
+    do {
+        n = ::recv(socket_.get(), &next, 1, MSG_PEEK);
+    } while (n < 0 && errno == EINTR);
+    // A TLS record may be the peer's goodbye: the read that follows sees the end then.
+    return n != 0;
+}
+
 bool SocketStream::is_connected() const { return socket_.valid() && !fail(); }
 
 bool SocketStream::wait_readable(int seconds) {
-    if (!buffered().empty()) return true;
+    if (has_pending_input()) return true;
     int limit = seconds <= 0 ? 0 : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000);
     return socket_.wait(POLLIN, limit) != 0;
 }
@@ -175,6 +191,12 @@ int SocketStream::local_port() const {
 
 char* SocketStream::read_raw(char* buffer, std::size_t capacity) {
     if (capacity == 0) return buffer;
+    if (channel_) {
+        SecureChannel::Result got = channel_->read(buffer, capacity);
+        if (got.status == SecureChannel::Status::Done) return buffer + got.count;
+        if (got.status == SecureChannel::Status::Closed) error("receive error, socket is closed");
+        error("receive error");
+    }
     for (;;) {
         ssize_t got = ::recv(socket_.get(), buffer, capacity, 0);
         if (got > 0) return buffer + got;
@@ -184,6 +206,12 @@ char* SocketStream::read_raw(char* buffer, std::size_t capacity) {
 }
 
 bool SocketStream::write_raw(const char* bytes, std::size_t count) {
+    while (channel_ && count > 0) {
+        SecureChannel::Result sent = channel_->write(bytes, count);
+        if (sent.status != SecureChannel::Status::Done) error("send error");
+        bytes += sent.count;
+        count -= sent.count;
+    }
     while (count > 0) {
         // No SIGPIPE: a peer that went away is a "send error", not the end of the process.
         ssize_t sent = ::send(socket_.get(), bytes, count, MSG_NOSIGNAL);

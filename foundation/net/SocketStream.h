@@ -4,15 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "foundation/net/SecureChannel.h"
 #include "foundation/net/SocketHandle.h"
 #include "foundation/stream/BaseIOStream.h"
 
 namespace tarn {
 
 // A binary stream over one connected TCP socket (IPv4), so that every value, string and
-// chunk of the stream library can be sent and received. The input half is paced: `read`
+// chunk of the stream library can be sent and received; in the clear, or through a secure
+// channel (TLS) once one is set up on the socket. The input half is paced: `read`
 // keeps waiting until the whole count has arrived or the connection fails, so a message
 // split over several segments is read whole. The output half, when buffered, collects up to
 // 512 bytes until `flush`.
@@ -54,8 +57,22 @@ public:
 
     // Gives the socket up to a new owner without closing it (owner thread): the output is
     // flushed first (a send error raises), bytes already received but not read are appended
-    // to `unread`, and the stream is left holding no socket, as after `close`.
-    SocketHandle detach(std::string& unread);
+    // to `unread`, the secure channel (null when there is none) goes to `channel`, and the
+    // stream is left holding no socket, as after `close`.
+    SocketHandle detach(std::string& unread, std::unique_ptr<SecureChannel>& channel);
+
+    // From now on bytes go through `channel`, set up on this stream's socket (owner thread,
+    // before anything is buffered). `close` tells the peer and drops it.
+    void secure(std::unique_ptr<SecureChannel> channel) { channel_ = std::move(channel); }
+    bool is_secure() const { return channel_ != nullptr; }
+
+    // Waits (as a read does) until a byte can be read: true, or false when the peer ended
+    // the connection before sending one. Raises nothing; a failure answers true, so that
+    // the following read raises it.
+    bool await_input();
+    // Bytes were received and wait to be read (in this stream's buffer or the channel's):
+    // a wait on the socket would not see them.
+    bool has_pending_input() const { return !buffered().empty() || (channel_ && channel_->has_buffered()); }
 
     // Ends both directions of the connection without closing it (any thread): a blocked
     // read of the owner then raises "receive error, socket is closed".
@@ -96,6 +113,7 @@ private:
 
     SocketHandle socket_;
     sockaddr_in peer_{};
+    std::unique_ptr<SecureChannel> channel_;
 };
 
 }  // namespace tarn

@@ -6,6 +6,13 @@
 
 namespace server {
 
+// `vantord user ACTION [NAME]`: manages the accounts of the store instead of serving.
+struct UserCommand {
+    enum class Action { Add, Remove, Passwd, List };
+    Action action = Action::List;
+    std::string name;  // as typed (UTF-8); empty for List
+};
+
 // Command line of vantord.
 struct VantordOptions {
     bool no_tray = false;
@@ -16,10 +23,16 @@ struct VantordOptions {
     std::optional<std::string> data_dir;
     // The store for this run (see StoreUri), over the `store` setting; never saved.
     std::optional<std::string> store;
+    // Protected mode for this run, over the `protected_mode` setting; never saved.
+    std::optional<bool> protected_mode;
+    // Serve TLS with the self-signed certificate kept in the data folder (made at the
+    // first such start), over the tls_cert and tls_key settings.
+    bool tls_self_signed = false;
     // Instead of serving: copy a file store's packages and users (a data folder) into the
     // database store, or the database's into a data folder; then end.
     std::optional<std::string> import_files;
     std::optional<std::string> export_files;
+    std::optional<UserCommand> user;
 };
 
 // Parses the arguments after the program name; on a bad argument answers nullopt and puts

@@ -20,11 +20,15 @@
 
 #include "foundation/net/ListenSocket.h"
 #include "foundation/stream/DebugLog.h"
+#include "foundation/tls/CertificateFile.h"
+#include "foundation/tls/TlsContext.h"
 #include "server/ListenerThread.h"
 #include "server/NotifierThread.h"
 #include "server/ServerCore.h"
 #include "server/StoreUri.h"
+#include "server/app/AccountCommand.h"
 #include "server/app/VantordOptions.h"
+#include "server/pg/PgAccountStore.h"
 #include "server/pg/PgChangeFeed.h"
 #include "server/pg/PgDatabase.h"
 #include "server/pg/PgFileTransfer.h"
@@ -146,6 +150,46 @@ int transfer(const server::VantordOptions& options, const std::string& folder) {
     }
 }
 
+// The TLS context of this run: the self-signed certificate of the data folder (made when
+// missing) or the configured files; null without TLS. False when TLS was asked for and
+// cannot be had (the start ends: a server must not fall back to plain text).
+bool tls_of_run(const server::VantordOptions& options, const server::ServerSettings& settings,
+                const std::string& folder, std::unique_ptr<tarn::TlsContext>& context) {
+    std::string certificate = settings.tls_cert;
+    std::string key = settings.tls_key;
+    if (options.tls_self_signed) {
+        certificate = folder + "/tls-cert.pem";
+        key = folder + "/tls-key.pem";
+        std::error_code ec;
+        if (!std::filesystem::exists(certificate, ec) || !std::filesystem::exists(key, ec)) {
+            char host[256] = "localhost";
+            gethostname(host, sizeof host - 1);
+            std::string error;
+            if (!tarn::CertificateFile::make_self_signed(certificate, key, host, error)) {
+                std::fprintf(stderr, "vantord: %s\n", error.c_str());
+                return false;
+            }
+            std::fprintf(stderr, "vantord: made a self-signed certificate for %s in %s\n", host,
+                         certificate.c_str());
+        }
+    }
+    if (certificate.empty() && key.empty()) return true;
+    if (certificate.empty() || key.empty()) {
+        std::fprintf(stderr, "vantord: TLS needs both tls_cert and tls_key in vantord.xml\n");
+        return false;
+    }
+    std::string error;
+    context = tarn::TlsContext::server(certificate, key, error);
+    if (!context) {
+        std::fprintf(stderr, "vantord: cannot serve TLS: %s\n", error.c_str());
+        return false;
+    }
+    // What a browser shows before it pins a certificate no authority vouches for.
+    std::fprintf(stderr, "vantord: serving TLS; the certificate's SHA-256 fingerprint is %s\n",
+                 tarn::CertificateFile::fingerprint(certificate).value_or("unknown").c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +208,13 @@ int main(int argc, char** argv) {
 
     std::string folder = server::vantord_data_folder(*options);
     if (options->import_files || options->export_files) return transfer(*options, folder);
+    if (options->user) {
+        server::ServerSettings settings;
+        server::load_server_settings(folder + "/vantord.xml", settings);
+        auto store = chosen_store(*options, settings);
+        if (!store) return 2;
+        return server::AccountCommand::run(*options->user, *store, folder);
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder + "/Memo", ec);
     if (ec) {
@@ -177,6 +228,7 @@ int main(int argc, char** argv) {
 
     server::ServerCore core(folder);
     core.load();
+    core.set_protected_mode(options->protected_mode);
     server::ServerSettings settings = core.settings();
     auto store = chosen_store(*options, settings);
     if (!store) return 2;
@@ -188,8 +240,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         core.use_stores(std::make_unique<server::PgPackageStore>(pool),
-                        std::make_unique<server::PgMessageCenter>(pool), *store);
+                        std::make_unique<server::PgMessageCenter>(pool),
+                        std::make_unique<server::PgAccountStore>(pool), *store);
     }
+    std::unique_ptr<tarn::TlsContext> tls;
+    if (!tls_of_run(*options, settings, folder, tls)) return 2;
+    if (tls) core.use_tls(std::move(tls), settings.allow_plain);
     // What a crash left of interrupted writes is never a package.
     core.remove_temporary_files();
     // The file store's memo text index is built before serving if it has to be.

@@ -8,6 +8,7 @@
 #include "foundation/stream/MemoryStream.h"
 #include "foundation/util/FileName.h"
 #include "memo/PackageCache.h"
+#include "server/FileAccountStore.h"
 #include "server/ServerSettings.h"
 #include "server/UserList.h"
 #include "server/pg/PgConnection.h"
@@ -88,6 +89,22 @@ PgFileTransfer::Counts PgFileTransfer::import_folder(const std::string& data_fol
         });
         ++counts.users;
     }
+    FileAccountStore accounts(data_folder);
+    if (accounts.damaged())
+        throw std::runtime_error(data_folder + "/" + FileAccountStore::kFileName +
+                                 " cannot be read as accounts");
+    for (const std::string& name : accounts.names()) {
+        std::optional<std::string> password = accounts.password_hash(name);
+        if (!password) continue;
+        pool_.run([&](PgConnection& db) {
+            PgResult added = db.exec(
+                "INSERT INTO vantord.accounts (name, password, created) VALUES ($1, $2, $3) ON CONFLICT "
+                "(name) DO "
+                "NOTHING RETURNING name",
+                PgParams().bytes(name).text(*password).int64(memo::now()));
+            if (added.rows() == 1) ++counts.accounts;
+        });
+    }
     return counts;
 }
 
@@ -142,6 +159,19 @@ PgFileTransfer::Counts PgFileTransfer::export_folder(const std::string& data_fol
     });
     if (!users.save(users_file))
         throw std::runtime_error("the user list " + users_file + " cannot be written");
+    std::vector<std::pair<std::string, std::string>> rows;  // name, password
+    pool_.run([&](PgConnection& db) {
+        rows.clear();
+        PgResult result = db.exec("SELECT name, password FROM vantord.accounts ORDER BY name");
+        for (int i = 0; i < result.rows(); ++i) rows.emplace_back(result.bytes(i, 0), result.bytes(i, 1));
+    });
+    FileAccountStore accounts(data_folder);
+    for (const auto& [name, password] : rows) {
+        AccountStore::Change added = accounts.add(name, password);
+        if (added == AccountStore::Change::Failed)
+            throw std::runtime_error(data_folder + "/" + FileAccountStore::kFileName + " cannot be written");
+        if (added == AccountStore::Change::Done) ++counts.accounts;
+    }
     // A server reads the user list only beside its settings: a new data folder gets them.
     const std::string settings_file = data_folder + "/vantord.xml";
     if (!fs.exists(settings_file)) {
@@ -159,7 +189,8 @@ std::string PgFileTransfer::report(bool imported, const Counts& counts) {
            std::to_string(counts.added) + " new, " + std::to_string(counts.updated) + " updated, " +
            std::to_string(counts.unchanged) + " unchanged), " + std::to_string(counts.unreadable) +
            (imported ? " unreadable files skipped, " : " unreadable rows skipped, ") +
-           std::to_string(counts.users) + " users";
+           std::to_string(counts.users) + " users" +
+           (counts.accounts > 0 ? ", " + std::to_string(counts.accounts) + " accounts" : std::string());
 }
 
 }  // namespace server

@@ -8,12 +8,13 @@ namespace server {
 class PgPool;
 
 // Moves a team between the two stores: a file store (a Vantord data folder: the package
-// folder its vantord.xml names, else Memo/, and user.xml) into the database store, or the
-// database's packages and users into a data folder. Either way the newer package wins and
-// an equal one is left alone, so running it again changes nothing; users keep their latest
-// poll. Messages wait in memory only in a file store: they are not moved. Files are read
-// without being moved (an unreadable one is counted and skipped) and written through a
-// temporary file; an export into a folder without settings writes the default ones.
+// folder its vantord.xml names, else Memo/, user.xml and account.xml) into the database
+// store, or the database's packages, users and accounts into a data folder. Either way the newer package wins
+// and an equal one is left alone, so running it again changes nothing; users keep their latest poll; an
+// account the target has already keeps its password there. Messages wait in memory only in a file store: they
+// are not moved; nor are logins (browsers log in again). Files are read without being moved (an unreadable
+// one is counted and skipped) and written through a temporary file; an export into a folder without settings
+// writes the default ones.
 //
 // Run by one thread while the server does not serve from the target; the source may serve.
 class PgFileTransfer {
@@ -24,6 +25,7 @@ public:
         std::size_t unchanged = 0;   // packages the target had as new or newer
         std::size_t unreadable = 0;  // files that are no package (import) or rows that are none (export)
         std::size_t users = 0;       // names taken
+        std::size_t accounts = 0;    // accounts the target did not have (their logins are not moved)
     };
 
     explicit PgFileTransfer(PgPool& pool) : pool_(pool) {}

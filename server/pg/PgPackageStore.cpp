@@ -83,60 +83,78 @@ std::optional<PackageStore::Fetched> PgPackageStore::fetch(const std::string& ad
     return found;
 }
 
-std::optional<std::int64_t> PgPackageStore::merge_and_store(PgConnection& db,
-                                                            const memo::MemoPackage& package,
-                                                            memo::Time& time) {
+PgPackageStore::Stored PgPackageStore::merge_and_store(PgConnection& db, const memo::MemoPackage& package,
+                                                       std::optional<PackageVersion> base,
+                                                       const ChangeCheck& check, memo::Time& time) {
     db.exec("BEGIN");
-    PgResult stored = db.exec("SELECT data FROM vantord.packages WHERE address = $1 FOR UPDATE",
+    PgResult stored = db.exec("SELECT data, version FROM vantord.packages WHERE address = $1 FOR UPDATE",
                               PgParams().bytes(package.address));
     memo::MemoPackage result;
     result.assign(package);
     std::int64_t row = 0;
     if (stored.rows() == 0) {
+        if (check && !check(nullptr, &result)) {
+            db.exec("ROLLBACK");
+            return {Outcome::Refused, 0};
+        }
         result.time = memo::now();
         PgResult inserted = db.exec(kInsertNew, PgPackageRow::params(result));
         if (inserted.rows() == 0) {
             db.exec("ROLLBACK");
-            return std::nullopt;  // another server stored the first version meanwhile: merge with it
+            return {Outcome::Again, 0};  // another server stored the first version meanwhile: merge with it
         }
         row = inserted.int64(0, 0);
     } else {
         memo::MemoPackage current;
         read_stored(stored.bytes(0, 0), package.address, current);
-        result.merge_server_copy(current);
+        // Based on the stored version (a check made the commit come this way): no merge.
+        if (!(base && static_cast<PackageVersion>(stored.int64(0, 1)) == *base)) {
+            result.merge_server_copy(current);
+            tarn::dlog() << package.address << " merged with a commit made meanwhile\n";
+        }
+        if (check && !check(&current, &result)) {
+            db.exec("ROLLBACK");
+            return {Outcome::Refused, 0};
+        }
         result.time = memo::now();
         row = db.exec(kUpdateLocked, PgPackageRow::params(result)).int64(0, 0);
-        tarn::dlog() << package.address << " merged with a commit made meanwhile\n";
     }
     db.exec("COMMIT");
     time = result.time;
-    return row;
+    return {Outcome::Stored, row};
 }
 
 bool PgPackageStore::commit(const memo::MemoPackage& package, std::optional<PackageVersion> base,
-                            Committer committer) {
+                            Committer committer, const ChangeCheck& check) {
+    bool refused = false;
     pool_->run([&](PgConnection& db) {
-        std::optional<std::int64_t> row;
+        Stored done;
         memo::Time time = 0;
-        if (base) {
+        // The fast way stores without reading the row: not when the stored package must be judged.
+        if (base && !check) {
             memo::MemoPackage dated;
             dated.assign(package);
             dated.time = time = memo::now();
             PgResult stored = db.exec(kStoreIfBasedOnStored,
                                       PgPackageRow::params(dated).int64(static_cast<std::int64_t>(*base)));
-            if (stored.rows() == 1) row = stored.int64(0, 0);
+            if (stored.rows() == 1) done = {Outcome::Stored, stored.int64(0, 0)};
         }
         // A row that appears between the look and the insert is merged with on the next run.
-        for (int run = 0; run < 3 && !row; ++run) row = merge_and_store(db, package, time);
-        if (!row) throw PgError("the package kept changing while it was stored", "", false);
-        PgNotice::send(db, PgNotice::package_changed(package.address, time, *row, committer));
+        for (int run = 0; run < 3 && done.outcome == Outcome::Again; ++run)
+            done = merge_and_store(db, package, base, check, time);
+        refused = done.outcome == Outcome::Refused;
+        if (refused) return;
+        if (done.outcome != Outcome::Stored)
+            throw PgError("the package kept changing while it was stored", "", false);
+        PgNotice::send(db, PgNotice::package_changed(package.address, time, done.row, committer));
     });
-    return true;
+    return !refused;
 }
 
-bool PgPackageStore::remove(const std::string& address, Committer committer) {
+bool PgPackageStore::remove(const std::string& address, Committer committer, const ChangeCheck& check) {
     tarn::dlog() << address << " TreatAsDeletePackage\n";
     if (address.empty()) return true;
+    bool refused = false;
     pool_->run([&](PgConnection& db) {
         db.exec("BEGIN");
         PgResult stored = db.exec("SELECT data FROM vantord.packages WHERE address = $1 FOR UPDATE",
@@ -147,6 +165,11 @@ bool PgPackageStore::remove(const std::string& address, Committer committer) {
         }
         memo::MemoPackage emptied;
         read_stored(stored.bytes(0, 0), address, emptied);
+        refused = check && !check(&emptied, nullptr);
+        if (refused) {
+            db.exec("ROLLBACK");
+            return;
+        }
         emptied.clear();
         emptied.address = address;
         emptied.time = memo::now();
@@ -154,7 +177,7 @@ bool PgPackageStore::remove(const std::string& address, Committer committer) {
         db.exec("COMMIT");
         PgNotice::send(db, PgNotice::package_changed(address, emptied.time, row, committer));
     });
-    return true;
+    return !refused;
 }
 
 std::vector<PgPackageStore::Statement> PgPackageStore::search_statements(const share::SearchQuery& query) {

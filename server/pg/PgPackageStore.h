@@ -30,9 +30,12 @@ public:
 
     std::optional<Summary> summary(const std::string& address) override;
     std::optional<Fetched> fetch(const std::string& address) override;
-    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base,
-                Committer committer) override;
-    bool remove(const std::string& address, Committer committer) override;
+    using PackageStore::commit;
+    using PackageStore::remove;
+    // With a check the stored row is always read (and locked) first, to be judged.
+    bool commit(const memo::MemoPackage& package, std::optional<PackageVersion> base, Committer committer,
+                const ChangeCheck& check) override;
+    bool remove(const std::string& address, Committer committer, const ChangeCheck& check) override;
     std::vector<share::SearchEntry> search(const share::SearchQuery& query) override;
     bool flush() override { return true; }  // every change is in the database when acknowledged
 
@@ -45,10 +48,17 @@ public:
     static std::vector<Statement> search_statements(const share::SearchQuery& query);
 
 private:
-    // The merge path of `commit` on one connection: the stored row's id and `time`; nullopt
-    // when the row appeared meanwhile (it runs again).
-    std::optional<std::int64_t> merge_and_store(PgConnection& connection, const memo::MemoPackage& package,
-                                                memo::Time& time);
+    enum class Outcome { Again, Stored, Refused };
+    struct Stored {
+        Outcome outcome = Outcome::Again;
+        std::int64_t row = 0;  // the stored row's id
+    };
+    // The reading path of `commit` on one connection, in one transaction with the row
+    // locked: the received package replaces a stored one of version `base` and is merged
+    // with any other; the check judges the result. Again when the row appeared meanwhile
+    // (it runs again). Sets `time` to the stored time.
+    Stored merge_and_store(PgConnection& connection, const memo::MemoPackage& package,
+                           std::optional<PackageVersion> base, const ChangeCheck& check, memo::Time& time);
 
     std::shared_ptr<PgPool> pool_;
 };

@@ -53,6 +53,24 @@ CREATE INDEX messages_recipient ON vantord.messages (recipient);
 CREATE INDEX messages_received ON vantord.messages (received);
 )sql";
 
+// Version 2: accounts (a name's Argon2id string) and the hashes of their logins' tokens,
+// which go with their account.
+const char kVersion2[] = R"sql(
+CREATE TABLE vantord.accounts (
+    name bytea PRIMARY KEY,
+    password text NOT NULL,
+    created bigint NOT NULL
+);
+CREATE TABLE vantord.tokens (
+    hash text PRIMARY KEY,
+    name bytea NOT NULL REFERENCES vantord.accounts (name) ON DELETE CASCADE,
+    expires bigint NOT NULL,
+    issued bigint NOT NULL
+);
+CREATE INDEX tokens_name ON vantord.tokens (name);
+CREATE INDEX tokens_expires ON vantord.tokens (expires);
+)sql";
+
 // "en_US.UTF-8", "C.utf8", "ja_JP.UTF8": the ways glibc names a UTF-8 locale.
 bool names_utf8(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -123,6 +141,7 @@ void PgSchema::prepare(PgConnection& connection) {
     }
     // Each step brings version N - 1 to N; later versions add theirs here.
     if (found < 1) create_version_1(connection);
+    if (found < 2) connection.exec_script(kVersion2);
     if (found < kVersion)
         connection.exec("UPDATE vantord.schema_version SET version = $1", PgParams().int32(kVersion));
     connection.exec("COMMIT");

@@ -9,14 +9,15 @@ namespace server {
 class PgConnection;
 
 // The tables of the database store, in the schema "vantord": packages (one row per page
-// address, bytes compared byte for byte), users, messages, and schema_version. `prepare`
+// address, bytes compared byte for byte), users, messages, accounts and their tokens, and
+// schema_version. `prepare`
 // creates them or brings an older version up to date at start-up, in one transaction under
 // an advisory lock, so several servers starting together migrate once. A schema newer than
 // this program knows is refused: an older server must not write into it, and so is a
 // database whose encoding is not UTF8.
 class PgSchema {
 public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
     // Thrown with a message for the administrator.
     class Refused : public std::runtime_error {

@@ -1,5 +1,10 @@
 #include "server/ui/DesktopSession.h"
 
+// clang-format off
+// Before Xlib, whose macros (None) would break the memo headers it brings.
+#include "server/ServerCore.h"
+// clang-format on
+
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
@@ -78,8 +83,17 @@ std::string DesktopSession::icon_folder() {
     return {};
 }
 
+const char* DesktopSession::protected_mode_notice() {
+    return "保護モード: 他のコンピューターからの接続を断りました。"
+           "受け付けるには、アカウントを作るか、vantord.xml の protected_mode を off "
+           "にして起動し直してください。";
+}
+
 DesktopSession::DesktopSession(ServerCore& core)
-    : icon_folder_(icon_folder()), form_(core), loop_(Glib::MainLoop::create()) {
+    : core_(core), icon_folder_(icon_folder()), form_(core), loop_(Glib::MainLoop::create()) {
+    refused_.connect([this] { show_refusal(); });
+    // Called on a handler thread (or here, when it happened before the desktop came up).
+    core_.set_refusal_listener([this] { refused_.emit(); });
     if (!icon_folder_.empty()) Gtk::IconTheme::get_default()->append_search_path(icon_folder_);
     Gtk::Window::set_default_icon_name("vantord");
     watch_ = g_bus_watch_name(
@@ -92,6 +106,7 @@ DesktopSession::DesktopSession(ServerCore& core)
 }
 
 DesktopSession::~DesktopSession() {
+    core_.set_refusal_listener(nullptr);
     g_bus_unwatch_name(watch_);
     tray_.reset();
     dialog_.reset();
@@ -102,6 +117,7 @@ void DesktopSession::on_tray_host(bool present) {
         if (!tray_) {
             try {
                 tray_ = std::make_unique<TrayIcon>(icon_folder_, [this] { open_settings(); }, [this] { quit(); });
+                if (refusal_seen_) tray_->show_notice(protected_mode_notice());
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "vantord: cannot show the tray icon: %s\n", e.what());
             }
@@ -114,6 +130,11 @@ void DesktopSession::on_tray_host(bool present) {
         std::fprintf(stderr, "vantord: no tray host (%s) on the session bus; running without a tray icon\n",
                      kTrayHostName);
     }
+}
+
+void DesktopSession::show_refusal() {
+    refusal_seen_ = true;
+    if (tray_) tray_->show_notice(protected_mode_notice());
 }
 
 void DesktopSession::run() {

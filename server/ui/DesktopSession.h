@@ -53,12 +53,16 @@ public:
     void on_display_lost(std::function<void()> action);
 
     void open_settings();
+    // The tray's line about protected mode, once it refused a client (and a tray shows it).
+    static const char* protected_mode_notice();
     SettingsDialog* settings_dialog() { return dialog_.get(); }
     bool tray_shown() const { return tray_ != nullptr; }
 
 private:
     void on_tray_host(bool present);
+    void show_refusal();
 
+    ServerCore& core_;
     std::string icon_folder_;
     SettingsForm form_;
     std::unique_ptr<SettingsDialog> dialog_;
@@ -66,6 +70,9 @@ private:
     Glib::RefPtr<Glib::MainLoop> loop_;
     guint watch_ = 0;
     bool told_ = false;
+    // Protected mode refused a client: a handler thread says so through the dispatcher.
+    Glib::Dispatcher refused_;
+    bool refusal_seen_ = false;
 };
 
 }  // namespace server

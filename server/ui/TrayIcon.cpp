@@ -20,6 +20,21 @@ TrayIcon::TrayIcon(const std::string& icon_folder, std::function<void()> on_sett
     app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
 }
 
+void TrayIcon::show_notice(const std::string& text) {
+    notice_.set_label(text);
+    if (auto* label = dynamic_cast<Gtk::Label*>(notice_.get_child())) {
+        label->set_line_wrap(true);
+        label->set_max_width_chars(40);
+    }
+    if (notice_shown_) return;
+    notice_shown_ = true;
+    notice_.set_sensitive(false);
+    menu_.prepend(notice_separator_);
+    menu_.prepend(notice_);
+    menu_.show_all();
+    app_indicator_set_title(indicator_, (std::string(kTitle) + " — " + text).c_str());
+}
+
 TrayIcon::~TrayIcon() {
     app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
     g_object_unref(indicator_);

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/net/SocketStream.h"
+#include "foundation/stream/Chunk.h"
+#include "share/client/ShareAccess.h"
 #include "share/protocol/AddressQuery.h"
 #include "share/protocol/InstantMessage.h"
 #include "share/protocol/SearchEntry.h"
@@ -22,7 +25,12 @@ namespace share {
 
 // The browser's side of each share exchange. Every exchange opens its own connection to
 // the server (connect time-out 0.5 s), sends its request, waits for the reply (2 s or
-// 10 s, see `Exchange.h`) and closes the connection whatever the outcome. The rest of a
+// 10 s, see `Exchange.h`) and closes the connection whatever the outcome; with an access
+// (see ShareAccess) that says TLS, the connection is encrypted, its certificate judged
+// before anything is sent, and kept open for the next exchange (of any client of that
+// access) instead of closed. With an access that has a login, a connection names its
+// user with the token of an earlier login (AUTH); a request the server refuses (DENY) makes
+// the client log in (LOGN) and send it again, once. The rest of a
 // reply must keep coming: a receive that waits longer than the reply wait fails it. Any stream error
 // makes the exchange fail; only the address query writes the error's text to the debug log.
 //
@@ -33,7 +41,7 @@ class ShareClient {
 public:
     static constexpr double kConnectTimeout = 0.5;
 
-    ShareClient(std::string host, int port);
+    ShareClient(std::string host, int port, std::shared_ptr<ShareAccess> access = nullptr);
     ~ShareClient();
     ShareClient(const ShareClient&) = delete;
     ShareClient& operator=(const ShareClient&) = delete;
@@ -94,16 +102,27 @@ public:
 
 private:
     bool connect(int reply_wait);
+    // A new connection: TCP, then TLS and its certificate's verdict, then AUTH with the
+    // token (when the access has them). False when it cannot be used (the access says why).
+    bool open_new(int reply_wait);
+    // Closes the connection, or keeps it for the next exchange when it is TLS and whole.
     void disconnect();
+    // Sends the request and reads its reply (false: none within the wait). A DENY makes the
+    // client log in and send the request again, once. Stream errors raise IOException.
+    bool ask(const tarn::Chunk& request, int wait, tarn::Chunk& reply);
+    tarn::SocketStream& stream() { return *stream_; }
 
     // Sends CLID when a subscriber id is set (never answered).
     void name_committer();
 
     std::string host_;
     int port_;
+    std::shared_ptr<ShareAccess> access_;
     std::optional<std::uint32_t> subscriber_id_;
     std::atomic<bool> cancelled_{false};
-    tarn::SocketStream stream_{true};
+    std::mutex stream_mutex_;  // guards the pointer, for `cancel` from another thread
+    std::unique_ptr<tarn::SocketStream> stream_;
+    bool whole_ = false;  // the last exchange ended with its reply: the connection may be kept
 };
 
 }  // namespace share

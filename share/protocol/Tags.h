@@ -6,8 +6,8 @@
 #include "memo/ChunkValues.h"
 
 // The chunk tags of the share protocol: the eight requests, their replies, the message
-// record inside a message list, the package chunk carried by commits and fetches, and the
-// chunks of the notice connection.
+// record inside a message list, the package chunk carried by commits and fetches, the
+// chunks of the notice connection and those of access (refusal, login).
 namespace share::tag {
 
 // Requests (client to server).
@@ -39,6 +39,12 @@ inline constexpr std::uint32_t BEAT = tarn::make_tag("BEAT");  // nothing happen
 inline constexpr std::uint32_t RSYN = tarn::make_tag("RSYN");  // notices were dropped: ask again
 // On a request connection, before CMEM or DMEM: the committer's own subscriber id. Never answered.
 inline constexpr std::uint32_t CLID = tarn::make_tag("CLID");
+
+// Access (docs/protocol.md, "Access"): a refusal, a login and its answer, a connection's token.
+inline constexpr std::uint32_t DENY = tarn::make_tag("DENY");  // refused: string reason (Japanese)
+inline constexpr std::uint32_t LOGN = tarn::make_tag("LOGN");  // user and password for a token
+inline constexpr std::uint32_t TOKN = tarn::make_tag("TOKN");  // the answer to LOGN
+inline constexpr std::uint32_t AUTH = tarn::make_tag("AUTH");  // this connection is the token's user
 
 // Records inside payloads.
 inline constexpr std::uint32_t MSGN = tarn::make_tag("MSGN");

@@ -37,3 +37,23 @@ std::string width_pane(WidthPane state, std::size_t unanchored) {
 const char* buffering_pane(bool double_buffered) { return double_buffered ? "ダブルバッファ" : "シングルバッファ"; }
 
 }  // namespace share::status_texts
+
+namespace share::status_texts {
+
+std::string unknown_certificate_question(const std::string& server, const std::string& fingerprint) {
+    return "共有サーバー " + server +
+           " の証明書は、信頼された認証局のものではありません。\n\n証明書の指紋（SHA-256）:\n" + fingerprint +
+           "\n\nサーバーの管理者に知らされた指紋と同じなら、この証明書を信頼して接続します。よろしいですか？";
+}
+
+std::string changed_certificate_message(const std::string& server, const std::string& fingerprint) {
+    return "共有サーバー " + server +
+           " の証明書が、以前信頼したものと違います。別のコンピューターがなりすましている恐れがあるため、接続"
+           "しません。\n\n"
+           "新しい証明書の指紋（SHA-256）:\n" +
+           fingerprint +
+           "\n\nサーバーの管理者が証明書を作り直したのなら、Pelkoのデータフォルダの sharepins.txt "
+           "からこのサーバーの行を消してください。";
+}
+
+}  // namespace share::status_texts

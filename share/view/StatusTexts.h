@@ -20,6 +20,17 @@ inline constexpr char kWidthQuestion[] =
     "ブラウザのサイズを現在のウインドウサイズにあわせます。\nメモの位置がずれますがよろしいですか？";
 inline constexpr char kQuestionTitle[] = "確認";
 
+// The share server's login and certificate (see ShareAccess::Trouble).
+inline constexpr char kLoginFailedMessage[] =
+    "共有サーバーにログインできませんでした。共有の設定（通信）のユーザーIDとパスワードを確かめてください。";
+inline constexpr char kTooManyAttemptsMessage[] =
+    "ログインの失敗が続いたため、共有サーバーがしばらくログインを受け付けません。時間をおいてください。";
+// A certificate no authority vouches for: the user compares the fingerprint with the one
+// the server's administrator gave and accepts it (it is then pinned for the server).
+std::string unknown_certificate_question(const std::string& server, const std::string& fingerprint);
+// A pinned server shows another certificate: nothing is sent to it.
+std::string changed_certificate_message(const std::string& server, const std::string& fingerprint);
+
 // Whether the active page is shared, and why not.
 enum class PagePrivacy { Shared, PrivateArea, LocalPage };
 

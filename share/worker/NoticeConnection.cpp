@@ -11,6 +11,7 @@
 
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/IOException.h"
+#include "share/client/ShareLink.h"
 #include "share/protocol/Exchange.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
@@ -25,7 +26,7 @@ constexpr std::uint64_t kLongestNotice = 1 << 20;
 
 bool same_server(const ShareSettings& a, const ShareSettings& b) {
     return a.server_address == b.server_address && a.server_port == b.server_port &&
-           a.user_name == b.user_name && a.live_sharing == b.live_sharing;
+           a.user_name == b.user_name && a.live_sharing == b.live_sharing && a.access == b.access;
 }
 
 }  // namespace
@@ -192,26 +193,37 @@ NoticeConnection::Ending NoticeConnection::run_session(const ShareSettings& sett
         }
     } detach{*this};
 
-    if (!stream.connect_timed(settings.server_address, settings.server_port, kConnectTimeout))
+    if (!ShareLink::open(stream, settings.server_address, settings.server_port, settings.access.get(),
+                         kConnectTimeout))
         return stop_requested() ? Ending::Stopped : Ending::Failed;
     try {
-        send_subscription(stream, settings);
-        // The first SUBA decides whether this server knows notices at all. New addresses
-        // meanwhile are sent once it has come.
-        int ready;
-        const Clock::time_point answer_by = Clock::now() + timing_.subscribe_wait;
-        do {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answer_by - Clock::now());
-            ready = left.count() > 0 ? wait(left, stream.native_handle()) : 0;
-            if (ready < 0 && stop_requested()) return Ending::Stopped;
-            if (ready < 0 && settings_differ(settings)) return Ending::SettingsChanged;
-        } while (ready < 0);
-        if (ready == 0) {
-            tarn::dlog() << "notice connection: no answer to SUBS; the server does not know notices\n";
-            return Ending::NotSupported;
-        }
         tarn::Chunk reply;
-        if (!tarn::read_chunk(stream, reply) || reply.tag() != tag::SUBA) return Ending::NotSupported;
+        // A server with accounts refuses the SUBS of a connection without a user: log in and
+        // subscribe again, once.
+        for (int attempt = 0;; ++attempt) {
+            send_subscription(stream, settings);
+            // The first SUBA decides whether this server knows notices at all. New addresses
+            // meanwhile are sent once it has come.
+            int ready;
+            const Clock::time_point answer_by = Clock::now() + timing_.subscribe_wait;
+            do {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answer_by - Clock::now());
+                ready = left.count() > 0 ? wait(left, stream.native_handle()) : 0;
+                if (ready < 0 && stop_requested()) return Ending::Stopped;
+                if (ready < 0 && settings_differ(settings)) return Ending::SettingsChanged;
+            } while (ready < 0);
+            if (ready == 0) {
+                tarn::dlog() << "notice connection: no answer to SUBS; the server does not know notices\n";
+                return Ending::NotSupported;
+            }
+            if (!tarn::read_chunk(stream, reply)) return Ending::NotSupported;
+            if (reply.tag() != tag::DENY) break;
+            ShareAccess* access = settings.access.get();
+            if (attempt > 0 || access == nullptr || !access->may_log_in() ||
+                !ShareLink::log_in(stream, *access))
+                return Ending::Failed;
+        }
+        if (reply.tag() != tag::SUBA) return Ending::NotSupported;
         SubscriptionReply answer = read_subscription_reply(reply);
         if (answer.status == SubscriptionStatus::TooManyAddresses && answer.max_addresses > 0 &&
             answer.max_addresses < max_addresses_) {
@@ -247,10 +259,11 @@ NoticeConnection::Ending NoticeConnection::run_session(const ShareSettings& sett
         }
         if (resend_now) send_subscription(stream, settings);
         for (;;) {
+            int ready;
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_heard + silence_limit_ -
                                                                               Clock::now());
             // Chunks that came with the last one wait in the stream's buffer, not the socket.
-            if (!stream.buffered().empty())
+            if (stream.has_pending_input())
                 ready = 1;
             else
                 ready = left.count() > 0 ? wait(left, stream.native_handle()) : 0;

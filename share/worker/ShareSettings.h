@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "share/client/ShareAccess.h"
 
 namespace share {
 
@@ -15,6 +18,9 @@ struct ShareSettings {
     // Keep a notice connection, so that changes of open pages and waiting messages are heard
     // of at once (on unless the user turned it off).
     bool live_sharing = true;
+    // TLS, the trusted certificates, the login and its token; null: plain, no login. A new
+    // one (a changed server, login or TLS switch) is a change of the settings.
+    std::shared_ptr<ShareAccess> access{};
     bool operator==(const ShareSettings&) const = default;
 };
 

@@ -102,7 +102,7 @@ void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& la
 
     bool poll_now = poll_soon_.exchange(false);
     if (!stop_requested() && (poll_now || whole_seconds(Clock::now() - last_poll) > settings.check_time)) {
-        ShareClient client(settings.server_address, settings.server_port);
+        ShareClient client(settings.server_address, settings.server_port, settings.access);
         attach(&client, true);
         poll_messages(client, settings);
         attach(nullptr, false);
@@ -118,7 +118,7 @@ void ShareWorker::run_round(const ShareSettings& settings, Clock::time_point& la
     for (ShareRequest& job : jobs) {
         auto* query = std::get_if<QueryRequest>(&job);
         if (query != nullptr && stop_requested()) continue;
-        ShareClient client(settings.server_address, settings.server_port);
+        ShareClient client(settings.server_address, settings.server_port, settings.access);
         client.set_subscriber_id(mailbox_.subscriber_id());
         attach(&client, query != nullptr);
         if (query != nullptr) {
@@ -148,7 +148,8 @@ void ShareWorker::run_retries() {
     }
     count_retries();
     for (Retry& retry : due) {
-        ShareClient client(mailbox_.settings().server_address, mailbox_.settings().server_port);
+        const ShareSettings settings = mailbox_.settings();
+        ShareClient client(settings.server_address, settings.server_port, settings.access);
         client.set_subscriber_id(mailbox_.subscriber_id());
         attach(&client, false);
         set_status(ShareStatus::Committing);

@@ -32,6 +32,7 @@
 #include "memo/StampObject.h"
 #include "memo/StrokeObject.h"
 #include "memo/TextBoxObject.h"
+#include "share/protocol/Access.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 
@@ -174,6 +175,17 @@ void protocol_seeds() {
     put("request", "commit-fetch",
         tarn::chunk_bytes(share::package_commit_request(package)) +
             tarn::chunk_bytes(share::package_fetch_request(package.address)));
+
+    // Access: a login, a wrong token, the right one and a request after it; the answers.
+    const std::string token = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    put("access", "login-auth",
+        tarn::chunk_bytes(share::login_request("alice", "secret")) +
+            tarn::chunk_bytes(share::auth_request(std::string(64, 'f'))) +
+            tarn::chunk_bytes(share::user_list_request()) + tarn::chunk_bytes(share::auth_request(token)) +
+            tarn::chunk_bytes(share::message_poll_request("bob")));
+    put("access", "answers",
+        tarn::chunk_bytes(share::token_reply({share::LoginStatus::Ok, token, 86400})) +
+            tarn::chunk_bytes(share::deny_reply(tarn::to_sjis("ログインしてください"))));
 
     put("reply", "query", tarn::chunk_bytes(share::query_reply(true)));
     put("reply", "search", tarn::chunk_bytes(share::search_reply({{"http://a/", 7}, {"http://b/", 8}})));

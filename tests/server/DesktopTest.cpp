@@ -48,6 +48,22 @@ TEST(TrayIconTest, MenuOffersSettingsAndQuit) {
     EXPECT_EQ(quits, 1);
 }
 
+TEST(TrayIconTest, ANoticeGoesAboveTheItemsOnce) {
+    if (!testing_support::gtk_available()) GTEST_SKIP() << "no display";
+    server::TrayIcon tray(
+        server::DesktopSession::icon_folder(), [] {}, [] {});
+    tray.show_notice("first");
+    tray.show_notice(server::DesktopSession::protected_mode_notice());
+    std::vector<Gtk::Widget*> items = tray.menu().get_children();
+    ASSERT_EQ(items.size(), 5u) << "the notice and a separator, once";
+    auto* notice = dynamic_cast<Gtk::MenuItem*>(items[0]);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->get_label(), server::DesktopSession::protected_mode_notice());
+    EXPECT_FALSE(notice->get_sensitive());
+    EXPECT_NE(dynamic_cast<Gtk::SeparatorMenuItem*>(items[1]), nullptr);
+    EXPECT_EQ(dynamic_cast<Gtk::MenuItem*>(items[2])->get_label(), "Vantordの設定");
+}
+
 TEST(TrayIconTest, TheIconIsFound) {
     std::string folder = server::DesktopSession::icon_folder();
     ASSERT_FALSE(folder.empty());

@@ -1,7 +1,8 @@
 #pragma once
 
-// A plain TCP connection to a server on the loopback address, for exact bytes, broken
-// requests and clients that say nothing. Every wait is bounded.
+// A plain TCP connection to a server on the loopback address (or another address of the
+// test's own network), for exact bytes, broken requests and clients that say nothing.
+// Every wait is bounded.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,12 +18,12 @@ namespace testing_support {
 
 class RawConnection {
 public:
-    explicit RawConnection(int port) {
+    explicit RawConnection(int port, const char* host = "127.0.0.1") {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, host, &address.sin_addr);
         connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         timeval wait{5, 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "server/FileAccountStore.h"
 #include "server/ServerCore.h"
 #include "server/app/SettingsForm.h"
 #include "support/TempDir.h"
@@ -47,6 +48,7 @@ TEST(SettingsFormStore, TheStoreIsShownWithItsPasswordMasked) {
     EXPECT_EQ(form.store_shown(), "files");
     core.use_stores(std::make_unique<server::FilePackageStore>(settings, lock),
                     std::make_unique<server::LocalMessageCenter>(lock, data.file("user.xml")),
+                    std::make_unique<server::FileAccountStore>(data.path()),
                     server::StoreUri{true, "postgresql://team:s3cret@db/vantord"});
     EXPECT_EQ(form.store_shown(), "postgresql://team:***@db/vantord") << "never the password";
 }

@@ -24,6 +24,7 @@ struct VantordLaunch {
     std::string stderr_path;              // standard error into this file
     std::vector<std::string> unset_env;   // variables the process does not get
     std::vector<std::pair<std::string, std::string>> set_env;  // and ones it gets
+    bool any_address = false;  // leave out --loopback: listen on every address
 };
 
 class VantordProcess {
@@ -34,7 +35,8 @@ public:
                    const VantordLaunch& launch = {}) {
         int out[2];
         if (pipe(out) != 0) return;
-        std::vector<std::string> args = {binary, "--loopback", "--port", "0", "--data-dir", data_dir};
+        std::vector<std::string> args = {binary, "--port", "0", "--data-dir", data_dir};
+        if (!launch.any_address) args.insert(args.begin() + 1, "--loopback");
         if (!launch.tray) args.insert(args.begin() + 1, "--no-tray");
         args.insert(args.end(), extra.begin(), extra.end());
         pid_ = fork();
@@ -55,13 +57,16 @@ public:
             _exit(127);
         }
         close(out[1]);
-        // The first line names the port: "Vantord serving on 127.0.0.1:PORT, data in ...".
+        // The first line names the port: "Vantord serving on 127.0.0.1:PORT, data in ..."
+        // (or "*:PORT" on every address).
         std::string line;
         char c;
         while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
         close(out[0]);
-        auto colon = line.find("127.0.0.1:");
-        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 10);
+        const std::string serving = "serving on ";
+        auto at = line.find(serving);
+        auto colon = at == std::string::npos ? at : line.find(':', at);
+        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
         first_line_ = line;
     }
 

@@ -2,16 +2,23 @@
 // itself does at start.
 #include <gtest/gtest.h>
 
+#include "VantordAccounts.h"
 #include "VantordProcess.h"
 #include "VantordProtocol.h"
 #include "support/TempDir.h"
 
 using testing_support::TempDir;
+using testing_support::VantordAccounts;
 using testing_support::VantordBackend;
 using testing_support::VantordProcess;
 using testing_support::VantordProtocol;
 
 INSTANTIATE_TEST_SUITE_P(Files, VantordProtocol,
+                         ::testing::Values(VantordBackend{"files", [] { return std::vector<std::string>{}; },
+                                                          true}),
+                         testing_support::backend_name);
+
+INSTANTIATE_TEST_SUITE_P(Files, VantordAccounts,
                          ::testing::Values(VantordBackend{"files", [] { return std::vector<std::string>{}; },
                                                           true}),
                          testing_support::backend_name);

@@ -9,6 +9,7 @@
 #include "foundation/stream/StringValue.h"
 #include "memo/MemoObject.h"
 #include "memo/MemoPackage.h"
+#include "share/protocol/Access.h"
 #include "share/protocol/Replies.h"
 #include "share/protocol/Requests.h"
 #include "share/protocol/Tags.h"
@@ -101,6 +102,14 @@ TEST(Protocol, RequestAndReplyBytesAreFixed) {
     cases.push_back({"BEAT", share::heartbeat_notice(), "BEAT\0\0\0\0"s});
     cases.push_back({"RSYN", share::resync_notice(), "RSYN\0\0\0\0"s});
     cases.push_back({"CLID", share::client_id_request(0x01020304), "CLID"s + le32(4) + "\x04\x03\x02\x01"s});
+    // Access.
+    cases.push_back({"DENY", share::deny_reply("\x95\xdb"), "DENY"s + le32(6) + str("\x95\xdb")});
+    cases.push_back({"LOGN", share::login_request("me", "pw"), "LOGN"s + le32(12) + str("me") + str("pw")});
+    cases.push_back({"TOKN", share::token_reply({share::LoginStatus::Ok, "t0k", 3600}),
+                     "TOKN"s + le32(15) + le32(0) + str("t0k") + le32(3600)});
+    cases.push_back({"TOKN refused", share::token_reply({share::LoginStatus::TooManyAttempts, "", 0}),
+                     "TOKN"s + le32(12) + le32(2) + le32(0) + le32(0)});
+    cases.push_back({"AUTH", share::auth_request("t0k"), "AUTH"s + le32(7) + str("t0k")});
     for (const Case& c : cases) EXPECT_EQ(wire(c.chunk), c.bytes) << c.name;
 }
 
@@ -129,6 +138,25 @@ TEST(Protocol, NoticeChunksReadBackTheirFields) {
 
     Chunk clid = parse(wire(share::client_id_request(0xFEDCBA98)));
     EXPECT_EQ(share::read_client_id(clid), 0xFEDCBA98u);
+}
+
+TEST(Protocol, AccessChunksReadBackTheirFields) {
+    Chunk deny = parse(wire(share::deny_reply("\x95\xdb\x8c\xec")));
+    EXPECT_EQ(share::read_deny_reply(deny), "\x95\xdb\x8c\xec");
+    Chunk login = parse(wire(share::login_request("\x83\x81", "p\xc3\xa4ss")));
+    share::Login l = share::read_login(login);
+    EXPECT_EQ(l.user, "\x83\x81");
+    EXPECT_EQ(l.password, "p\xc3\xa4ss");
+    Chunk token = parse(wire(share::token_reply({share::LoginStatus::Ok, std::string(64, 'f'), 86400})));
+    share::LoginAnswer answer = share::read_token_reply(token);
+    EXPECT_EQ(answer.status, share::LoginStatus::Ok);
+    EXPECT_EQ(answer.token, std::string(64, 'f'));
+    EXPECT_EQ(answer.lifetime, 86400u);
+    // A status this reader does not know is read as it is.
+    Chunk later = raw(share::tag::TOKN, le32(7) + le32(0) + le32(0));
+    EXPECT_EQ(static_cast<std::uint32_t>(share::read_token_reply(later).status), 7u);
+    Chunk auth = parse(wire(share::auth_request("abc")));
+    EXPECT_EQ(share::read_auth(auth), "abc");
 }
 
 TEST(Protocol, RequestsReadBackTheirFields) {
@@ -287,6 +315,11 @@ TEST(Protocol, EveryTruncatedPayloadIsMalformed) {
     cases.push_back({"PCHG", share::package_change_notice({"abc", 5}), 15,
                      [](Chunk& c) { share::read_package_change(c); }});
     cases.push_back({"CLID", share::client_id_request(9), 4, [](Chunk& c) { share::read_client_id(c); }});
+    cases.push_back({"DENY", share::deny_reply("no"), 6, [](Chunk& c) { share::read_deny_reply(c); }});
+    cases.push_back({"LOGN", share::login_request("me", "pass"), 14, [](Chunk& c) { share::read_login(c); }});
+    cases.push_back({"TOKN", share::token_reply({share::LoginStatus::Ok, "tok", 60}), 15,
+                     [](Chunk& c) { share::read_token_reply(c); }});
+    cases.push_back({"AUTH", share::auth_request("tok"), 7, [](Chunk& c) { share::read_auth(c); }});
     for (Case& c : cases) {
         std::string payload = payload_of(c.whole);
         ASSERT_GE(payload.size(), c.needed) << c.name;

@@ -15,7 +15,11 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
     port_.set_value(draft.server_port);
     for (const std::string& address : draft.private_area) private_.add_row({shown(address)});
     share_position_.set_active(draft.share_position);
+    tls_.set_active(draft.share_tls);
     user_.set_text(shown(draft.user_name));
+    password_.set_visibility(false);
+    password_.set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
+    password_.set_text(draft.share_password);
     check_time_.set_range(0, std::numeric_limits<std::int32_t>::max());
     check_time_.set_increments(1, 10);
     check_time_.set_value(draft.message_check_seconds);
@@ -34,6 +38,7 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
     grid.attach(port_, 1, 1);
     server_.set_hexpand(true);
     pack_start(grid, Gtk::PACK_SHRINK);
+    pack_start(tls_, Gtk::PACK_SHRINK);
     pack_start(note("※Pelkoを再実行したときに有効になります"), Gtk::PACK_SHRINK);
     if (!draft.command_line_server.empty())
         pack_start(note("※この実行ではコマンドラインで指定されたサーバ " + shown(draft.command_line_server) +
@@ -48,6 +53,10 @@ SharePage::SharePage(SettingsDraft& draft) : SettingsPage(draft) {
                Gtk::PACK_SHRINK);
     pack_start(share_position_, Gtk::PACK_SHRINK);
     pack_start(row({&label("ユーザーID:"), &user_}), Gtk::PACK_SHRINK);
+    pack_start(row({&label("パスワード:"), &password_}), Gtk::PACK_SHRINK);
+    pack_start(note("※アカウントのあるサーバーで使います。パスワードはデスクトップの鍵束に保存され、設定ファ"
+                    "イルには書かれません"),
+               Gtk::PACK_SHRINK);
     pack_start(row({&label("インスタントメッセージのチェック時間"), &check_time_, &label("秒ごと")}, 1),
                Gtk::PACK_SHRINK);
     pack_start(live_sharing_, Gtk::PACK_SHRINK);
@@ -70,6 +79,8 @@ void SharePage::store() {
     draft_.live_sharing = live_sharing_.get_active();
     draft_.share_local_pages = share_local_pages_.get_active();
     draft_.user_name = stored(user_.get_text());
+    draft_.share_tls = tls_.get_active();
+    draft_.share_password = password_.get_text();
     check_time_.update();
     if (check_time_.get_value_as_int() != shown_check_time_)
         draft_.message_check_seconds = check_time_.get_value_as_int();

@@ -10,6 +10,7 @@
 #include "browser/settings/KeyFileStore.h"
 #include "browser/settings/PasswordProtector.h"
 #include "browser/settings/SecretServiceKeyStore.h"
+#include "browser/settings/SharePasswordStore.h"
 #include "support/TempDir.h"
 
 using namespace pelko;
@@ -103,4 +104,19 @@ TEST(SecretServiceKeyStore, IsChosenOnlyWhileTheServiceNameIsOwned) {
     EXPECT_NE(dynamic_cast<SecretServiceKeyStore*>(PasswordProtector::default_store(dir.path()).get()),
               nullptr);
     g_object_unref(owner);
+}
+
+TEST(SharePasswordStore, WithoutASecretServiceNothingIsKeptAnywhere) {
+    BusVariable restore;
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_FALSE(SharePasswordStore::save("share.test:18707", "alice", "secret"))
+        << "no Secret Service: the password holds for this run only, never in a file";
+    EXPECT_EQ(SharePasswordStore::load("share.test:18707", "alice"), std::nullopt);
+
+    PrivateBus bus;
+    if (!bus.running()) GTEST_SKIP() << "no dbus-daemon";
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    EXPECT_FALSE(SharePasswordStore::save("share.test:18707", "alice", "secret"))
+        << "a bus alone keeps nothing";
+    EXPECT_EQ(SharePasswordStore::load("share.test:18707", "alice"), std::nullopt);
 }

@@ -64,6 +64,7 @@ AppSettings everything_changed() {
     s.message_check_seconds = 45;
     s.live_sharing = false;
     s.share_local_pages = true;
+    s.share_tls = true;
     s.clear_cookies_at_exit = true;
     s.clear_temporary_files_at_exit = true;
     s.proxy_mode = 2;
@@ -96,6 +97,22 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(SettingsRoundTrip, TheSharePasswordNeverGoesIntoTheFile) {
+    AppSettings saved;
+    saved.share_tls = true;
+    saved.share_password = "hunter2-share";
+    PasswordProtector saving = protector();
+    ASSERT_TRUE(SaveSettings(path, saved, saving));
+    const std::string file = testing_support::read_file_bytes(path);
+    EXPECT_EQ(file.find("hunter2"), std::string::npos);
+    EXPECT_NE(file.find("<share_tls value=\"1\"/>"), std::string::npos) << file;
+    AppSettings loaded;
+    PasswordProtector loading = protector();
+    ASSERT_TRUE(LoadSettings(path, loaded, loading));
+    EXPECT_TRUE(loaded.share_tls);
+    EXPECT_TRUE(loaded.share_password.empty()) << "it lives in the desktop's secret store";
+}
 
 TEST_F(SettingsRoundTrip, EveryValueComesBackAndTheFileStaysWellFormed) {
     const AppSettings saved = everything_changed();

@@ -113,14 +113,24 @@ TEST_F(SettingsDialogGui, TheSharePageNamesTheCommandLinesServerAndItsBoxesReach
     bool server_named = false;
     Gtk::CheckButton* live = nullptr;
     Gtk::CheckButton* local = nullptr;
+    Gtk::CheckButton* tls = nullptr;
+    Gtk::Entry* password = nullptr;
     for (Gtk::Widget* widget : widgets) {
         if (auto* label = dynamic_cast<Gtk::Label*>(widget))
             server_named = server_named || label->get_text().find("10.0.0.9:18800") != Glib::ustring::npos;
         if (auto* box = dynamic_cast<Gtk::CheckButton*>(widget)) {
             if (box->get_label().find("ライブ共有") != Glib::ustring::npos) live = box;
             if (box->get_label().find("ローカルのページ") != Glib::ustring::npos) local = box;
+            if (box->get_label() == "暗号化（TLS）") tls = box;
         }
+        if (auto* entry = dynamic_cast<Gtk::Entry*>(widget); entry != nullptr && !entry->get_visibility())
+            password = entry;
     }
+    ASSERT_NE(tls, nullptr);
+    ASSERT_NE(password, nullptr) << "a password entry that shows no characters";
+    EXPECT_FALSE(tls->get_active());
+    tls->set_active(true);
+    password->set_text("pässword");
     EXPECT_TRUE(server_named) << "the page does not say which server this run uses";
     ASSERT_NE(live, nullptr);
     ASSERT_NE(local, nullptr);
@@ -132,6 +142,8 @@ TEST_F(SettingsDialogGui, TheSharePageNamesTheCommandLinesServerAndItsBoxesReach
     draft.apply(settings);
     EXPECT_FALSE(settings.live_sharing);
     EXPECT_TRUE(settings.share_local_pages);
+    EXPECT_TRUE(settings.share_tls);
+    EXPECT_EQ(settings.share_password, "pässword");
     EXPECT_EQ(settings.server_address, "") << "the command line's server is shown, never stored";
 }
 

@@ -5,6 +5,7 @@
 #include "PgServer.h"
 #include "foundation/util/ShiftJis.h"
 #include "memo/StampObject.h"
+#include "server/FileAccountStore.h"
 #include "server/pg/PgFileTransfer.h"
 
 using testing_support::PgServer;
@@ -80,4 +81,34 @@ TEST(PgFileTransferTest, ImportAndExportCarryEverythingOnceAndTheNewerWins) {
     EXPECT_EQ(transfer.import_folder(old_folder.path()).updated, 0u) << "the database's is as new";
     EXPECT_EQ(server::PgFileTransfer::report(true, {3, 1, 2, 1, 2}),
               "imported 6 packages (3 new, 1 updated, 2 unchanged), 1 unreadable files skipped, 2 users");
+}
+
+TEST(PgFileTransferTest, AccountsMoveWithTheirPasswordsButNotTheirLogins) {
+    TempDir old_folder;
+    std::filesystem::create_directories(old_folder.file("Memo"));
+    {
+        server::FileAccountStore accounts(old_folder.path());
+        ASSERT_EQ(accounts.add("alice", "$argon2id$alice"), server::AccountStore::Change::Done);
+        ASSERT_EQ(accounts.add(tarn::to_sjis("太郎"), "$argon2id$taro"), server::AccountStore::Change::Done);
+        ASSERT_TRUE(accounts.add_token("token-hash", "alice", memo::now() + 3600));
+    }
+    PgServer database(test_cluster().create_database());
+    ASSERT_EQ(database.core.accounts().add("alice", "$argon2id$kept"), server::AccountStore::Change::Done);
+    server::PgFileTransfer transfer(*database.pool);
+    EXPECT_EQ(transfer.import_folder(old_folder.path()).accounts, 1u) << "alice was there already";
+    EXPECT_EQ(database.core.accounts().password_hash("alice"), "$argon2id$kept") << "the target's stays";
+    EXPECT_EQ(database.core.accounts().password_hash(tarn::to_sjis("太郎")), "$argon2id$taro");
+    EXPECT_EQ(database.core.accounts().token_user("token-hash", memo::now()), std::nullopt)
+        << "logins are not moved: browsers log in again";
+    EXPECT_EQ(transfer.import_folder(old_folder.path()).accounts, 0u) << "a second run changes nothing";
+
+    TempDir new_folder;
+    Counts exported = transfer.export_folder(new_folder.path());
+    EXPECT_EQ(exported.accounts, 2u);
+    EXPECT_EQ(server::PgFileTransfer::report(false, exported),
+              "exported 0 packages (0 new, 0 updated, 0 unchanged), 0 unreadable rows skipped, 0 users, 2 "
+              "accounts");
+    server::FileAccountStore back(new_folder.path());
+    EXPECT_EQ(back.names(), (std::vector<std::string>{"alice", tarn::to_sjis("太郎")}));
+    EXPECT_EQ(back.password_hash("alice"), "$argon2id$kept");
 }

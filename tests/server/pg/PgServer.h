@@ -10,6 +10,7 @@
 #include "PgTestCluster.h"
 #include "foundation/stream/MemoryStream.h"
 #include "server/ServerCore.h"
+#include "server/pg/PgAccountStore.h"
 #include "server/pg/PgDatabase.h"
 #include "server/pg/PgMessageCenter.h"
 #include "server/pg/PgPackageStore.h"
@@ -26,7 +27,8 @@ struct PgServer {
         EXPECT_TRUE(pool) << error;
         if (pool)
             core.use_stores(std::make_unique<server::PgPackageStore>(pool),
-                            std::make_unique<server::PgMessageCenter>(pool), *store);
+                            std::make_unique<server::PgMessageCenter>(pool),
+                            std::make_unique<server::PgAccountStore>(pool), *store);
     }
 
     // The reply's tag ("" for none) to a request, alone on its connection or on `connection`.

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "WorkerTestSupport.h"
+#include "foundation/tls/CertificateFile.h"
 #include "memo/MemoPackage.h"
+#include "server/VantordAccounts.h"
 #include "server/VantordProcess.h"
 #include "share/client/ShareClient.h"
 #include "share/worker/NoticeConnection.h"
@@ -131,4 +133,32 @@ TEST(NoticeConnectionServer, ReconnectsAfterTheServerRestartsAndAsksAboutEveryPa
     ASSERT_TRUE(commit(port, "http://a.test/"));
     EXPECT_TRUE(bob.hear([&](const share::Notices&) { return bob.heard_change("http://a.test/"); }));
     EXPECT_TRUE(bob.notices.stop());
+}
+
+TEST(NoticeConnectionServer, OverTlsItLogsInAndHearsTheUsersMessages) {
+    TempDir dir;
+    ASSERT_EQ(
+        testing_support::run_vantord({"user", "add", "bob", "--data-dir", dir.path()}, "bob-pw\n").status, 0);
+    VantordProcess server(VANTORD_BINARY, dir.path(), {"--tls-self-signed"});
+    ASSERT_TRUE(server.running());
+    auto trust = std::make_shared<share::ServerTrust>("");
+    trust->pin("127.0.0.1", server.port(),
+               tarn::CertificateFile::fingerprint(dir.file("tls-cert.pem")).value_or(""));
+    auto access =
+        std::make_shared<share::ShareAccess>(true, trust, share::ShareAccess::Login{"bob", "bob-pw"});
+
+    NoticeSide bob(server.port(), "someone else");
+    share::ShareSettings settings = bob.mailbox.settings();
+    settings.access = access;
+    bob.mailbox.set_settings(settings);
+    bob.notices.set_addresses({"http://a.test/"});
+    ASSERT_TRUE(bob.notices.start());
+    ASSERT_TRUE(eventually([&] { return bob.mailbox.live_state() == LiveState::Live; }))
+        << "the refused SUBS made it log in, then subscribe";
+    EXPECT_TRUE(access->token().has_value());
+
+    // Another browser of bob's (the token is bob's) writes to bob: the server subscribed bob,
+    // whatever name the SUBS carried.
+    ASSERT_TRUE(share::ShareClient("127.0.0.1", server.port(), access).send_message({"x", "bob", "hi"}));
+    EXPECT_TRUE(bob.hear([](const share::Notices& n) { return n.message_waiting; }));
 }
