@@ -454,6 +454,12 @@ TEST_F(ExportGui, FixedAndStickyElementsAppearOnceAndTheTilesLineUp) {
         const bool line = (y - 40) % 100 == 0;
         ASSERT_EQ(rgb_at(picture, 300, y), line ? black : kWhite) << "row " << y;
     }
+    // The page shows its header and box again afterwards: one snapshot of it has both.
+    PageCapture::set_snapshot_limit(PageCapture::kDefaultSnapshotLimit);
+    ASSERT_EQ(capture(tab, {path, std::nullopt}), PageCapture::Outcome::Written);
+    ASSERT_TRUE(read_png(path, picture));
+    EXPECT_EQ(rgb_at(picture, 300, 20), green);
+    EXPECT_EQ(rgb_at(picture, picture.width() - 10, picture.height() - 15), magenta);
 }
 
 // Saving through the command: a modal window counts the tiles up to their total while a
