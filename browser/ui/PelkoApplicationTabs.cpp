@@ -3,15 +3,15 @@
 #include <filesystem>
 
 #include "browser/app/InternetShortcut.h"
-#include "browser/favorites/InternetShortcut.h"
 #include "browser/app/TabFunctions.h"
-#include "browser/ui/BrowserEditCommands.h"
-#include "browser/ui/LoginDialog.h"
+#include "browser/favorites/InternetShortcut.h"
 #include "browser/ui/PelkoApplication.h"
-#include "layer/ui/QuestionDialog.h"
+#include "browser/ui/commands/BrowserEditCommands.h"
+#include "browser/ui/dialogs/LoginDialog.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/util/ShiftJis.h"
+#include "layer/ui/QuestionDialog.h"
 #include "share/worker/ShareActions.h"
 
 namespace pelko {
