@@ -255,7 +255,7 @@ void AppCommands::update() {
     }
     const char* edits[] = {"undo", "cut", "copy", "paste", "delete", "clear-memos"};
     for (int command = 0; command < 6; ++command)
-        enable(edits[command], app_.edit_commands().enabled(static_cast<EditCommand>(command), tab));
+        enable(edits[command], app_.edit_commands().enabled(static_cast<EditCommand>(command)));
     // Select all is the page's in browse mode; the memos have none.
     const bool browsing = app_.current_tool() == nullptr;
     enable("select-all", focused_field() != nullptr || (has_tab && browsing));
@@ -490,7 +490,7 @@ void AppCommands::navigation_lock() {
 }
 
 void AppCommands::edit(int command) {
-    app_.edit_commands().run(static_cast<EditCommand>(command), app_.ActiveTab());
+    app_.edit_commands().run(static_cast<EditCommand>(command));
     update();
 }
 
