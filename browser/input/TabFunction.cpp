@@ -13,19 +13,19 @@ struct FunctionText {
 
 constexpr std::array<FunctionText, kTabFunctionCount> kFunctions{{
     {"現在のページを閉じる", "close-tab"},
-    {"前のページに戻ります", "go-back"},
-    {"次のページに進みます", "go-forward"},
-    {"上のサイトへ", "go-up"},
+    {"前のページに戻ります", "back"},
+    {"次のページに進みます", "forward"},
+    {"上のサイトへ", "up-one-level"},
     {"現在のページのコンテンツを最新の状態に更新します", "refresh"},
-    {"ホームページに戻ります", "go-home"},
+    {"ホームページに戻ります", "home"},
     {"メモを添付したメールの作成", "mail-with-memo"},
     {"メモと一緒にサイトを印刷します", "print-with-memo"},
     {"矩形選択範囲のみを印刷します", "print-selection"},
-    {"サーバのディレクトリ構成のままページをバックアップ", "back-up-page"},
-    {"右側のタブを全て閉じる", "close-tabs-right"},
-    {"左側のタブを全て閉じる", "close-tabs-left"},
-    {"このタブ以外を全て閉じる", "close-other-tabs"},
-    {"選択部のURLをクリップボードにコピー", "copy-selection-links"},
+    {"サーバのディレクトリ構成のままページをバックアップ", "page-backup"},
+    {"右側のタブを全て閉じる", "close-right"},
+    {"左側のタブを全て閉じる", "close-left"},
+    {"このタブ以外を全て閉じる", "close-others"},
+    {"選択部のURLをクリップボードにコピー", "copy-link-addresses"},
 }};
 
 }  // namespace

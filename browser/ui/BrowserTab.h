@@ -10,9 +10,9 @@
 
 #include "browser/app/TabList.h"
 #include "browser/settings/TabSession.h"
-#include "browser/ui/FindBar.h"
-#include "browser/ui/PageView.h"
 #include "browser/ui/TabHost.h"
+#include "browser/ui/bars/FindBar.h"
+#include "browser/ui/engine/PageView.h"
 #include "layer/edit/LayerHost.h"
 #include "layer/edit/UndoStack.h"
 #include "layer/ui/TabLayer.h"

@@ -11,14 +11,14 @@
 
 #include "browser/app/TabList.h"
 #include "browser/settings/AppSettings.h"
-#include "browser/ui/BandBox.h"
 #include "browser/ui/BrowserTab.h"
-#include "browser/ui/DrawBarSlot.h"
-#include "browser/ui/ExplorerBar.h"
-#include "browser/ui/MenuBarModel.h"
-#include "browser/ui/NavigationToolbar.h"
-#include "browser/ui/StatusBar.h"
-#include "browser/ui/TabStripWidget.h"
+#include "browser/ui/bars/BandBox.h"
+#include "browser/ui/bars/DrawBarSlot.h"
+#include "browser/ui/bars/ExplorerBar.h"
+#include "browser/ui/bars/MenuBarModel.h"
+#include "browser/ui/bars/NavigationToolbar.h"
+#include "browser/ui/bars/StatusBar.h"
+#include "browser/ui/bars/TabStripWidget.h"
 
 namespace pelko {
 

@@ -16,8 +16,6 @@
 #include "browser/app/StartPage.h"
 #include "browser/app/StartupDefaults.h"
 #include "browser/app/TargetPath.h"
-#include "browser/ui/BrowserEditCommands.h"
-#include "browser/ui/ToolEditCommands.h"
 #include "browser/settings/SettingsFile.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/ShiftJis.h"
@@ -154,10 +152,7 @@ void PelkoApplication::create_main_window() {
     window_ = std::make_unique<MainWindow>([this] { close_main_window(); }, menus_->menu_bar(), *menus_);
     // Undo, cut, copy, paste, delete and clear are the memos' in a drawing mode and the
     // page's or the focused field's while browsing.
-    if (tools_)
-        edit_commands_ = std::make_unique<ToolEditCommands>(*window_, tools_->commands());
-    else
-        edit_commands_ = std::make_unique<BrowserEditCommands>(*window_);
+    edit_commands_ = std::make_unique<MenuEditCommands>(*window_, tools_->commands());
     if (tools_) tools_->panels().set_show([this](Gtk::Widget* panel) {
         if (window_) window_->draw_bar().set_panel(panel);
     });

@@ -16,20 +16,20 @@
 #include "browser/input/TabFunction.h"
 #include "browser/settings/AppSettings.h"
 #include "browser/settings/PasswordProtector.h"
-#include "browser/ui/AppCommands.h"
-#include "browser/ui/EditCommands.h"
-#include "browser/ui/ExportCommands.h"
-#include "browser/ui/PageBackup.h"
 #include "browser/ui/MainLoopPoster.h"
-#include "browser/ui/KeyAssignmentInput.h"
 #include "browser/ui/MainWindow.h"
-#include "browser/ui/MemoBar.h"
-#include "browser/ui/ReceivedMessageWindow.h"
-#include "browser/ui/ShareExchanges.h"
-#include "browser/ui/PrivacyClearer.h"
-#include "browser/ui/MenuBarModel.h"
 #include "browser/ui/TabHost.h"
-#include "browser/ui/WebEngine.h"
+#include "browser/ui/bars/MemoBar.h"
+#include "browser/ui/bars/MenuBarModel.h"
+#include "browser/ui/commands/AppCommands.h"
+#include "browser/ui/commands/MenuEditCommands.h"
+#include "browser/ui/commands/ExportCommands.h"
+#include "browser/ui/commands/KeyAssignmentInput.h"
+#include "browser/ui/commands/PrivacyClearer.h"
+#include "browser/ui/commands/ShareExchanges.h"
+#include "browser/ui/dialogs/ReceivedMessageWindow.h"
+#include "browser/ui/engine/PageBackup.h"
+#include "browser/ui/engine/WebEngine.h"
 #include "browser/ui/places/FaviconSource.h"
 #include "browser/ui/places/NavigationHost.h"
 #include "browser/ui/places/PlaceQuestions.h"
@@ -53,7 +53,7 @@ namespace pelko {
 // the share worker, the program-wide edit mode with its tools, the renderer of memo tiles
 // and the main window. The edit mode is also the action "app.mode", whose string state is
 // the mode's name; the edit commands are the actions "app.undo", "app.cut", "app.copy",
-// "app.paste", "app.delete" and "app.clear-memos" (ToolEditCommands decides who answers
+// "app.paste", "app.delete" and "app.clear-memos" (MenuEditCommands decides who answers
 // them). User-interface thread only, except that the share worker posts through its
 // MainLoopPoster.
 class PelkoApplication : public Gtk::Application,
@@ -93,8 +93,6 @@ public:
     void ReopenClosedPage(int position);
     // The privacy clearing: forgets the recently closed pages.
     void ClearClosedPages();
-    // Runs tab function `id` (0..13, gestures and keys) on the tab; other ids do nothing.
-    void RunFunction(BrowserTab& tab, std::int32_t id);
 
     // Closing the main window: commit and save everything, close the tabs, then exit.
     void close_main_window();
@@ -110,10 +108,9 @@ public:
     void ShowSettingsDialog();
     // "個人情報の消去".
     void ShowPrivacyClearDialog();
-    // What other parts of the program plug in: the edit commands of the drawing tools, the
-    // handlers of hook commands (AppCommands::set_hook), the menus (favorites section) and
-    // the window's slots. Null before start-up.
-    void set_edit_commands(std::unique_ptr<EditCommands> commands);
+    // What other parts of the program plug in: the handlers of hook commands
+    // (AppCommands::set_hook), the menus (favorites section) and the window's slots. Null
+    // before start-up.
     AppCommands* commands() { return commands_.get(); }
     MenuBarModel* menus() { return menus_.get(); }
     MainWindow* main_window() { return window_.get(); }
@@ -143,7 +140,7 @@ private:
     void restore_next_tab();
     void apply_restored_state();
     BrowserTab* add_new_tab(PageView* related, std::optional<TabId> opener);
-    EditCommands& edit_commands() { return *edit_commands_; }
+    MenuEditCommands& edit_commands() { return *edit_commands_; }
     void commands_changed();
     bool check_busy();
     std::string write_drag_shortcut(int index);
@@ -301,7 +298,7 @@ private:
     std::unique_ptr<MenuBarModel> menus_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<AppCommands> commands_;
-    std::unique_ptr<EditCommands> edit_commands_;
+    std::unique_ptr<MenuEditCommands> edit_commands_;
     std::unique_ptr<ExportCommands> export_commands_;
     std::unique_ptr<PageBackup> page_backup_;
     std::function<bool(const std::string&)> yes_no_asker_;

@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "browser/settings/SharePasswordStore.h"
-#include "browser/ui/BackgroundExchange.h"
 #include "browser/ui/BrowserTab.h"
-#include "browser/ui/MemoSearchDialog.h"
 #include "browser/ui/PelkoApplication.h"
-#include "browser/ui/SendMessageDialog.h"
-#include "browser/ui/ShareExchanges.h"
+#include "browser/ui/commands/BackgroundExchange.h"
+#include "browser/ui/commands/ShareExchanges.h"
+#include "browser/ui/dialogs/MemoSearchDialog.h"
+#include "browser/ui/dialogs/SendMessageDialog.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/util/DisplayText.h"
 #include "foundation/util/ShiftJis.h"

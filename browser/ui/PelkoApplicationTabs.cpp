@@ -4,14 +4,12 @@
 
 #include "browser/app/InternetShortcut.h"
 #include "browser/favorites/InternetShortcut.h"
-#include "browser/app/TabFunctions.h"
-#include "browser/ui/BrowserEditCommands.h"
-#include "browser/ui/LoginDialog.h"
 #include "browser/ui/PelkoApplication.h"
-#include "layer/ui/QuestionDialog.h"
+#include "browser/ui/dialogs/LoginDialog.h"
 #include "foundation/stream/DebugLog.h"
 #include "foundation/stream/FileStream.h"
 #include "foundation/util/ShiftJis.h"
+#include "layer/ui/QuestionDialog.h"
 #include "share/worker/ShareActions.h"
 
 namespace pelko {
@@ -63,19 +61,6 @@ void PelkoApplication::ClearClosedPages() {
     if (!places_) return;
     places_->clear_closed_pages();
     if (menus_) menus_->set_closed_pages(places_->closed_pages().entries());
-}
-
-void PelkoApplication::RunFunction(BrowserTab& tab, std::int32_t id) {
-    const std::optional<std::string_view> action = tab_function_action(id);
-    if (!action || !window_) return;
-    window_->activate_tab(&tab);
-    if (has_action(std::string(*action))) activate_action(std::string(*action));
-}
-
-void PelkoApplication::set_edit_commands(std::unique_ptr<EditCommands> commands) {
-    if (!commands && window_) commands = std::make_unique<BrowserEditCommands>(*window_);
-    edit_commands_ = std::move(commands);
-    commands_changed();
 }
 
 void PelkoApplication::commands_changed() {

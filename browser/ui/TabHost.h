@@ -6,7 +6,7 @@
 #include <string>
 
 #include "browser/app/TabList.h"
-#include "browser/ui/PageView.h"
+#include "browser/ui/engine/PageView.h"
 
 namespace memo {
 class LocalMemoStore;

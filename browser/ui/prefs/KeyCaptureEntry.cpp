@@ -1,6 +1,6 @@
 #include "browser/ui/prefs/KeyCaptureEntry.h"
 
-#include "browser/ui/KeyAssignmentInput.h"
+#include "browser/ui/commands/KeyAssignmentInput.h"
 
 namespace pelko {
 

@@ -3,7 +3,6 @@
 #include "browser/app/InternetShortcut.h"
 #include "browser/favorites/InternetShortcut.h"
 #include "browser/app/MenuText.h"
-#include "browser/app/TabFunctions.h"
 #include "browser/app/TabRules.h"
 
 using namespace pelko;
@@ -75,14 +74,6 @@ TEST(TabRules, NavigationLock) {
     EXPECT_FALSE(opens_in_new_tab(true, true, K::Reload));  // an automatic reload stays in the tab
     EXPECT_FALSE(opens_in_new_tab(true, true, K::BackForward));
     EXPECT_FALSE(opens_in_new_tab(true, true, K::Automatic));
-}
-
-TEST(TabRules, FunctionIdsNameActions) {
-    EXPECT_EQ(tab_function_action(0), "close-tab");
-    EXPECT_EQ(tab_function_action(3), "up-one-level");
-    EXPECT_EQ(tab_function_action(13), "copy-link-addresses");
-    EXPECT_FALSE(tab_function_action(14));
-    EXPECT_FALSE(tab_function_action(-1));
 }
 
 TEST(WindowText, MenuLabels) {

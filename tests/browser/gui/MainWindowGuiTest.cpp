@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "browser/input/TabFunction.h"
 #include "browser/ui/places/PlaceQuestions.h"
 #include "foundation/util/ShiftJis.h"
 
@@ -148,6 +149,17 @@ TEST_F(MainWindowGui, NoMenuLabelCarriesItsKeyInItsText) {
     ASSERT_GT(labels.size(), 50u);
     for (const std::string& label : labels)
         EXPECT_EQ(label.find('\t'), std::string::npos) << label << ": the key belongs in the accelerator column";
+}
+
+// Gestures and keys run the menu's command of their function: a function naming an action the
+// application does not have would do nothing when the user's gesture is recognised.
+TEST_F(MainWindowGui, EveryTabFunctionRunsAnActionOfTheApplication) {
+    start();
+    for (std::int32_t id = 0; id < pelko::kTabFunctionCount; ++id) {
+        const pelko::TabFunction function = *pelko::tab_function_of(id);
+        const std::string action(pelko::tab_function_action(function));
+        EXPECT_TRUE(app_->has_action(action)) << id << " " << action;
+    }
 }
 
 TEST_F(MainWindowGui, AWidthLockedPageScrollsSideways) {

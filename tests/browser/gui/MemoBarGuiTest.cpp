@@ -8,8 +8,8 @@
 
 #include "FakeShareServer.h"
 #include "MainWindowFixture.h"
-#include "browser/ui/MemoBar.h"
-#include "browser/ui/MemoSearchDialog.h"
+#include "browser/ui/bars/MemoBar.h"
+#include "browser/ui/dialogs/MemoSearchDialog.h"
 #include "foundation/util/DisplayText.h"
 #include "memo/TextBoxObject.h"
 #include "server/VantordProcess.h"

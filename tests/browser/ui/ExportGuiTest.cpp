@@ -10,9 +10,9 @@
 
 #include "UiFixture.h"
 #include "browser/app/MemoFileImport.h"
-#include "browser/ui/CaptureCover.h"
-#include "browser/ui/ExportCommands.h"
-#include "browser/ui/PageBackup.h"
+#include "browser/ui/commands/ExportCommands.h"
+#include "browser/ui/engine/CaptureCover.h"
+#include "browser/ui/engine/PageBackup.h"
 #include "foundation/image/PngCodec.h"
 #include "foundation/image/RasterImage.h"
 #include "foundation/stream/FileStream.h"

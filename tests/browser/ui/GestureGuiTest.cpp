@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "browser/ui/PageGestureInput.h"
-#include "browser/ui/TabFunctionRunner.h"
+#include "browser/ui/commands/PageGestureInput.h"
+#include "browser/ui/commands/TabFunctionRunner.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "UiFixture.h"
-#include "browser/ui/KeyAssignmentInput.h"
+#include "browser/ui/commands/KeyAssignmentInput.h"
 
 namespace {
 

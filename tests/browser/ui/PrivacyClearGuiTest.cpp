@@ -1,8 +1,8 @@
 // Privacy clearing: the dialog reports done only when the engine has finished, and the
 // clearing routine answers once, whether the engine or the limit comes first.
 #include "UiFixture.h"
-#include "browser/ui/PrivacyClearDialog.h"
-#include "browser/ui/PrivacyClearer.h"
+#include "browser/ui/commands/PrivacyClearer.h"
+#include "browser/ui/dialogs/PrivacyClearDialog.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "UiFixture.h"
 #include "browser/ui/MainLoopPoster.h"
-#include "browser/ui/MemoBar.h"
-#include "browser/ui/ReceivedMessageWindow.h"
-#include "browser/ui/ShareExchanges.h"
+#include "browser/ui/bars/MemoBar.h"
+#include "browser/ui/commands/ShareExchanges.h"
+#include "browser/ui/dialogs/ReceivedMessageWindow.h"
 #include "foundation/net/LoopbackPeer.h"
 #include "memo/StrokeObject.h"
 #include "server/VantordProcess.h"

@@ -12,7 +12,7 @@
 
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/TabHost.h"
-#include "browser/ui/WebEngine.h"
+#include "browser/ui/engine/WebEngine.h"
 #include "layer/render/TileRenderer.h"
 #include "memo/LocalMemoStore.h"
 #include "support/MainLoopStoreHost.h"

@@ -12,7 +12,7 @@
 #include "browser/settings/AppSettings.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/TabHost.h"
-#include "browser/ui/WebEngine.h"
+#include "browser/ui/engine/WebEngine.h"
 #include "browser/ui/places/NavigationHost.h"
 #include "browser/ui/places/PlaceQuestions.h"
 #include "browser/ui/places/PlacesController.h"
