@@ -87,7 +87,8 @@ TEST(NoticeConnectionServer, HearsOtherBrowsersChangesAndMessagesButNotItsOwn) {
     ASSERT_TRUE(bob.hear([&](const share::Notices&) { return bob.heard_change("http://b.test/"); }));
     EXPECT_FALSE(bob.heard_change("http://a.test/"));
     EXPECT_FALSE(bob.heard.ask_all) << "the first subscription asks about nothing";
-    EXPECT_GT(bob.poster.posts, 0);
+    // The connection tells the main loop after it left the notices in the mailbox.
+    EXPECT_TRUE(eventually([&] { return bob.poster.posts > 0; }));
 
     share::ShareClient ann("127.0.0.1", server.port());
     ASSERT_TRUE(ann.send_message({"ann", "bob", "hello"}));
