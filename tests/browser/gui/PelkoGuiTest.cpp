@@ -192,13 +192,14 @@ TEST_F(PelkoGui, OpenLastRestoresTheSavedTabsAsTheyWereAtEveryRestart) {
 }
 
 TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
-    // Tabs reopen 100 ms apart, whether their pages have loaded or not: twenty take two
+    // Tabs reopen 100 ms apart, whether their pages have loaded or not: sixty take six
     // seconds, and the close comes as soon as the first one is in the window (its caption
-    // names its page).
+    // names its page). Fewer were all reopened before a slow machine saw the window.
+    constexpr std::size_t kTabs = 60;
     pelko::AppSettings settings;
-    for (int i = 0; i < 20; ++i) {
+    for (std::size_t i = 0; i < kTabs; ++i) {
         Page page = write_page("tab" + std::to_string(i) + ".html", "Tab " + std::to_string(i), "#ffffff");
-        settings.open_tabs.push_back({page.address, i % 2 == 0, 15 * i, {}});
+        settings.open_tabs.push_back({page.address, i % 2 == 0, static_cast<std::int32_t>(15 * i), {}});
     }
     auto keys = protector();
     ASSERT_TRUE(std::filesystem::create_directories(data_dir()));
@@ -214,7 +215,7 @@ TEST_F(PelkoGui, ACloseDuringTheRestoreKeepsTheTabsNotReopenedYet) {
         pelko::decode_history(testing_support::read_file_bytes(data_dir() + "/" + pelko::kHistoryFileName),
                               pelko::utc_date)
             .records.size(),
-        20u)
+        kTabs)
         << "the restore ended before the close";
 
     // The tabs reopened so far come first (front first), then those not reopened yet; each
