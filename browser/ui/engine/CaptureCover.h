@@ -8,9 +8,9 @@ namespace pelko {
 
 // A still picture of what a web view showed, laid over it while the page is scrolled
 // underneath (saving the page as a picture), so the user sees nothing move. It shows the
-// picture at its top left corner (input is kept away by the work's modal window). `ready` runs once from the
-// main loop when the picture has been drawn (at once when the cover cannot be drawn). UI
-// thread only.
+// picture at its top left corner (input is kept away by the work's modal window). `ready`
+// runs once from the main loop when the picture has been drawn (at once when the cover
+// cannot be drawn). UI thread only.
 class CaptureCover : public Gtk::DrawingArea {
 public:
     // `shown` is referenced, not copied.

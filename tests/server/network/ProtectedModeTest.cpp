@@ -2,9 +2,6 @@
 // a client from 192.0.2.1 is refused, one from the loopback range served.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "RawConnection.h"
 #include "VantordProcess.h"
 #include "foundation/util/ShiftJis.h"
@@ -25,13 +22,6 @@ using testing_support::VantordProcess;
 
 namespace {
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -45,7 +35,7 @@ struct Server {
         launch.stderr_path = dir.file("stderr.txt");
         process = std::make_unique<VantordProcess>(VANTORD_BINARY, dir.path(), std::move(extra), launch);
     }
-    std::string errors() { return file_text(dir.file("stderr.txt")); }
+    std::string errors() { return testing_support::read_file_bytes(dir.file("stderr.txt")); }
 
     TempDir dir;
     std::unique_ptr<VantordProcess> process;
